@@ -1,0 +1,36 @@
+# add_subdirectories_with_lists(<dir>): adds every direct or nested sub-folder of <dir>
+# that holds a CMakeLists.txt, so areas can be added without touching a shared list.
+function(add_subdirectories_with_lists dir)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*/CMakeLists.txt")
+  list(SORT lists)
+  set(added "")
+  foreach(l IN LISTS lists)
+    get_filename_component(sub "${l}" DIRECTORY)
+    # Only the outermost folder with a list is added; it adds its own children.
+    set(nested FALSE)
+    foreach(a IN LISTS added)
+      string(FIND "${sub}/" "${a}/" pos)
+      if(pos EQUAL 0)
+        set(nested TRUE)
+      endif()
+    endforeach()
+    if(NOT nested)
+      add_subdirectory("${dir}/${sub}")
+      list(APPEND added "${sub}")
+    endif()
+  endforeach()
+endfunction()
+
+# korvelin_gtest(<name> SOURCES ... LIBS ... [QT]): one GoogleTest executable registered with CTest.
+# QT tests run with the offscreen platform.
+function(add_project_gtest name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_QT)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
