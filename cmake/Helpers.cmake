@@ -34,3 +34,15 @@ function(add_project_gtest name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
+
+# include_target_fragments(<dir>): includes every *.cmake file below <dir>, sorted by path.
+# Korvelin's folders are shared by several targets, so each target is described by a fragment
+# (for example korvelin/SQLite/kv_store.cmake) that names its sources with
+# ${CMAKE_CURRENT_LIST_DIR}; targets may be defined in any order because CMake resolves links late.
+function(include_target_fragments dir)
+  file(GLOB_RECURSE frags CONFIGURE_DEPENDS "${dir}/*.cmake")
+  list(SORT frags)
+  foreach(f IN LISTS frags)
+    include("${f}")
+  endforeach()
+endfunction()
