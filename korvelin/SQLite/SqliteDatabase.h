@@ -1,0 +1,130 @@
+#pragma once
+
+// Thin RAII layer over the SQLite C API used by the configuration store: an owned connection
+// with a cache of prepared statements, a scoped query that binds values and resets its
+// statement, and a nestable all-or-nothing transaction.
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kvsql {
+
+struct ConnectionCloser {
+    void operator()(sqlite3* db) const;
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* stmt) const;
+};
+using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+class Database {
+public:
+    // Opens `path` read-write, creating it when missing. Returns null and sets `error` when
+    // the file cannot be opened or could only be opened read-only.
+    static std::unique_ptr<Database> open(const std::string& path, std::string& error);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs SQL without parameters (may hold several statements); true on success.
+    bool exec(const char* sql);
+    // Description of the most recent error on this connection.
+    std::string lastError() const;
+    int64_t lastInsertRowId() const;
+    sqlite3* handle() const { return db_.get(); }
+
+private:
+    friend class Query;
+    friend class Transaction;
+
+    struct CachedStatement {
+        StatementHandle stmt;
+        bool inUse = false;
+    };
+
+    explicit Database(ConnectionHandle db);
+
+    ConnectionHandle db_;
+    // Prepared statements by SQL text; destroyed before the connection closes.
+    std::unordered_map<std::string, CachedStatement> cache_;
+    int transactionDepth_ = 0;
+};
+
+// One execution of one statement. The statement is prepared once per connection and reused;
+// a statement already in use by an enclosing Query is prepared afresh for this one.
+// Binding or stepping errors make the query failed; results then read as failure.
+class Query {
+public:
+    Query(Database& db, const char* sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Binds the values to parameters 1..n in order.
+    template <typename... Values>
+    Query& bind(const Values&... values) {
+        int index = 0;
+        (bindOne(++index, values), ...);
+        return *this;
+    }
+
+    // Steps to the next row: true on a row, false at the end or on an error.
+    bool next();
+    // Steps until the statement is done; true when it finished without an error.
+    bool run();
+    // True when no error happened so far.
+    bool ok() const { return ok_; }
+
+    int64_t int64(int column) const;
+    std::string text(int column) const;
+
+private:
+    template <std::integral T>
+    void bindOne(int index, T value) {
+        bindInt64(index, static_cast<int64_t>(value));
+    }
+    void bindOne(int index, std::string_view value) { bindText(index, value); }
+    void bindOne(int index, const std::string& value) { bindText(index, value); }
+    void bindOne(int index, const char* value) { bindText(index, value); }
+    void bindInt64(int index, int64_t value);
+    void bindText(int index, std::string_view value);
+
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    Database::CachedStatement* cached_ = nullptr;
+    StatementHandle own_;
+    bool ok_ = false;
+    bool done_ = false;
+};
+
+// All-or-nothing scope: every change made while it is open is undone unless commit()
+// succeeds. Transactions nest (savepoints).
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // True when the transaction was opened.
+    bool ok() const { return open_; }
+    // Keeps the changes; false when they could not be kept (they are then undone).
+    bool commit();
+
+private:
+    void rollback();
+
+    Database& db_;
+    bool open_ = false;
+};
+
+}  // namespace kvsql
