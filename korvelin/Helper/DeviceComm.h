@@ -1,0 +1,85 @@
+#pragma once
+
+// Transport to the keyboard's configuration interface: 64-byte feature reports with report
+// ID 4, each preceded by the protocol's 5 ms pause. Three ways to send: a command report with
+// a read-back of the keyboard's reply (and one resend when it answers 0xFF in byte 3), a
+// series of data reports cut from a longer buffer, and a single data report without reply.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "Helper/HIDDevice.h"
+
+class ReportLog;
+class Sleeper;
+
+// The protocol's pause before every set and between a set and its read-back.
+inline constexpr std::chrono::microseconds HID_SLEEP{5000};
+// Report ID of every configuration report.
+inline constexpr std::uint8_t kConfigReportId = 4;
+// Bytes of one report sent from the start of the caller's buffer.
+inline constexpr std::size_t kConfigReportSize = 64;
+// Byte of a command reply that tells whether the keyboard accepted the command.
+inline constexpr std::size_t kReplyStatusOffset = 3;
+inline constexpr std::uint8_t kReplyRejected = 0xFF;
+
+// Whether the per-report "newArr-" diagnostic is printed (off unless the program runs with
+// --verbose). Process-wide.
+void setVerboseReportDiagnostics(bool on);
+bool verboseReportDiagnostics();
+
+class DeviceComm {
+public:
+    struct Options {
+        Sleeper* sleeper = nullptr;          // nullptr: the precise monotonic sleeper
+        std::shared_ptr<ReportLog> log;      // nullptr: the process-wide report log, if any
+    };
+
+    // Takes the handle of the configuration interface; deviceStatus starts at 1 and productId
+    // is the device's "ProductID" property (0 when missing).
+    explicit DeviceComm(HIDDeviceRef device);
+    DeviceComm(HIDDeviceRef device, Options options);
+
+    DeviceComm(const DeviceComm&) = delete;
+    DeviceComm& operator=(const DeviceComm&) = delete;
+
+    // Sends one command report (the first 64 bytes of `data`) and checks the reply. False when
+    // the keyboard is absent (nothing sent), when the buffer holds fewer than 64 bytes, or when
+    // the last set or get made failed. The caller's buffer is never changed.
+    bool sendDeviceData(std::span<const std::uint8_t> data);
+
+    // Sends the first length/64 - 1 slices of 64 bytes of `data` as data reports, stopping at
+    // the first failed set. True when every slice went out; false when the keyboard is absent,
+    // a set failed, or `data` is shorter than the slices asked for (then nothing is sent).
+    // length 64 sends nothing and returns true.
+    bool sendDeviceData(std::span<const std::uint8_t> data, std::size_t length);
+
+    // Sends one data report (the first 64 bytes of `data`) without reading a reply. Does
+    // nothing while the keyboard is absent or when the buffer holds fewer than 64 bytes.
+    void sendDataReport(std::span<const std::uint8_t> data);
+
+    // The interface reports go to.
+    const HIDDeviceRef& device() const { return device_; }
+    // Re-points the transport at a new interface (the keyboard came back).
+    void setDevice(HIDDeviceRef device) { device_ = std::move(device); }
+    // 1 while the keyboard is present, 0 after it was removed; every send refuses while 0.
+    int deviceStatus() const { return deviceStatus_.load(); }
+    void setDeviceStatus(int status) { deviceStatus_.store(status); }
+    // The device's "ProductID" read at creation, for information only.
+    int productId() const { return productId_; }
+
+private:
+    bool setReport(std::span<const std::uint8_t> payload);
+    std::optional<std::size_t> getReport(std::span<std::uint8_t> payload);
+    void pause();
+
+    HIDDeviceRef device_;
+    std::atomic<int> deviceStatus_{1};
+    int productId_ = 0;
+    Sleeper* sleeper_;
+    std::shared_ptr<ReportLog> log_;
+};
