@@ -1,0 +1,175 @@
+// Geometry, progress animation, command line, arrival guard and text fitting of the upgrade window.
+#include "ArrivalGuard.h"
+#include "LaunchOptions.h"
+#include "ProgressAnimator.h"
+#include "WindowLayout.h"
+#include "WordEllipsis.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fimbrel;
+
+constexpr int kWidth = 500;
+
+TEST(WindowLayout, PlacesElementsOnA500PixelBackground)
+{
+    struct Case { const char* what; QRect actual; QRect expected; };
+    const Case cases[] = {
+        {"start, centred", layout::startButtonRect(kWidth, {180, 50}), {160, 215, 180, 50}},
+        {"start, odd width", layout::startButtonRect(kWidth, {181, 50}), {159, 215, 181, 50}},
+        {"exit, top right", layout::exitButtonRect(kWidth, {24, 24}), {466, 3, 24, 24}},
+        {"no start image", layout::startButtonRect(kWidth, {}), {}},
+        {"no exit image", layout::exitButtonRect(kWidth, {}), {}},
+        {"bar, empty", layout::progressBarRect(kWidth, 0), {30, 125, 0, 38}},
+        {"bar, half", layout::progressBarRect(kWidth, 200), {30, 125, 220, 38}},
+        {"bar, 41 steps", layout::progressBarRect(kWidth, 41), {30, 125, 45, 38}},
+        {"bar, full", layout::progressBarRect(kWidth, 400), {30, 125, 440, 38}},
+        {"bar, beyond full", layout::progressBarRect(kWidth, 401), {30, 125, 440, 38}},
+        {"bar, negative", layout::progressBarRect(kWidth, -1), {30, 125, 0, 38}},
+        {"title", layout::titleRect(), {36, 0, 200, 30}},
+        {"status", layout::statusRect(kWidth), {50, 85, 400, 30}},
+        {"status, narrow window", layout::statusRect(80), {50, 85, 0, 30}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+    // The status line runs from x = 50 to x = 450 (right edge exclusive).
+    const QRect status = layout::statusRect(kWidth);
+    EXPECT_EQ(status.left() + status.width(), 450);
+}
+
+// Ticks until the animation stops growing; returns the number of steps taken.
+int growUntilIdle(ProgressAnimator& animator, int engineProgress, ProgressAnimator::Tick& last)
+{
+    int steps = 0;
+    for (int guard = 0; guard < 1000; ++guard) {
+        last = animator.tick(engineProgress);
+        if (last == ProgressAnimator::Tick::Unchanged) return steps;
+        ++steps;
+        if (last == ProgressAnimator::Tick::Finished) return steps;
+    }
+    return steps;
+}
+
+TEST(ProgressAnimator, GrowsToFourTimesTheEngineProgressThenWaits)
+{
+    struct Case { int progress; int steps; int displayed; ProgressAnimator::Tick last; };
+    const Case cases[] = {
+        {0, 1, 1, ProgressAnimator::Tick::Unchanged},
+        {10, 41, 41, ProgressAnimator::Tick::Unchanged},
+        {97, 389, 389, ProgressAnimator::Tick::Unchanged},
+        {99, 397, 397, ProgressAnimator::Tick::Unchanged},
+        {100, 400, 400, ProgressAnimator::Tick::Finished},
+    };
+    for (const Case& c : cases) {
+        ProgressAnimator animator;
+        ProgressAnimator::Tick last{};
+        EXPECT_EQ(growUntilIdle(animator, c.progress, last), c.steps) << c.progress;
+        EXPECT_EQ(animator.displayed(), c.displayed) << c.progress;
+        EXPECT_EQ(last, c.last) << c.progress;
+    }
+}
+
+TEST(ProgressAnimator, ResumesWhenTheEngineMovesOnAndStaysFinished)
+{
+    ProgressAnimator animator;
+    ProgressAnimator::Tick last{};
+    growUntilIdle(animator, 10, last);
+    EXPECT_EQ(growUntilIdle(animator, 100, last), 400 - 41);
+    EXPECT_EQ(last, ProgressAnimator::Tick::Finished);
+    EXPECT_EQ(animator.tick(100), ProgressAnimator::Tick::Finished);
+    EXPECT_EQ(animator.displayed(), 400);
+    animator.reset();
+    EXPECT_EQ(animator.displayed(), 0);
+}
+
+TEST(LaunchOptions, SilentWordAnywhereInTheLowerCasedArguments)
+{
+    struct Case { QStringList args; bool silent; };
+    const Case cases[] = {
+        {{"/SLIENT"}, true},
+        {{"x-slient"}, true},
+        {{"--virtual-keyboard", "Slient"}, true},
+        {{"silent"}, false},
+        {{"/silent", "--virtual-keyboard"}, false},
+        {{}, false},
+        {{"sli", "ent"}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(selectsSilentMode(c.args), c.silent) << c.args.join(' ').toStdString();
+}
+
+TEST(LaunchOptions, ReadsVirtualKeyboardAndReportLog)
+{
+    const LaunchOptions a = parseLaunchOptions({"slient", "--virtual-keyboard", "--report-log", "/tmp/r.log"});
+    EXPECT_TRUE(a.silent);
+    EXPECT_TRUE(a.virtualKeyboard);
+    EXPECT_EQ(a.reportLog, "/tmp/r.log");
+    const LaunchOptions b = parseLaunchOptions({"--report-log=/x/y.log"});
+    EXPECT_FALSE(b.silent);
+    EXPECT_FALSE(b.virtualKeyboard);
+    EXPECT_EQ(b.reportLog, "/x/y.log");
+    EXPECT_TRUE(parseLaunchOptions({"--report-log"}).reportLog.isEmpty());
+}
+
+TEST(ArrivalGuard, IgnoresArrivalsShortlyAfterAVerification)
+{
+    struct Case { int64_t now; int64_t lastVerification; bool starts; };
+    const Case cases[] = {
+        {100000, 0, true},          // no verification yet
+        {101000, 100000, false},    // 1 s after
+        {101499, 100000, false},
+        {101500, 100000, true},
+        {102000, 100000, true},     // 2 s after
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(arrivalIsOutsideSettleTime(c.now, c.lastVerification), c.starts) << c.now - c.lastVerification;
+}
+
+class WordEllipsisTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
+    }
+    static inline QGuiApplication* app_ = nullptr;
+};
+
+TEST_F(WordEllipsisTest, CutsAfterTheLastWholeWordThatFits)
+{
+    QFont font;
+    font.setPixelSize(20);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QString text = QStringLiteral("Writing firmware, do not unplug the keyboard");
+    const QStringList words = text.split(' ');
+
+    EXPECT_EQ(elideAtWord(text, metrics, metrics.horizontalAdvance(text)), text);
+    const int firstWordWidth = metrics.horizontalAdvance(QStringLiteral("Writing..."));
+    for (int width : {firstWordWidth, 150, 250, metrics.horizontalAdvance(text) - 1}) {
+        const QString cut = elideAtWord(text, metrics, width);
+        ASSERT_TRUE(cut.endsWith("...")) << width;
+        EXPECT_LE(metrics.horizontalAdvance(cut), width) << width;
+        const QString kept = cut.chopped(3);
+        // Whole words only: the kept text is the text up to some word's end.
+        bool wholeWords = false;
+        for (qsizetype n = 1; n <= words.size(); ++n) {
+            QString prefix = QStringList(words.mid(0, n)).join(' ');
+            if (prefix.endsWith(',')) prefix.chop(1);
+            wholeWords |= (kept == prefix || kept == QStringList(words.mid(0, n)).join(' '));
+        }
+        EXPECT_TRUE(wholeWords) << width << " " << cut.toStdString();
+    }
+    // A single word wider than the room is cut inside.
+    const QString cut = elideAtWord(QStringLiteral("Unplugging"), metrics, 50);
+    EXPECT_TRUE(cut.endsWith("..."));
+    EXPECT_LE(metrics.horizontalAdvance(cut), 50);
+}
+
+}  // namespace
