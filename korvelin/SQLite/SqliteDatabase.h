@@ -77,6 +77,13 @@ public:
         return *this;
     }
 
+    // Binds one value to parameter `index` (from 1).
+    template <typename Value>
+    Query& bindAt(int index, const Value& value) {
+        bindOne(index, value);
+        return *this;
+    }
+
     // Steps to the next row: true on a row, false at the end or on an error.
     bool next();
     // Steps until the statement is done; true when it finished without an error.
@@ -117,7 +124,8 @@ public:
 
     // True when the transaction was opened.
     bool ok() const { return open_; }
-    // Keeps the changes; false when they could not be kept (they are then undone).
+    // Keeps the changes; false when they could not be kept (they are undone when the
+    // transaction goes out of scope).
     bool commit();
 
 private:

@@ -1,0 +1,608 @@
+#include "SQLite/DeviceSQLite.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <system_error>
+
+#include "SQLite/SqliteDatabase.h"
+#include "SQLite/StoreByte.h"
+#include "SQLite/StoreLocation.h"
+
+using kvsql::Query;
+using kvsql::Transaction;
+
+namespace {
+
+// ---- Schema ----
+
+struct TableSpec {
+    std::string_view name;
+    std::string_view columns;  // column names in creation order, comma-separated
+    const char* create;
+};
+
+// Creation order.
+constexpr std::array<TableSpec, 10> kTables{{
+    {"t_profile", "profId,name",
+     R"(CREATE TABLE IF NOT EXISTS "t_profile" ("profId" INTEGER PRIMARY KEY NOT NULL, "name" TEXT))"},
+    {"t_configdata", "keyId,key,profId,value",
+     R"(CREATE TABLE IF NOT EXISTS "t_configdata" ("keyId" INTEGER PRIMARY KEY NOT NULL, "key" TEXT NOT NULL, "profId" INTEGER NOT NULL, "value" TEXT NOT NULL))"},
+    {"t_lightdata",
+     "lightId,profId,name,mode,byte1,byte2,byte3,byte4,byte5,byte6,byte7,byte8,byte9,byte10,"
+     "byte11,status",
+     R"(CREATE TABLE IF NOT EXISTS "t_lightdata" ("lightId" INTEGER PRIMARY KEY NOT NULL, "profId" INTEGER NOT NULL, "name" TEXT, "mode" INTEGER NOT NULL, "byte1" INTEGER NOT NULL, "byte2" INTEGER NOT NULL, "byte3" INTEGER NOT NULL, "byte4" INTEGER NOT NULL, "byte5" INTEGER NOT NULL, "byte6" INTEGER NOT NULL, "byte7" INTEGER NOT NULL, "byte8" INTEGER NOT NULL, "byte9" INTEGER NOT NULL, "byte10" INTEGER NOT NULL, "byte11" INTEGER NOT NULL, "status" INTEGER NOT NULL))"},
+    {"t_keyrgb", "rgbId,lightId,profId,keyvalue,rgbvalue",
+     R"(CREATE TABLE IF NOT EXISTS "t_keyrgb" ("rgbId" INTEGER PRIMARY KEY NOT NULL, "lightId" INTEGER NOT NULL, "profId" INTEGER NOT NULL, "keyvalue" INTEGER NOT NULL, "rgbvalue" INTEGER NOT NULL))"},
+    {"t_userlight_data", "light_id,profile,name,speed,brightness",
+     R"(CREATE TABLE IF NOT EXISTS "t_userlight_data" ("light_id" INTEGER PRIMARY KEY NOT NULL, "profile" INTEGER NOT NULL, "name" TEXT, "speed" INTEGER NOT NULL, "brightness" INTEGER NOT NULL))"},
+    {"t_userlight_leddata", "ledId,light_id,keyvalue,rgbvalue",
+     R"(CREATE TABLE IF NOT EXISTS "t_userlight_leddata" ("ledId" INTEGER PRIMARY KEY NOT NULL, "light_id" INTEGER NOT NULL, "keyvalue" INTEGER NOT NULL, "rgbvalue" INTEGER NOT NULL))"},
+    {"t_triggerkey", "triggerId,profId,layer,keyvalue,keydesc",
+     R"(CREATE TABLE IF NOT EXISTS "t_triggerkey" ("triggerId" INTEGER PRIMARY KEY NOT NULL, "profId" INTEGER NOT NULL, "layer" INTEGER NOT NULL, "keyvalue" INTEGER NOT NULL, "keydesc" TEXT NOT NULL))"},
+    {"t_keyprofile",
+     "keyId,profId,fnlayerId,keyvalue,macroType,macroValue,macro2Value,macro3Value,macroDesc",
+     R"(CREATE TABLE IF NOT EXISTS "t_keyprofile" ("keyId" INTEGER PRIMARY KEY NOT NULL, "profId" INTEGER NOT NULL, "fnlayerId" INTEGER NOT NULL, "keyvalue" INTEGER NOT NULL, "macroType" INTEGER NOT NULL, "macroValue" INTEGER NOT NULL, "macro2Value" INTEGER NOT NULL, "macro3Value" INTEGER NOT NULL, "macroDesc" TEXT NOT NULL))"},
+    {"t_macro_data", "macro_id,play_times,delay_type,delay_time,macro_name",
+     R"(CREATE TABLE IF NOT EXISTS "t_macro_data" ("macro_id" INTEGER PRIMARY KEY NOT NULL, "play_times" INTEGER NOT NULL, "delay_type" INTEGER NOT NULL, "delay_time" INTEGER NOT NULL, "macro_name" TEXT NOT NULL))"},
+    {"t_macrorecord", "record_id,macro_id,record_type,record_index,record_desc,record_value",
+     R"(CREATE TABLE IF NOT EXISTS "t_macrorecord" ("record_id" INTEGER PRIMARY KEY NOT NULL, "macro_id" INTEGER NOT NULL, "record_type" INTEGER NOT NULL, "record_index" INTEGER NOT NULL, "record_desc" TEXT NOT NULL, "record_value" INTEGER NOT NULL))"},
+}};
+
+// Removal order; "t_triggerkey" is kept.
+constexpr std::array<const char*, 9> kDropStatements{
+    R"(DROP TABLE "t_configdata")",        R"(DROP TABLE "t_profile")",
+    R"(DROP TABLE "t_lightdata")",         R"(DROP TABLE "t_keyrgb")",
+    R"(DROP TABLE "t_userlight_data")",    R"(DROP TABLE "t_userlight_leddata")",
+    R"(DROP TABLE "t_keyprofile")",        R"(DROP TABLE "t_macro_data")",
+    R"(DROP TABLE "t_macrorecord")",
+};
+
+constexpr const char* kSchemaObjects = R"(SELECT "type", "name" FROM "sqlite_master")";
+constexpr const char* kTableColumns = R"(SELECT "name" FROM pragma_table_info(?) ORDER BY "cid")";
+constexpr const char* kQuickCheck = "PRAGMA quick_check";
+constexpr std::string_view kQuickCheckOk = "ok";
+constexpr std::string_view kInternalPrefix = "sqlite_";
+
+// ---- Factory contents ----
+
+struct Setting {
+    std::string_view key;
+    std::string_view value;
+};
+
+constexpr int64_t kGlobalProfile = 1;
+constexpr std::string_view kFirstProfileName = "Configuration File 1";
+constexpr std::string_view kLanguageKey = "language";
+
+// Application-wide settings, stored under profile 1, in insertion order.
+constexpr std::array<Setting, 13> kGlobalSettings{{
+    {"keyboardLayout", "0"},
+    {kLanguageKey, "1033"},
+    {"gamemode", "0"},
+    {"disable_alttab", "0"},
+    {"disable_altf4", "0"},
+    {"disable_win", "0"},
+    {"keyboard_layout", "0"},
+    {"customlight_run", "0"},
+    {"cur_customlightmode", "0"},
+    {"fnlayer", "0"},
+    {"sleeplight", "0"},
+    {"fnfunction", "0"},
+    {"tab_view", "1"},
+}};
+
+// Settings written for every profile, in insertion order.
+constexpr std::array<Setting, 15> kProfileSettings{{
+    {"report_rate", "0"},
+    {"dpi_switch_config", "15"},
+    {"dpi_index", "1"},
+    {"dpi_group0_value", "12"},
+    {"dpi_group1_value", "24"},
+    {"dpi_group2_value", "32"},
+    {"dpi_group3_value", "50"},
+    {"dpi_group4_value", "100"},
+    {"dpi_group5_value", "160"},
+    {"dpi_group0_rgb", "16777215"},
+    {"dpi_group1_rgb", "255"},
+    {"dpi_group2_rgb", "65280"},
+    {"dpi_group3_rgb", "16711680"},
+    {"dpi_group4_rgb", "1676960"},
+    {"dpi_group5_rgb", "16711935"},
+}};
+
+// Default lighting effects: one row per effect number.
+constexpr int64_t kEffectCount = 21;
+constexpr std::string_view kEffectRowName = "radiName";
+constexpr std::array<int64_t, 11> kDefaultEffectBytes{202, 81, 0, 0, 0, 0, 0, 1, 15, 12, 0};
+constexpr size_t kDirectionByte = 10;  // index of "byte11" in kDefaultEffectBytes
+constexpr int64_t kDownwardEffect = 10;
+constexpr int64_t kDownwardDirection = 3;
+constexpr int64_t kDefaultSelectedEffect = 11;
+constexpr int64_t kResetSelectedEffect = 3;
+
+// ---- Statements ----
+
+constexpr const char* kFirstProfile = R"(SELECT "profId" FROM "t_profile" LIMIT 1)";
+constexpr const char* kFirstSetting = R"(SELECT "keyId" FROM "t_configdata" LIMIT 1)";
+constexpr const char* kInsertProfile = R"(INSERT INTO "t_profile" ("name") VALUES (?))";
+constexpr const char* kDeleteProfile = R"(DELETE FROM "t_profile" WHERE "profId" = ?)";
+constexpr const char* kRenameProfile = R"(UPDATE "t_profile" SET "name" = ? WHERE "profId" = ?)";
+constexpr const char* kAllProfiles = R"(SELECT "profId", "name" FROM "t_profile" ORDER BY "profId")";
+
+constexpr const char* kInsertSetting =
+    R"(INSERT INTO "t_configdata" ("key", "profId", "value") VALUES (?, ?, ?))";
+constexpr const char* kUpdateSetting =
+    R"(UPDATE "t_configdata" SET "value" = ? WHERE "profId" = ? AND "key" = ?)";
+constexpr const char* kReadSetting =
+    R"(SELECT "value" FROM "t_configdata" WHERE "profId" = ? AND "key" = ? ORDER BY "keyId" LIMIT 1)";
+constexpr const char* kDeleteSettings = R"(DELETE FROM "t_configdata" WHERE "profId" = ?)";
+constexpr const char* kDeleteProfileSettings =
+    R"(DELETE FROM "t_configdata" WHERE "profId" = ? AND "key" IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
+constexpr const char* kDeleteKeyAssignments = R"(DELETE FROM "t_keyprofile" WHERE "profId" = ?)";
+
+constexpr const char* kFirstEffect =
+    R"(SELECT "lightId" FROM "t_lightdata" WHERE "profId" = ? LIMIT 1)";
+constexpr const char* kInsertEffect =
+    R"(INSERT INTO "t_lightdata" ("profId", "name", "mode", "byte1", "byte2", "byte3", "byte4", "byte5", "byte6", "byte7", "byte8", "byte9", "byte10", "byte11", "status") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
+constexpr const char* kReadEffect =
+    R"(SELECT "lightId", "profId", "name", "status", "mode", "byte1", "byte2", "byte3", "byte4", "byte5", "byte6", "byte7", "byte8", "byte9", "byte10", "byte11" FROM "t_lightdata" WHERE "profId" = ? AND "mode" = ? ORDER BY "lightId" LIMIT 1)";
+constexpr const char* kUpdateEffect =
+    R"(UPDATE "t_lightdata" SET "byte1" = ?, "byte2" = ?, "byte3" = ?, "byte4" = ?, "byte5" = ?, "byte6" = ?, "byte7" = ?, "byte8" = ?, "byte9" = ?, "byte10" = ?, "byte11" = ? WHERE "profId" = ? AND "mode" = ?)";
+constexpr const char* kClearSelection = R"(UPDATE "t_lightdata" SET "status" = ? WHERE "profId" = ?)";
+constexpr const char* kMarkSelection =
+    R"(UPDATE "t_lightdata" SET "status" = ? WHERE "profId" = ? AND "mode" = ?)";
+constexpr const char* kSelectedEffect =
+    R"(SELECT "mode" FROM "t_lightdata" WHERE "profId" = ? AND "status" = ? ORDER BY "lightId" LIMIT 1)";
+constexpr const char* kDeleteEffects = R"(DELETE FROM "t_lightdata" WHERE "profId" = ?)";
+
+constexpr int64_t kStatusSelected = 1;
+constexpr int64_t kStatusNotSelected = 0;
+constexpr size_t kEffectParameterBytes = 11;  // "byte1".."byte11"
+
+// ---- Diagnostics ----
+
+constexpr std::string_view kConnectFail = "init: connect fail ";
+constexpr std::string_view kConnectSuccess = "init: connect success";
+constexpr std::string_view kCreateFail = "createTable fail ";
+constexpr std::string_view kCreateSuccess = "createTable success";
+constexpr std::string_view kInsertRowFail = "insertRow  fail ";
+constexpr std::string_view kDropSuccess = "dropTable  success";
+constexpr std::string_view kDropFail = "dropTable table failed ";
+constexpr std::string_view kResetFail = "resetProfile  fail ";
+
+void printDiagnostic(std::string_view prefix, std::string_view detail = {}) {
+    std::cout << prefix << detail << std::endl;
+}
+
+// ---- Helpers shared by several operations ----
+
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// Checks that the open file is a sound SQLite database whose tables, if any, are the store's.
+// Returns an empty text when it is, else the reason.
+std::string checkOwnDatabase(kvsql::Database& db) {
+    bool hasTables = false;
+    Query objects(db, kSchemaObjects);
+    while (objects.next()) {
+        const std::string type = objects.text(0);
+        const std::string name = objects.text(1);
+        if (name.starts_with(kInternalPrefix)) {
+            continue;
+        }
+        const auto spec = std::find_if(kTables.begin(), kTables.end(),
+                                       [&](const TableSpec& t) { return t.name == name; });
+        if (type != "table" || spec == kTables.end()) {
+            return "the file holds data of another application";
+        }
+        std::string columns;
+        Query info(db, kTableColumns);
+        info.bind(name);
+        while (info.next()) {
+            columns += (columns.empty() ? "" : ",") + info.text(0);
+        }
+        if (!info.ok()) {
+            return db.lastError();
+        }
+        if (columns != spec->columns) {
+            return "the file holds data of another application";
+        }
+        hasTables = true;
+    }
+    if (!objects.ok()) {
+        return db.lastError();
+    }
+    if (hasTables) {
+        Query check(db, kQuickCheck);
+        if (!check.next()) {
+            return check.ok() ? std::string("integrity check gave no result") : db.lastError();
+        }
+        if (check.text(0) != kQuickCheckOk) {
+            return "database disk image is malformed: " + check.text(0);
+        }
+    }
+    return {};
+}
+
+// Inserts the thirteen global rows; the first carries `firstProfile`, the others profile 1.
+// `language` replaces the factory language when not empty.
+bool insertGlobalSettings(kvsql::Database& db, int64_t firstProfile, std::string_view language) {
+    bool first = true;
+    for (const Setting& setting : kGlobalSettings) {
+        const std::string_view value =
+            (setting.key == kLanguageKey && !language.empty()) ? language : setting.value;
+        Query insert(db, kInsertSetting);
+        insert.bind(setting.key, first ? firstProfile : kGlobalProfile, value);
+        if (!insert.run()) {
+            return false;
+        }
+        first = false;
+    }
+    return true;
+}
+
+bool insertProfileSettings(kvsql::Database& db, int64_t profile) {
+    for (const Setting& setting : kProfileSettings) {
+        Query insert(db, kInsertSetting);
+        insert.bind(setting.key, profile, setting.value);
+        if (!insert.run()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool insertDefaultEffects(kvsql::Database& db, int64_t profile) {
+    for (int64_t mode = 0; mode < kEffectCount; ++mode) {
+        std::array<int64_t, 11> bytes = kDefaultEffectBytes;
+        if (mode == kDownwardEffect) {
+            bytes[kDirectionByte] = kDownwardDirection;
+        }
+        const int64_t status = mode == kDefaultSelectedEffect ? kStatusSelected : kStatusNotSelected;
+        Query insert(db, kInsertEffect);
+        insert.bind(profile, kEffectRowName, mode);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            insert.bindAt(static_cast<int>(4 + i), bytes[i]);
+        }
+        insert.bindAt(15, status);
+        if (!insert.run()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool markSelectedEffect(kvsql::Database& db, int64_t profile, int64_t mode) {
+    Transaction tx(db);
+    if (!tx.ok()) {
+        return false;
+    }
+    if (!Query(db, kClearSelection).bind(kStatusNotSelected, profile).run()) {
+        return false;
+    }
+    if (!Query(db, kMarkSelection).bind(kStatusSelected, profile, mode).run()) {
+        return false;
+    }
+    return tx.commit();
+}
+
+}  // namespace
+
+// ---- Connection and schema ----
+
+DeviceSQLite::DeviceSQLite(const std::string& device) {
+    const std::string directory = storeDirectory();
+    if (directory.empty()) {
+        printDiagnostic(kConnectFail, "no user data directory: HOME is not an absolute path");
+        return;
+    }
+    if (!isPlainFileName(device)) {
+        printDiagnostic(kConnectFail, "invalid database file name");
+        return;
+    }
+    path_ = directory + device;
+
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (!ec && !std::filesystem::is_directory(directory, ec) && !ec) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (ec) {
+        printDiagnostic(kConnectFail, ec.message());
+        return;
+    }
+    const auto status = std::filesystem::status(path_, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        printDiagnostic(kConnectFail, "the database path is not a regular file");
+        return;
+    }
+
+    std::string error;
+    std::unique_ptr<kvsql::Database> connection = kvsql::Database::open(path_, error);
+    if (!connection) {
+        printDiagnostic(kConnectFail, error);
+        return;
+    }
+    error = checkOwnDatabase(*connection);
+    if (!error.empty()) {
+        printDiagnostic(kConnectFail, error);
+        return;
+    }
+    db = std::move(connection);
+    createTable();
+    printDiagnostic(kConnectSuccess);
+}
+
+DeviceSQLite::~DeviceSQLite() = default;
+
+bool DeviceSQLite::isOpen() const {
+    return db != nullptr;
+}
+
+void DeviceSQLite::createTable() {
+    if (!db) {
+        return;
+    }
+    // One transaction: a new file ends up either complete or untouched.
+    Transaction tx(*db);
+    if (!tx.ok()) {
+        printDiagnostic(kCreateFail, db->lastError());
+        return;
+    }
+    for (const TableSpec& table : kTables) {
+        if (!db->exec(table.create)) {
+            printDiagnostic(kCreateFail, db->lastError());
+            return;
+        }
+    }
+    initDBdata(kGlobalProfile);
+    if (!tx.commit()) {
+        printDiagnostic(kCreateFail, db->lastError());
+        return;
+    }
+    printDiagnostic(kCreateSuccess);
+}
+
+bool DeviceSQLite::dropTable() {
+    if (!db) {
+        return false;
+    }
+    for (const char* statement : kDropStatements) {
+        if (!db->exec(statement)) {
+            printDiagnostic(kDropFail, db->lastError());
+            return false;
+        }
+    }
+    printDiagnostic(kDropSuccess);
+    return true;
+}
+
+// ---- Factory contents and reset ----
+
+void DeviceSQLite::initDBdata(int64_t profile) {
+    if (!db) {
+        return;
+    }
+    Transaction tx(*db);
+    auto fail = [&] { printDiagnostic(kInsertRowFail, db->lastError()); };
+    if (!tx.ok()) {
+        fail();
+        return;
+    }
+    bool hasProfile = false;
+    {
+        Query first(*db, kFirstProfile);
+        hasProfile = first.next();
+        if (!first.ok()) {
+            fail();
+            return;
+        }
+    }
+    if (!hasProfile && !Query(*db, kInsertProfile).bind(kFirstProfileName).run()) {
+        fail();
+        return;
+    }
+    bool hasSettings = false;
+    {
+        Query first(*db, kFirstSetting);
+        hasSettings = first.next();
+        if (!first.ok()) {
+            fail();
+            return;
+        }
+    }
+    if (!hasSettings && !insertGlobalSettings(*db, profile, {})) {
+        fail();
+        return;
+    }
+    if (!tx.commit()) {
+        fail();
+    }
+}
+
+bool DeviceSQLite::writeLightProfile(int64_t profile) {
+    if (!db) {
+        return false;
+    }
+    {
+        Query first(*db, kFirstEffect);
+        first.bind(profile);
+        if (first.next()) {
+            return true;
+        }
+        if (!first.ok()) {
+            return false;
+        }
+    }
+    Transaction tx(*db);
+    return tx.ok() && insertProfileSettings(*db, profile) && insertDefaultEffects(*db, profile) &&
+           tx.commit();
+}
+
+void DeviceSQLite::writeConfigInfo(int64_t profile) {
+    if (!db) {
+        return;
+    }
+    Transaction tx(*db);
+    if (tx.ok() && insertProfileSettings(*db, profile)) {
+        tx.commit();
+    }
+}
+
+void DeviceSQLite::resetProfile(int64_t profile) {
+    if (!db) {
+        return;
+    }
+    Transaction tx(*db);
+    auto fail = [&] { printDiagnostic(kResetFail, db->lastError()); };
+    if (!tx.ok()) {
+        fail();
+        return;
+    }
+    // Profile 1 holds the application-wide settings: they survive the reset with their factory
+    // values, except the interface language, which is kept.
+    std::string language;
+    if (profile == kGlobalProfile) {
+        Query read(*db, kReadSetting);
+        read.bind(kGlobalProfile, kLanguageKey);
+        if (read.next()) {
+            language = read.text(0);
+        }
+        if (!read.ok()) {
+            fail();
+            return;
+        }
+    }
+    if (!Query(*db, kDeleteKeyAssignments).bind(profile).run() ||
+        !Query(*db, kDeleteSettings).bind(profile).run()) {
+        fail();
+        return;
+    }
+    if (profile == kGlobalProfile && !insertGlobalSettings(*db, kGlobalProfile, language)) {
+        fail();
+        return;
+    }
+    if (!markSelectedEffect(*db, profile, kResetSelectedEffect) ||
+        !insertProfileSettings(*db, profile) || !tx.commit()) {
+        fail();
+    }
+}
+
+// ---- Profiles ----
+
+int64_t DeviceSQLite::addProfile(const std::string& profile_name) {
+    if (!db || !Query(*db, kInsertProfile).bind(profile_name).run()) {
+        return 0;
+    }
+    return db->lastInsertRowId();
+}
+
+bool DeviceSQLite::deleteProfile(int64_t profile) {
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    if (!tx.ok() || !Query(*db, kDeleteProfile).bind(profile).run() ||
+        !Query(*db, kDeleteKeyAssignments).bind(profile).run() ||
+        !Query(*db, kDeleteEffects).bind(profile).run()) {
+        return false;
+    }
+    Query settings(*db, kDeleteProfileSettings);
+    settings.bindAt(1, profile);
+    for (size_t i = 0; i < kProfileSettings.size(); ++i) {
+        settings.bindAt(static_cast<int>(2 + i), kProfileSettings[i].key);
+    }
+    return settings.run() && tx.commit();
+}
+
+bool DeviceSQLite::updateProfileName(int64_t profile, const std::string& profile_name) {
+    return db && Query(*db, kRenameProfile).bind(profile_name, profile).run();
+}
+
+bool DeviceSQLite::queryProfileList(std::vector<ProfileData>& dataArray) {
+    if (!db) {
+        return false;
+    }
+    std::vector<ProfileData> rows;
+    Query query(*db, kAllProfiles);
+    while (query.next()) {
+        rows.push_back(ProfileData{query.int64(0), query.text(1)});
+    }
+    if (!query.ok()) {
+        return false;
+    }
+    dataArray.insert(dataArray.end(), rows.begin(), rows.end());
+    return true;
+}
+
+// ---- Settings ----
+
+bool DeviceSQLite::writeConfigData(int64_t profile, const std::string& keyValue,
+                                   const std::string& newvalue) {
+    return db && Query(*db, kInsertSetting).bind(keyValue, profile, newvalue).run();
+}
+
+bool DeviceSQLite::updateConfigData(int64_t profile, const std::string& keyValue,
+                                    const std::string& newvalue) {
+    return db && Query(*db, kUpdateSetting).bind(newvalue, profile, keyValue).run();
+}
+
+std::string DeviceSQLite::getConfigData(int64_t profile, const std::string& keyValue) {
+    if (!db) {
+        return {};
+    }
+    Query query(*db, kReadSetting);
+    query.bind(profile, keyValue);
+    return query.next() ? query.text(0) : std::string();
+}
+
+// ---- Lighting effects ----
+
+bool DeviceSQLite::queryLightInfo(int64_t profile, int64_t mode, lightData& data) {
+    if (!db) {
+        return false;
+    }
+    Query query(*db, kReadEffect);
+    query.bind(profile, mode);
+    if (!query.next()) {
+        return false;
+    }
+    data.lightId = query.int64(0);
+    data.profId = query.int64(1);
+    data.name = query.text(2);
+    data.status = query.int64(3);
+    for (size_t i = 0; i < kLightDataSize; ++i) {
+        data.data[i] = kvstore::clampByte(query.int64(static_cast<int>(4 + i)));
+    }
+    return true;
+}
+
+bool DeviceSQLite::modifyLightData(int64_t profile, int64_t mode, std::span<const uint8_t> data) {
+    if (!db || data.size() < kLightDataSize) {
+        return false;
+    }
+    Query update(*db, kUpdateEffect);
+    for (size_t i = 1; i <= kEffectParameterBytes; ++i) {
+        update.bindAt(static_cast<int>(i), int64_t{data[i]});
+    }
+    update.bindAt(12, profile).bindAt(13, mode);
+    return update.run();
+}
+
+bool DeviceSQLite::selectLightMode(int64_t profile, int64_t mode) {
+    return db && markSelectedEffect(*db, profile, mode);
+}
+
+int64_t DeviceSQLite::getLightModeSelectIndex(int64_t profile) {
+    if (!db) {
+        return 0;
+    }
+    Query query(*db, kSelectedEffect);
+    query.bind(profile, kStatusSelected);
+    return query.next() ? kvstore::clampByte(query.int64(0)) : 0;
+}
