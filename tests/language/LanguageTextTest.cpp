@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Language/CHSLanguage.h"
+#include "Language/CHTLanguage.h"
+#include "Language/ENGLanguage.h"
+#include "Language/LanguageText.h"
+
+namespace {
+
+TEST(LanguageText, CurrentLanguageStartsSimplifiedAndSelectsTheTable) {
+    EXPECT_EQ(curLanguage(), kLanguageSimplifiedChinese);
+    EXPECT_EQ(languageText(2), "是");
+    setCurLanguage(kLanguageEnglish);
+    EXPECT_EQ(languageText(2), "YES");
+    setCurLanguage(kLanguageTraditionalChinese);
+    EXPECT_EQ(languageText(999), "CHT");
+    setCurLanguage(kLanguageSimplifiedChinese);
+}
+
+TEST(LanguageText, LookupAndFallbacks) {
+    struct Case {
+        int language;
+        int key;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1033, 999, "ENG"},
+        {2052, 999, "CHS"},
+        {1028, 999, "CHT"},
+        {1041, 999, "ENG"},
+        {0, 999, "ENG"},
+        {1033, 2, "YES"},
+        {1033, 3, "NO"},
+        {2052, 2, "是"},
+        {2052, 3, "否"},
+        {1028, 2, "是"},
+        {1041, 2, "YES"},
+        {1033, 1, ""},
+        {1033, 235, "ENG"},  // between the two ranges
+        {2052, 604, "CHS"},  // a gap inside the second range
+        {1033, 500, "Static"},
+        {1033, 519, "Close Backlight"},
+        {1033, 181, "Macro Recod"},
+        {1033, 30, "1KORVELIN"},
+        {2052, 30, "1KORVELIN"},
+        {1028, 30, "1KORVELIN"},
+        {2052, 603, "语言"},
+        {1028, 603, "語言"},
+        {2052, 605, "游戏模式"},
+        {2052, 606, "锁Command"},
+        {2052, 607, "禁用"},
+        {2052, 610, "重置当前配置"},
+        {1028, 610, "重置當前配置"},
+        {2052, 611, "恢复出厂设置"},
+        {1028, 611, "恢復出廠設置"},
+        {2052, 620, "重置当前配置删除键盘当前数据，是否继续?"},
+        {1028, 620, "重置當前配置刪除鍵盤當前數據，是否繼續?"},
+        {2052, 621, "恢复出厂设置会删除所有数据，是否继续?"},
+        {1028, 621, "恢復出廠設置會刪除所有數據，是否繼續?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(languageText(c.key, c.language), c.text) << c.language << " " << c.key;
+    }
+    EXPECT_EQ(ENGLanguage::getLan2(2), "ENG");  // the second table holds no low keys
+    EXPECT_EQ(CHTLanguage::getLan2(621), CHTLanguage::getLan(621));
+}
+
+TEST(LanguageText, TextEqualToTheCodeFallsThroughToTheSecondTable) {
+    const LanguageText primary[] = {{5, "ENG"}, {6, "six"}};
+    const LanguageText secondary[] = {{5, "five"}, {6, "other"}};
+    EXPECT_EQ(lookupLanguageText(primary, secondary, "ENG", 5), "five");
+    EXPECT_EQ(lookupLanguageText(primary, secondary, "ENG", 6), "six");
+    EXPECT_EQ(lookupLanguageText(primary, {}, "ENG", 5), "ENG");
+}
+
+std::vector<int> keysOf(std::span<const LanguageText> a, std::span<const LanguageText> b) {
+    std::vector<int> keys;
+    for (const auto& t : a) keys.push_back(t.key);
+    for (const auto& t : b) keys.push_back(t.key);
+    return keys;
+}
+
+TEST(LanguageText, ChineseTablesTranslateEveryEnglishKey) {
+    const std::vector<int> english = keysOf(ENGLanguage::texts(), ENGLanguage::texts2());
+    EXPECT_EQ(keysOf(CHSLanguage::texts(), CHSLanguage::texts2()), english);
+    EXPECT_EQ(keysOf(CHTLanguage::texts(), CHTLanguage::texts2()), english);
+    const std::set<std::string> codes{"ENG", "CHS", "CHT"};
+    for (int key : english) {
+        const std::string en = languageText(key, kLanguageEnglish);
+        const std::string chs = languageText(key, kLanguageSimplifiedChinese);
+        const std::string cht = languageText(key, kLanguageTraditionalChinese);
+        EXPECT_FALSE(codes.count(en)) << key;
+        EXPECT_FALSE(codes.count(chs)) << key;
+        EXPECT_FALSE(codes.count(cht)) << key;
+        EXPECT_EQ(chs.empty(), en.empty()) << key;
+        EXPECT_EQ(cht.empty(), en.empty()) << key;
+    }
+    EXPECT_TRUE(languageText(1, kLanguageEnglish).empty());
+}
+
+}  // namespace
