@@ -45,9 +45,10 @@ public:
     bool automatic() const { return automatic_; }
 
     // Starts a run: time of the last verification = 0, status text = ISPStartMsg, busy,
-    // worker thread started, in silent mode 10 posted. Returns false (and does nothing)
-    // while the previous worker is still running.
-    bool startUpgrade();
+    // worker thread started, in silent mode 10 posted. Call it from the window thread when
+    // busy() was false (the caller may set busy itself first); a previous worker still
+    // running is waited for.
+    void startUpgrade();
     // Waits until the worker thread (if any) has ended.
     void waitForWorker();
 
@@ -94,7 +95,6 @@ private:
     DeviceEntry current_;
 
     std::unique_ptr<FeatureDevice> workerDevice_;
-    std::atomic<bool> workerRunning_{false};
     std::thread worker_;
 };
 

@@ -1,0 +1,46 @@
+#include "PackageReader.h"
+
+#include "PackageFormat.h"
+#include "Timing.h"
+#include "WorkFolder.h"
+#include "ZipExtract.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fimbrel {
+namespace {
+
+constexpr int kRetryWaitMs = 100;
+
+}  // namespace
+
+bool PackageReader(const std::string& executablePath, const std::string& workFolder,
+                   Timing& timing)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(executablePath, ec)) return false;
+    const auto payload = ReadContainer(executablePath);
+    if (!payload) return true;
+
+    RemoveFolderTree(workFolder);
+    fs::create_directory(workFolder, ec);
+    std::string folder = workFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string archive = folder + kTemporaryArchiveName;
+    {
+        std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(payload->data()),
+                  static_cast<std::streamsize>(payload->size()));
+    }
+    if (!ExtractAll(archive, folder)) {
+        timing.sleepMs(kRetryWaitMs);
+        ExtractAll(archive, folder);
+    }
+    fs::remove(archive, ec);
+    return true;
+}
+
+}  // namespace fimbrel
