@@ -4,8 +4,8 @@
 
 namespace {
 
-// Each key's area leaves a 1-point margin on every side within its slot, plus the 1 point
-// that separates rows vertically.
+// A key's area is its slot (running x, row y, entry width and height) inset by 1 point on
+// every side, so neighbouring keys never touch.
 constexpr double kKeyInset = 1.0;
 
 }  // namespace
