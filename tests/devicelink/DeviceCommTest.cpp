@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numeric>
+
+#include "FakeDevice.h"
+#include "Helper/DeviceComm.h"
+#include "Helper/ReportLog.h"
+
+namespace {
+
+class DeviceCommTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeDevice> fake = std::make_shared<FakeDevice>();
+    CountingSleeper sleeper;
+    DeviceComm comm{fake, DeviceComm::Options{&sleeper, nullptr}};
+
+    static std::array<std::uint8_t, 65> command(std::uint8_t code)
+    {
+        std::array<std::uint8_t, 65> buffer{};
+        buffer[0] = 0x04;
+        buffer[1] = code;
+        return buffer;
+    }
+};
+
+TEST_F(DeviceCommTest, CommandReplyDecidesOnOneResend)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> replies;
+        std::size_t sets, gets;
+    };
+    const Case cases[] = {
+        {"accepted", {0x00}, 1, 1},
+        {"other value accepted", {0x01}, 1, 1},
+        {"rejected once", {0xFF, 0x00}, 2, 2},
+        {"rejected twice: no third send", {0xFF, 0xFF}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        auto device = std::make_shared<FakeDevice>();
+        device->replyStatus = c.replies;
+        CountingSleeper pauses;
+        DeviceComm link(device, {&pauses, nullptr});
+        const auto buffer = command(0x18);
+        EXPECT_TRUE(link.sendDeviceData(buffer)) << c.what;
+        EXPECT_EQ(device->setCount(), c.sets) << c.what;
+        EXPECT_EQ(device->getCount(), c.gets) << c.what;
+        EXPECT_EQ(pauses.pauses.size(), 2 * c.sets) << c.what;  // before each set and each get
+        for (const auto& p : pauses.pauses)
+            EXPECT_EQ(p, HID_SLEEP);
+        for (const Transfer& t : device->transfers) {
+            if (t.isSet) {
+                EXPECT_EQ(t.bytes, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 64)) << c.what;
+            }
+        }
+        EXPECT_EQ(buffer, command(0x18)) << "the caller's buffer is not changed";
+    }
+}
+
+TEST_F(DeviceCommTest, ResendUsesTheReplyLength)
+{
+    fake->replyStatus = {0xFF};
+    fake->replyLength = 20;
+    EXPECT_TRUE(comm.sendDeviceData(command(0x11)));
+    ASSERT_EQ(fake->setCount(), 2u);
+    EXPECT_EQ(fake->transfers[0].bytes.size(), 64u);
+    EXPECT_EQ(fake->transfers[2].bytes.size(), 20u);
+}
+
+TEST_F(DeviceCommTest, CommandFailures)
+{
+    fake->failingSets = {0};
+    EXPECT_FALSE(comm.sendDeviceData(command(0x18)));
+    EXPECT_EQ(fake->getCount(), 0u) << "no get follows a failed set";
+
+    auto getless = std::make_shared<FakeDevice>();
+    getless->failGets = true;
+    DeviceComm link(getless, {&sleeper, nullptr});
+    EXPECT_FALSE(link.sendDeviceData(command(0x18)));
+
+    auto resendFails = std::make_shared<FakeDevice>();
+    resendFails->replyStatus = {0xFF};
+    resendFails->failingSets = {1};
+    DeviceComm third(resendFails, {&sleeper, nullptr});
+    EXPECT_FALSE(third.sendDeviceData(command(0x18)));
+    EXPECT_EQ(resendFails->getCount(), 1u);
+
+    const std::array<std::uint8_t, 10> tooShort{};
+    EXPECT_FALSE(comm.sendDeviceData(tooShort));
+}
+
+TEST_F(DeviceCommTest, SeriesSendsLengthOver64MinusOneReports)
+{
+    std::array<std::uint8_t, 780> image{};
+    std::iota(image.begin(), image.end(), 0);
+    EXPECT_TRUE(comm.sendDeviceData(image, 64));
+    EXPECT_TRUE(fake->transfers.empty());
+
+    EXPECT_TRUE(comm.sendDeviceData(image, 640));
+    ASSERT_EQ(fake->transfers.size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_TRUE(fake->transfers[i].isSet);
+        EXPECT_EQ(fake->transfers[i].bytes,
+                  std::vector<std::uint8_t>(image.begin() + 64 * i, image.begin() + 64 * (i + 1)));
+    }
+    EXPECT_EQ(fake->getCount(), 0u);
+    EXPECT_EQ(sleeper.pauses.size(), 9u);
+}
+
+TEST_F(DeviceCommTest, SeriesStopsAtTheFirstFailedSet)
+{
+    fake->failingSets = {2};
+    std::array<std::uint8_t, 576> image{};
+    EXPECT_FALSE(comm.sendDeviceData(image, 640));
+    EXPECT_EQ(fake->setCount(), 3u);
+}
+
+TEST_F(DeviceCommTest, SeriesRefusesABufferShorterThanItsSlices)
+{
+    std::array<std::uint8_t, 500> image{};
+    EXPECT_FALSE(comm.sendDeviceData(image, 640));
+    EXPECT_TRUE(fake->transfers.empty());
+}
+
+TEST_F(DeviceCommTest, AbsentKeyboardGetsNothing)
+{
+    comm.setDeviceStatus(0);
+    std::array<std::uint8_t, 640> buffer = {0x04, 0x18};
+    EXPECT_FALSE(comm.sendDeviceData(buffer));
+    EXPECT_FALSE(comm.sendDeviceData(buffer, 640));
+    comm.sendDataReport(buffer);
+    EXPECT_TRUE(fake->transfers.empty());
+    EXPECT_TRUE(sleeper.pauses.empty());
+
+    comm.setDeviceStatus(1);
+    comm.sendDataReport(buffer);
+    ASSERT_EQ(fake->transfers.size(), 1u);
+    EXPECT_TRUE(fake->transfers[0].isSet);
+    EXPECT_EQ(sleeper.pauses.size(), 1u);
+}
+
+TEST_F(DeviceCommTest, ProductIdComesFromTheDevice)
+{
+    EXPECT_EQ(comm.productId(), 0);
+    auto device = std::make_shared<FakeDevice>();
+    device->properties.emplace("ProductID", std::int64_t{0x0256});
+    EXPECT_EQ(DeviceComm(device, {&sleeper, nullptr}).productId(), 0x0256);
+    device->properties["ProductID"] = std::string("0256");  // wrong kind counts as missing
+    EXPECT_EQ(DeviceComm(device, {&sleeper, nullptr}).productId(), 0);
+}
+
+TEST_F(DeviceCommTest, SliceDiagnosticOnlyWhenVerbose)
+{
+    std::array<std::uint8_t, 128> image{};
+    image[64] = 200;
+    for (const bool verbose : {false, true}) {
+        setVerboseReportDiagnostics(verbose);
+        ::testing::internal::CaptureStdout();
+        comm.sendDeviceData(image, 192);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        if (verbose) {
+            EXPECT_NE(out.find("newArr-0 [0, 0, 0"), std::string::npos);
+            EXPECT_NE(out.find("newArr-1 [200, 0"), std::string::npos);
+        } else {
+            EXPECT_EQ(out, "");
+        }
+    }
+    setVerboseReportDiagnostics(false);
+}
+
+TEST(ReportLog, OneFlushedLinePerTransfer)
+{
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("reportlog-" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(path);
+    auto log = std::make_shared<ReportLog>(path.string());
+    ASSERT_TRUE(log->isOpen());
+    auto fake = std::make_shared<FakeDevice>();
+    fake->replyStatus = {0xFF};
+    CountingSleeper sleeper;
+    DeviceComm comm(fake, {&sleeper, log});
+    std::array<std::uint8_t, 64> report{0x04, 0xAB};
+    comm.sendDeviceData(report);
+
+    std::ifstream in(path);  // readable before the log is closed: every line is flushed
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::string set = "SET 04 04ab" + std::string(124, '0');
+    const std::string getRejected = "GET 04 000000ff" + std::string(120, '0');
+    const std::string getAccepted = "GET 04 " + std::string(128, '0');
+    EXPECT_EQ(lines, (std::vector<std::string>{set, getRejected, set, getAccepted}));
+    std::filesystem::remove(path);
+}
+
+TEST(ReportLog, ProcessLogNeedsAWritableFile)
+{
+    EXPECT_FALSE(ReportLog::openProcessLog("/nonexistent-dir/log.txt"));
+    EXPECT_EQ(ReportLog::processLog(), nullptr);
+}
+
+}  // namespace
