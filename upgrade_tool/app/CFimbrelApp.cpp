@@ -1,0 +1,92 @@
+#include "CFimbrelApp.h"
+
+#include "AppendedData.h"
+#include "CFimbrelDlg.h"
+#include "HidFeatureDevice.h"
+#include "IniFile.h"
+#include "LaunchOptions.h"
+#include "PackageReader.h"
+#include "ProgressMessage.h"
+#include "ReportLog.h"
+#include "Timing.h"
+#include "UpgradeSettings.h"
+#include "VirtualKeyboardArrivals.h"
+#include "VirtualUpgradeKeyboard.h"
+#include "WorkFolder.h"
+
+#include <QApplication>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <memory>
+
+CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
+    : arguments_(std::move(arguments)), executablePath_(std::move(executablePath))
+{
+}
+
+int CFimbrelApp::InitInstance()
+{
+    const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
+    const std::string workFolder = fimbrel::WorkFolder();
+    fimbrel::PreciseTiming timing;
+
+    fimbrel::RemoveFolderTree(workFolder);
+    {
+        // The package is read from what follows the program image, never from the image's own
+        // copy of the package marker.
+        QTemporaryFile appended;
+        if (appended.open() &&
+            fimbrel::CopyAppendedData(executablePath_, appended.fileName().toStdString())) {
+            fimbrel::PackageReader(appended.fileName().toStdString(), workFolder, timing);
+        }
+    }
+
+    // The keyboard: the real one through hidapi, or the virtual one modelled on the first
+    // model of the device table, plugged in and in normal mode.
+    std::unique_ptr<fimbrel::HidAccess> hardware;
+    std::unique_ptr<vkb::VirtualUpgradeKeyboard> virtualKeyboard;
+    if (options.virtualKeyboard) {
+        const fimbrel::UpgradeSettings settings = fimbrel::LoadUpgradeSettings(
+            fimbrel::IniFile::Load(workFolder + fimbrel::kSettingsFileName));
+        virtualKeyboard = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(settings.current), timing);
+    } else {
+        hardware = std::make_unique<fimbrel::HidapiAccess>();
+    }
+    fimbrel::HidAccess& keyboard =
+        virtualKeyboard ? static_cast<fimbrel::HidAccess&>(*virtualKeyboard) : *hardware;
+
+    std::unique_ptr<fimbrel::ReportLog> reportLog;
+    std::unique_ptr<fimbrel::LoggingHidAccess> loggedKeyboard;
+    if (!options.reportLog.isEmpty()) {
+        reportLog = std::make_unique<fimbrel::ReportLog>(options.reportLog.toStdString());
+        loggedKeyboard = std::make_unique<fimbrel::LoggingHidAccess>(keyboard, *reportLog);
+    }
+
+    fimbrel::SocketProgressSink progressSink;
+    int exitCode = 0;
+    {
+        const fimbrel::FimbrelEnvironment env{
+            workFolder, loggedKeyboard ? static_cast<fimbrel::HidAccess&>(*loggedKeyboard) : keyboard,
+            timing, progressSink, arguments_, true};
+        CFimbrelDlg dlg(env);
+        std::unique_ptr<fimbrel::VirtualKeyboardArrivals> virtualArrivals;
+        if (virtualKeyboard && !dlg.silent()) {
+            // The virtual keyboard being plugged in, or coming back, is a device arrival.
+            virtualArrivals = std::make_unique<fimbrel::VirtualKeyboardArrivals>(*virtualKeyboard);
+            QObject::connect(virtualArrivals.get(), &fimbrel::VirtualKeyboardArrivals::deviceArrived,
+                             &dlg, &CFimbrelDlg::onDeviceArrived);
+            virtualArrivals->start();
+        }
+        dlg.show();
+        QApplication::exec();
+        if (dlg.silent()) {
+            exitCode = dlg.exitCode();
+            if (exitCode != 0)
+                std::fprintf(stderr, "fimbrel: %s\n", dlg.statusText().toLocal8Bit().constData());
+        }
+    }  // the window waits for its worker before it goes
+
+    fimbrel::RemoveFolderTree(workFolder);
+    return exitCode;
+}
