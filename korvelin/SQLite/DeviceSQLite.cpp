@@ -65,6 +65,8 @@ constexpr const char* kTableColumns = R"(SELECT "name" FROM pragma_table_info(?)
 constexpr const char* kQuickCheck = "PRAGMA quick_check";
 constexpr std::string_view kQuickCheckOk = "ok";
 constexpr std::string_view kInternalPrefix = "sqlite_";
+constexpr const char* kMalformed = "database disk image is malformed";
+constexpr const char* kForeignData = "the file holds data of another application";
 
 // ---- Factory contents ----
 
@@ -198,7 +200,7 @@ std::string checkOwnDatabase(kvsql::Database& db) {
         const auto spec = std::find_if(kTables.begin(), kTables.end(),
                                        [&](const TableSpec& t) { return t.name == name; });
         if (type != "table" || spec == kTables.end()) {
-            return "the file holds data of another application";
+            return kForeignData;
         }
         std::string columns;
         Query info(db, kTableColumns);
@@ -210,7 +212,7 @@ std::string checkOwnDatabase(kvsql::Database& db) {
             return db.lastError();
         }
         if (columns != spec->columns) {
-            return "the file holds data of another application";
+            return kForeignData;
         }
         hasTables = true;
     }
@@ -223,7 +225,7 @@ std::string checkOwnDatabase(kvsql::Database& db) {
             return check.ok() ? std::string("integrity check gave no result") : db.lastError();
         }
         if (check.text(0) != kQuickCheckOk) {
-            return "database disk image is malformed: " + check.text(0);
+            return kMalformed;
         }
     }
     return {};

@@ -48,11 +48,19 @@ Database::~Database() {
 }
 
 bool Database::exec(const char* sql) {
-    return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        recordError();
+        return false;
+    }
+    return true;
 }
 
-std::string Database::lastError() const {
-    return sqlite3_errmsg(db_.get());
+void Database::execQuietly(const char* sql) {
+    sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+}
+
+void Database::recordError() {
+    error_ = sqlite3_errmsg(db_.get());
 }
 
 int64_t Database::lastInsertRowId() const {
@@ -76,6 +84,7 @@ Query::Query(Database& db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v3(db.db_.get(), sql, -1, flags, &raw, nullptr) != SQLITE_OK ||
         raw == nullptr) {
         sqlite3_finalize(raw);
+        db.recordError();
         return;
     }
     ok_ = true;
@@ -104,6 +113,7 @@ Query::~Query() {
 void Query::bindInt64(int index, int64_t value) {
     if (ok_ && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) {
         ok_ = false;
+        db_.recordError();
     }
 }
 
@@ -111,6 +121,7 @@ void Query::bindText(int index, std::string_view value) {
     if (ok_ && sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
                                    SQLITE_UTF8) != SQLITE_OK) {
         ok_ = false;
+        db_.recordError();
     }
 }
 
@@ -125,6 +136,7 @@ bool Query::next() {
     done_ = true;
     if (rc != SQLITE_DONE) {
         ok_ = false;
+        db_.recordError();
     }
     return false;
 }
@@ -177,12 +189,12 @@ bool Transaction::commit() {
 
 void Transaction::rollback() {
     // Fails harmlessly when SQLite has already undone the whole transaction after an I/O error.
-    db_.exec(kSavepointRollback);
-    db_.exec(kSavepointRelease);
+    db_.execQuietly(kSavepointRollback);
+    db_.execQuietly(kSavepointRelease);
     open_ = false;
     --db_.transactionDepth_;
     if (db_.transactionDepth_ == 0 && sqlite3_get_autocommit(db_.handle()) == 0) {
-        db_.exec(kRollbackAll);
+        db_.execQuietly(kRollbackAll);
     }
 }
 

@@ -37,8 +37,9 @@ public:
 
     // Runs SQL without parameters (may hold several statements); true on success.
     bool exec(const char* sql);
-    // Description of the most recent error on this connection.
-    std::string lastError() const;
+    // Description of the most recent failure of exec() or of a Query on this connection
+    // (undoing a transaction does not replace it).
+    const std::string& lastError() const { return error_; }
     int64_t lastInsertRowId() const;
     sqlite3* handle() const { return db_.get(); }
 
@@ -52,11 +53,15 @@ private:
     };
 
     explicit Database(ConnectionHandle db);
+    // Runs SQL whose failure is expected and not worth reporting.
+    void execQuietly(const char* sql);
+    void recordError();
 
     ConnectionHandle db_;
     // Prepared statements by SQL text; destroyed before the connection closes.
     std::unordered_map<std::string, CachedStatement> cache_;
     int transactionDepth_ = 0;
+    std::string error_;
 };
 
 // One execution of one statement. The statement is prepared once per connection and reused;
