@@ -1,0 +1,163 @@
+#include "DocumentsFolder.h"
+#include "FimbrelTestSupport.h"
+#include "IniFile.h"
+#include "UpgradeSettings.h"
+#include "WorkFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fimbrel {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(IniFileTest, NamesIgnoreCaseValuesAreTrimmedFirstOccurrenceWins)
+{
+    const IniFile ini = IniFile::Parse(
+        "\xEF\xBB\xBF; comment\n"
+        "[uisettings]\r\n"
+        "  ISPTITLE  =   Keyboard Upgrade  \r\n"
+        "ISPTitle=second\n"
+        "novalue\n"
+        "[Config]\n"
+        "Sleep = 5ms\n"
+        "count=-3\n"
+        "bad=x12\n"
+        "[UISETTINGS]\n"
+        "ISPNoDevice=ignored, the section was seen already\n");
+    EXPECT_EQ(ini.readText("UISettings", "ISPTitle"), "Keyboard Upgrade");
+    EXPECT_EQ(ini.readText("UISettings", "ISPNoDevice"), "");
+    EXPECT_EQ(ini.readText("Missing", "ISPTitle"), "");
+    EXPECT_EQ(ini.readInt("config", "SLEEP"), 5);
+    EXPECT_EQ(ini.readInt("Config", "count"), -3);
+    EXPECT_EQ(ini.readInt("Config", "bad"), 0);
+    EXPECT_EQ(ini.readInt("Config", "absent"), 0);
+}
+
+TEST(IniFileTest, LongTextsAreCutTo259CharactersAndAnsiTextIsDecoded)
+{
+    const std::string chinese = "\xE5\x8D\x87";  // one character, UTF-8
+    const IniFile ini = IniFile::Parse("[S]\nlong=" + std::string(300, 'a') +
+                                       "\nwide=" + [&] { std::string s; for (int i = 0; i < 300; ++i) s += chinese; return s; }() +
+                                       "\ngbk=\xC9\xFD\xBC\xB6\xB3\xC9\xB9\xA6\n");  // GB18030 text
+    EXPECT_EQ(ini.readText("S", "long"), std::string(259, 'a'));
+    EXPECT_EQ(ini.readText("S", "wide").size(), 259u * chinese.size());
+    EXPECT_EQ(ini.readText("S", "gbk"), "\xE5\x8D\x87\xE7\xBA\xA7\xE6\x88\x90\xE5\x8A\x9F");  // 升级成功
+}
+
+TEST(IniFileTest, MissingFileReadsEmpty)
+{
+    const IniFile ini = IniFile::Load("/nonexistent/config.ini");
+    EXPECT_FALSE(ini.exists());
+    const UpgradeSettings s = LoadUpgradeSettings(ini);
+    EXPECT_EQ(s.pauseMs, 15);
+    EXPECT_FALSE(s.automatic);
+    ASSERT_EQ(s.devices.size(), 1u);
+    EXPECT_EQ(s.devices[0], DeviceEntry{});
+}
+
+TEST(SettingsTest, HexValues)
+{
+    const std::pair<const char*, long> cases[] = {
+        {"0x1A2C", 0x1A2C}, {"1a2c", 0x1A2C}, {"1A2C", 0x1A2C}, {"  0X05ac", 0x05AC},
+        {"G1", 0},          {"", 0},          {"12G4", 0x12},    {"-0x10", -0x10},
+        {"0x", 0},          {"+ff", 0xFF},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(ParseHexValue(text), value) << text;
+    // Identifiers use the low 16 bits.
+    const IniFile ini = IniFile::Parse("[SpecialPID0]\nVID=0x12345\nPID=-1\n");
+    UpgradeSettings s;
+    LoadDeviceTable(ini, s);
+    EXPECT_EQ(s.devices.at(0).vid, 0x2345);
+    EXPECT_EQ(s.devices.at(0).pid, 0xFFFF);
+}
+
+TEST(SettingsTest, DeviceTableCountRules)
+{
+    const std::string models =
+        "FWName=fw.hex\nCodeSecurity=8051\nFWVersion=105\n"
+        "[SpecialPID0]\nVID=05AC\nPID=0256\nBootVID=05AC\nBootPID=0257\n"
+        "[SpecialPID2]\nVID=1\nPID=2\nBootVID=3\nBootPID=4\n";
+    struct Case {
+        const char* count;
+        std::size_t entries;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"count=0\n", 1}, Case{"count=3\n", 3}, Case{"count=-1\n", 0}}) {
+        UpgradeSettings s;
+        s.current.vid = 0x9999;
+        LoadDeviceTable(IniFile::Parse("[SpecialPID]\n" + std::string(c.count) + models), s);
+        ASSERT_EQ(s.devices.size(), c.entries) << c.count;
+        if (c.entries == 0) {
+            EXPECT_EQ(s.current.vid, 0x9999);  // left as it was
+            continue;
+        }
+        const DeviceEntry first{0x05AC, 0x0256, 0x05AC, 0x0257, "fw.hex", "105", 0x8051};
+        EXPECT_EQ(s.devices[0], first);
+        EXPECT_EQ(s.current, first);
+        if (c.entries == 3) {
+            EXPECT_EQ(s.devices[1], (DeviceEntry{0, 0, 0, 0, "fw.hex", "105", 0x8051}));
+            EXPECT_EQ(s.devices[2], (DeviceEntry{1, 2, 3, 4, "fw.hex", "105", 0x8051}));
+        }
+    }
+}
+
+TEST(SettingsTest, PauseAndAutomaticFlag)
+{
+    struct Case {
+        const char* config;
+        int pause;
+        bool automatic;
+    };
+    for (const Case& c : {Case{"sleep=0\nautoupgrade=1\n", 15, true}, Case{"", 15, false},
+                          Case{"sleep=5\nautoupgrade=2\n", 5, false}, Case{"sleep=-7\n", 15, false}}) {
+        const UpgradeSettings s = LoadUpgradeSettings(IniFile::Parse("[Config]\n" + std::string(c.config)));
+        EXPECT_EQ(s.pauseMs, c.pause) << c.config;
+        EXPECT_EQ(s.automatic, c.automatic) << c.config;
+    }
+    const UpgradeSettings s = LoadUpgradeSettings(
+        IniFile::Parse("[UISettings]\nISPTitle=T\nISPProgramText=Ready\n[SpecialPID]\ncount=100000000\n"));
+    EXPECT_EQ(s.title, "T");
+    EXPECT_EQ(s.statusText, "Ready");
+    EXPECT_EQ(s.devices.size(), static_cast<std::size_t>(kMaxDeviceEntries));
+}
+
+class EnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("HOME", home_.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name, value->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    }
+    static constexpr const char* kNames[] = {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME"};
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+    TempDir home_;
+};
+
+TEST_F(EnvironmentTest, DocumentsFolderLookupOrder)
+{
+    EXPECT_EQ(DocumentsFolder(), home_.path() + "/Documents");
+    EXPECT_EQ(WorkFolder(), home_.path() + "/Documents/TessaroTemp/");
+
+    WriteFile(home_ / ".config/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(DocumentsFolder(), home_.path() + "/Dokumente");
+
+    ::setenv("XDG_DOCUMENTS_DIR", "/srv/docs/", 1);
+    EXPECT_EQ(DocumentsFolder(), "/srv/docs");
+}
+
+}  // namespace
+}  // namespace fimbrel

@@ -1,0 +1,97 @@
+// fimbrel-pack: appends an upgrade package to the upgrade tool, and converts Intel HEX.
+//   fimbrel-pack --tool FIMBREL --from FOLDER --out PACKED
+//   fimbrel-pack hex2bin IN.hex OUT.bin      (prints the conversion code; exit status = code)
+#include "ArchiveWriter.h"
+#include "IntelHex.h"
+#include "PackageFormat.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: fimbrel-pack --tool FIMBREL --from FOLDER --out PACKED\n"
+                 "       fimbrel-pack hex2bin IN.hex OUT.bin\n");
+    return 2;
+}
+
+std::vector<std::uint8_t> readAll(const std::string& path, bool& ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    ok = static_cast<bool>(in);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int pack(const std::string& tool, const std::string& from, const std::string& out)
+{
+    bool ok = false;
+    const std::vector<std::uint8_t> toolBytes = readAll(tool, ok);
+    if (!ok) {
+        std::fprintf(stderr, "fimbrel-pack: cannot read %s\n", tool.c_str());
+        return 1;
+    }
+    const auto entries = fimbrel::FolderEntries(from);
+    if (!entries) {
+        std::fprintf(stderr, "fimbrel-pack: cannot read folder %s\n", from.c_str());
+        return 1;
+    }
+    const std::string archivePath = out + ".zip.tmp";
+    const bool written = fimbrel::WriteArchive(archivePath, *entries);
+    std::vector<std::uint8_t> archive = readAll(archivePath, ok);
+    std::error_code ec;
+    fs::remove(archivePath, ec);
+    if (!written || !ok) {
+        std::fprintf(stderr, "fimbrel-pack: cannot build the archive\n");
+        return 1;
+    }
+    if (archive.size() > fimbrel::kMaxPackagePayload) {
+        std::fprintf(stderr, "fimbrel-pack: archive of %zu bytes exceeds the package limit of %zu\n",
+                     archive.size(), fimbrel::kMaxPackagePayload);
+        return 1;
+    }
+    const std::vector<std::uint8_t> container = fimbrel::BuildContainer(std::move(archive));
+    {
+        std::ofstream file(out, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(toolBytes.data()), static_cast<std::streamsize>(toolBytes.size()));
+        file.write(reinterpret_cast<const char*>(container.data()), static_cast<std::streamsize>(container.size()));
+        if (!file.flush()) {
+            std::fprintf(stderr, "fimbrel-pack: cannot write %s\n", out.c_str());
+            return 1;
+        }
+    }
+    fs::permissions(out, fs::status(tool, ec).permissions(), ec);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "hex2bin") == 0) {
+        const int code = fimbrel::HexToBin(argv[2], argv[3]);
+        std::printf("%d\n", code);
+        return code;
+    }
+    std::string tool, from, out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--tool") tool = argv[i + 1];
+        else if (option == "--from") from = argv[i + 1];
+        else if (option == "--out") out = argv[i + 1];
+        else return usage();
+    }
+    if (argc % 2 == 0 || tool.empty() || from.empty() || out.empty()) return usage();
+    return pack(tool, from, out);
+}
