@@ -118,7 +118,8 @@ constexpr std::array<Setting, 15> kProfileSettings{{
 // Default lighting effects: one row per effect number.
 constexpr int64_t kEffectCount = 21;
 constexpr std::string_view kEffectRowName = "radiName";
-constexpr std::array<int64_t, 11> kDefaultEffectBytes{202, 81, 0, 0, 0, 0, 0, 1, 15, 12, 0};
+constexpr size_t kEffectParameterBytes = 11;  // "byte1".."byte11"
+constexpr std::array<int64_t, kEffectParameterBytes> kDefaultEffectBytes{202, 81, 0, 0, 0, 0, 0, 1, 15, 12, 0};
 constexpr size_t kDirectionByte = 10;  // index of "byte11" in kDefaultEffectBytes
 constexpr int64_t kDownwardEffect = 10;
 constexpr int64_t kDownwardDirection = 3;
@@ -162,7 +163,12 @@ constexpr const char* kDeleteEffects = R"(DELETE FROM "t_lightdata" WHERE "profI
 
 constexpr int64_t kStatusSelected = 1;
 constexpr int64_t kStatusNotSelected = 0;
-constexpr size_t kEffectParameterBytes = 11;  // "byte1".."byte11"
+// Parameter positions in kInsertEffect and kUpdateEffect, and the column of "mode" in kReadEffect.
+constexpr int kInsertFirstByte = 4;
+constexpr int kInsertStatus = 15;
+constexpr int kUpdateProfile = 12;
+constexpr int kUpdateMode = 13;
+constexpr int kReadModeColumn = 4;
 
 // ---- Diagnostics ----
 
@@ -261,7 +267,7 @@ bool insertProfileSettings(kvsql::Database& db, int64_t profile) {
 
 bool insertDefaultEffects(kvsql::Database& db, int64_t profile) {
     for (int64_t mode = 0; mode < kEffectCount; ++mode) {
-        std::array<int64_t, 11> bytes = kDefaultEffectBytes;
+        std::array<int64_t, kEffectParameterBytes> bytes = kDefaultEffectBytes;
         if (mode == kDownwardEffect) {
             bytes[kDirectionByte] = kDownwardDirection;
         }
@@ -269,9 +275,9 @@ bool insertDefaultEffects(kvsql::Database& db, int64_t profile) {
         Query insert(db, kInsertEffect);
         insert.bind(profile, kEffectRowName, mode);
         for (size_t i = 0; i < bytes.size(); ++i) {
-            insert.bindAt(static_cast<int>(4 + i), bytes[i]);
+            insert.bindAt(kInsertFirstByte + static_cast<int>(i), bytes[i]);
         }
-        insert.bindAt(15, status);
+        insert.bindAt(kInsertStatus, status);
         if (!insert.run()) {
             return false;
         }
@@ -579,7 +585,7 @@ bool DeviceSQLite::queryLightInfo(int64_t profile, int64_t mode, lightData& data
     data.name = query.text(2);
     data.status = query.int64(3);
     for (size_t i = 0; i < kLightDataSize; ++i) {
-        data.data[i] = kvstore::clampByte(query.int64(static_cast<int>(4 + i)));
+        data.data[i] = kvstore::clampByte(query.int64(kReadModeColumn + static_cast<int>(i)));
     }
     return true;
 }
@@ -592,7 +598,7 @@ bool DeviceSQLite::modifyLightData(int64_t profile, int64_t mode, std::span<cons
     for (size_t i = 1; i <= kEffectParameterBytes; ++i) {
         update.bindAt(static_cast<int>(i), int64_t{data[i]});
     }
-    update.bindAt(12, profile).bindAt(13, mode);
+    update.bindAt(kUpdateProfile, profile).bindAt(kUpdateMode, mode);
     return update.run();
 }
 

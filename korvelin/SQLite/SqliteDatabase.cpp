@@ -38,10 +38,10 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::string& e
         return nullptr;
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    return std::unique_ptr<Database>(new Database(std::move(db)));
+    return std::make_unique<Database>(OpenKey{}, std::move(db));
 }
 
-Database::Database(ConnectionHandle db) : db_(std::move(db)) {}
+Database::Database(OpenKey, ConnectionHandle db) : db_(std::move(db)) {}
 
 Database::~Database() {
     cache_.clear();

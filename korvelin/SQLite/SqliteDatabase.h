@@ -26,11 +26,17 @@ using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 class Database {
+    struct OpenKey {
+        explicit OpenKey() = default;
+    };
+
 public:
     // Opens `path` read-write, creating it when missing. Returns null and sets `error` when
     // the file cannot be opened or could only be opened read-only.
     static std::unique_ptr<Database> open(const std::string& path, std::string& error);
 
+    // Built by open() only.
+    Database(OpenKey, ConnectionHandle db);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -52,7 +58,6 @@ private:
         bool inUse = false;
     };
 
-    explicit Database(ConnectionHandle db);
     // Runs SQL whose failure is expected and not worth reporting.
     void execQuietly(const char* sql);
     void recordError();
