@@ -53,7 +53,7 @@ DeviceComm::DeviceComm(HIDDeviceRef device, Options options)
 {
 }
 
-void DeviceComm::pause()
+void DeviceComm::hidSleep()
 {
     sleeper_->pause(HID_SLEEP);
 }
@@ -87,14 +87,14 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data)
         return false;
     const auto report = data.first(kConfigReportSize);
 
-    pause();
+    hidSleep();
     if (!setReport(report))
         return false;
 
     // The reply goes to a buffer of our own that starts as a copy of the report.
     std::array<std::uint8_t, kConfigReportSize> reply{};
     std::copy(report.begin(), report.end(), reply.begin());
-    pause();
+    hidSleep();
     const auto replyLength = getReport(reply);
     if (!replyLength)
         return false;
@@ -102,12 +102,12 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data)
         return true;
 
     // Rejected: one resend, with the length the read-back returned; its reply is not examined.
-    pause();
+    hidSleep();
     if (!setReport(report.first(std::min(*replyLength, kConfigReportSize))))
         return false;
     std::array<std::uint8_t, kConfigReportSize> secondReply{};
     std::copy(report.begin(), report.end(), secondReply.begin());
-    pause();
+    hidSleep();
     return getReport(secondReply).has_value();
 }
 
@@ -125,7 +125,7 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t 
         const auto slice = data.subspan(i * kConfigReportSize, kConfigReportSize);
         if (verboseReportDiagnostics())
             printSliceDiagnostic(i, slice);
-        pause();
+        hidSleep();
         if (!setReport(slice))
             return false;
     }
@@ -136,6 +136,6 @@ void DeviceComm::sendDataReport(std::span<const std::uint8_t> data)
 {
     if (deviceStatus() == 0 || data.size() < kConfigReportSize)
         return;
-    pause();
+    hidSleep();
     setReport(data.first(kConfigReportSize));
 }

@@ -62,6 +62,10 @@ public:
     // nothing while the keyboard is absent or when the buffer holds fewer than 64 bytes.
     void sendDataReport(std::span<const std::uint8_t> data);
 
+    // The protocol pause (HID_SLEEP) on this transport's sleeper, for sequences that pause
+    // between their own steps.
+    void hidSleep();
+
     // The interface reports go to.
     const HIDDeviceRef& device() const { return device_; }
     // Re-points the transport at a new interface (the keyboard came back).
@@ -75,7 +79,6 @@ public:
 private:
     bool setReport(std::span<const std::uint8_t> payload);
     std::optional<std::size_t> getReport(std::span<std::uint8_t> payload);
-    void pause();
 
     HIDDeviceRef device_;
     std::atomic<int> deviceStatus_{1};

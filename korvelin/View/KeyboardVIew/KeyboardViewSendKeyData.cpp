@@ -1,0 +1,83 @@
+#include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
+
+#include <vector>
+
+#include "Protocol/CommandReport.h"
+#include "Protocol/KeyTable.h"
+#include "Protocol/SystemSettings.h"
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+
+using namespace protocol;
+
+namespace {
+
+constexpr std::int64_t kSettingsProfile = 1;  // the application-wide settings live under profile 1
+const std::string kFnFunctionSetting = "fnfunction";
+const std::string kSleepLightSetting = "sleeplight";
+
+// The current keyboard's code map; the model's map until a key picture has set it.
+const KeyCodeMap& keyCodeMap()
+{
+    return G_KB_SuperKeyCodeMap.empty() ? KB_108K_SuperKeyCodeMap() : G_KB_SuperKeyCodeMap;
+}
+
+std::vector<std::int64_t> macroIds(DeviceSQLite& db)
+{
+    std::vector<MacroInfo> macros;
+    db.queryAllMacroData(macros);
+    std::vector<std::int64_t> ids;
+    ids.reserve(macros.size());
+    for (const MacroInfo& m : macros)
+        ids.push_back(m.macroId);
+    return ids;
+}
+
+}  // namespace
+
+void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64_t layer)
+{
+    if (!link.storeOpen())
+        return;
+    ReportSender send(link.deviceComm);
+    send.command(buildCommandReport(kCmdPrepare, 0));
+    send.command(buildCommandReport(layer == 0 ? kCmdKeyTableTop : kCmdKeyTableFn,
+                                    static_cast<std::uint8_t>(kSlotImageReports)));
+
+    std::vector<ProfileKey> records;
+    link.deviceDB->queryKeysProfile(profile, layer, records);
+    std::vector<KeyAssignment> assignments;
+    assignments.reserve(records.size());
+    for (const ProfileKey& r : records)
+        assignments.push_back({r.keyValue, r.macroType, r.macroValue, r.macro2Value, r.macro3Value});
+    const SlotImage image = buildKeyTable(assignments, macroIds(*link.deviceDB), keyCodeMap());
+    send.series(image, kSlotImageSeriesLength);
+
+    send.command(buildCommandReport(kCmdFinish, 0));
+}
+
+void setKeyMacroData(const KeyboardLink& link, std::int64_t profileId, std::int64_t fnlayerId)
+{
+    SendKeyMacroData(link, profileId, fnlayerId);
+}
+
+void SendSystemFunctionData(const KeyboardLink& link, const GameModeBoxes& boxes)
+{
+    if (!link.storeOpen())
+        return;
+    ReportSender send(link.deviceComm);
+    // One command buffer serves the download: the flag set for the settings command stays set.
+    send.command(buildCommandReport(kCmdPrepare, 0));
+    send.command(buildCommandReport(kCmdSystemSettings, 1, kSystemSettingsFlag));
+
+    SystemSettings settings;
+    settings.gameMode = boxes.gameMode;
+    settings.blockAltTab = boxes.altTab;
+    settings.blockAltF4 = boxes.altF4;
+    settings.lockWinKey = boxes.lockWin;
+    settings.fnMode = settingByte(link.deviceDB->getConfigData(kSettingsProfile, kFnFunctionSetting));
+    settings.sleepTime = settingByte(link.deviceDB->getConfigData(kSettingsProfile, kSleepLightSetting));
+    send.data(buildSystemSettingsReport(settings));
+
+    send.command(buildCommandReport(kCmdFinish, 0, kSystemSettingsFlag));
+}

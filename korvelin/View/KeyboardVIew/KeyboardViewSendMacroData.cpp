@@ -1,0 +1,45 @@
+#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Protocol/CommandReport.h"
+#include "Protocol/MacroTable.h"
+#include "SQLite/DeviceSQLite.h"
+
+using namespace protocol;
+
+void SaveMacroToKeyboard(const KeyboardLink& link)
+{
+    if (!link.storeOpen())
+        return;
+    DeviceSQLite& db = *link.deviceDB;
+    std::vector<MacroInfo> macros;
+    db.queryAllMacroData(macros);
+    if (!macroTablePassesSizeCheck(db.getRecordCount(), static_cast<std::int64_t>(macros.size())))
+        return;
+
+    std::vector<std::vector<MacroRecord>> events;
+    events.reserve(macros.size());
+    for (const MacroInfo& macro : macros) {
+        std::vector<RecordInfo> records;
+        db.queryMacroRecord(macro.macroId, records);
+        std::stable_sort(records.begin(), records.end(),
+                         [](const RecordInfo& a, const RecordInfo& b) { return a.recordIndex < b.recordIndex; });
+        auto& list = events.emplace_back();
+        list.reserve(records.size());
+        for (const RecordInfo& r : records)
+            list.push_back({r.recordType, r.recordValue});
+    }
+    const auto table = buildMacroTable(events);
+    if (!table)
+        return;  // beyond the keyboard's table: the keyboard keeps its previous macros
+
+    ReportSender send(link.deviceComm);
+    send.command(buildCommandReport(kCmdMacroPrepare, 0));
+    send.command(buildCommandReport(kCmdMacroTable, static_cast<std::uint8_t>(table->reportCount)));
+    send.pause();
+    send.series(table->bytes, (table->reportCount + 1) * kReportSize);
+    send.pause();
+    send.command(buildCommandReport(kCmdFinish, 0));
+}
