@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the packed sample upgrade tool unattended against the virtual keyboard: once as packed
+# (the upgrade must complete and exit 0) and once with a damaged firmware file (it must fail,
+# exit non-zero, print the failure line and never start writing).
+#   end_to_end.sh SAMPLE_TOOL FIMBREL FIMBREL_PACK PACK_SAMPLE_SCRIPT FIRMWARE_HEX
+set -euo pipefail
+sample="$1" fimbrel="$2" pack="$3" pack_sample="$4" firmware="$5"
+
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/Documents"
+run() {  # run TOOL LOG -> exit status of the tool
+  env -u XDG_DOCUMENTS_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+      XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen FIMBREL_PROGRESS_SOCKET= \
+      "$1" slient --virtual-keyboard --report-log "$2" 2>"$home/stderr"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Header A5 5A 55, command, guard; command 83 carries start address 80 00 and 8C 03 blocks.
+write_start='^SET 00 a55a5583........80008c03'
+checksum_query='^SET 00 a55a5585'
+
+status=0; run "$sample" "$home/ok.log" || status=$?
+[ "$status" -eq 0 ] || fail "upgrade exited $status: $(cat "$home/stderr")"
+grep -Eq "$write_start" "$home/ok.log" || fail "no command 83 with 80 00 8C 03"
+blocks=$(awk -v s="$write_start" -v e="$checksum_query" '
+  $0 ~ e { counting = 0 } counting { n++ } $0 ~ s { counting = 1 } END { print n + 0 }' "$home/ok.log")
+[ "$blocks" -eq 908 ] || fail "$blocks data blocks between 83 and 85, expected 908"
+[ ! -e "$home/Documents/TessaroTemp" ] || fail "working folder left behind"
+
+# Change the first data digit of one record, so that its checksum no longer holds.
+bad_hex="$home/bad.hex"
+awk 'NR == 100 { c = substr($0, 10, 1); $0 = substr($0, 1, 9) (c == "0" ? "1" : "0") substr($0, 11) } 1' \
+  "$firmware" > "$bad_hex"
+cmp -s "$firmware" "$bad_hex" && fail "damaging the firmware changed nothing"
+"$pack_sample" --fimbrel "$fimbrel" --pack "$pack" --firmware "$bad_hex" --lang en --out "$home/bad-tool"
+
+status=0; run "$home/bad-tool" "$home/bad.log" || status=$?
+[ "$status" -ne 0 ] || fail "damaged firmware reported success"
+grep -q "Upgrade failed, no keyboard found  $status" "$home/stderr" \
+  || fail "no failure line for code $status: $(cat "$home/stderr")"
+! grep -Eq '^SET 00 a55a5583' "$home/bad.log" || fail "damaged firmware was written"
+echo "end to end: upgrade completed with 908 blocks; damaged firmware refused with code $status"
