@@ -28,6 +28,6 @@ void ReportSender::data(const protocol::Report& report)
 
 void ReportSender::pause()
 {
-    if (comm_)
+    if (comm_ && comm_->deviceStatus() != 0)
         comm_->hidSleep();
 }

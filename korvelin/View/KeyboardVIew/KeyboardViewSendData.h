@@ -29,7 +29,7 @@ public:
     void series(std::span<const std::uint8_t> image, std::size_t length);
     // One data report without reply.
     void data(const protocol::Report& report);
-    // The protocol pause between steps of a sequence.
+    // The protocol pause between steps of a sequence (none while nothing can be sent).
     void pause();
 
 private:
