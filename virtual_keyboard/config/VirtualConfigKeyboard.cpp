@@ -98,6 +98,7 @@ struct VirtualConfigKeyboard::Core {
     struct Pending {
         std::uint8_t code = 0;
         std::size_t expected = 0;
+        bool keep = true;  // false: the command was malformed, its data is taken and dropped
         std::vector<std::uint8_t> data;
     };
     // What a command changes; restored when the keyboard refuses that command.
@@ -202,16 +203,23 @@ struct VirtualConfigKeyboard::Core {
             ++session.applyCount;
             session.applied = memory.lightMode;
         } else if (const DataCommand* command = findDataCommand(code)) {
-            if (session.prepared != command->prepare)
+            bool wellFormed = true;
+            if (session.prepared != command->prepare) {
                 problems.push_back("command " + hexByte(code) + " without its prepare command " + hexByte(command->prepare));
+                wellFormed = false;
+            }
             const bool countOk = command->reports ? count == command->reports
                                                   : count >= kMinMacroReports && count <= kMaxMacroReports;
-            if (!countOk)
+            if (!countOk) {
                 problems.push_back("command " + hexByte(code) + " announces " + std::to_string(count) + " data reports");
-            if (code == kCmdSystemSettings && r[kCommandFlagOffset] != kSystemSettingsFlag)
+                wellFormed = false;
+            }
+            if (code == kCmdSystemSettings && r[kCommandFlagOffset] != kSystemSettingsFlag) {
                 problems.push_back("system settings command without its flag");
+                wellFormed = false;
+            }
             if (count > 0)
-                session.pending = Pending{code, count, {}};
+                session.pending = Pending{code, count, wellFormed, {}};
         } else {
             problems.push_back("unknown command " + hexByte(code));
         }
@@ -234,7 +242,8 @@ struct VirtualConfigKeyboard::Core {
             return;
         const Pending done = std::move(p);
         session.pending.reset();
-        store(done);
+        if (done.keep)
+            store(done);
     }
 
     template <typename T>
