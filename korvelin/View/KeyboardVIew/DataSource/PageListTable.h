@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTableWidget>
+#include <QVariantMap>
+
+// A one-column list of a page ("keyprofilelist", "lightmode", "userlightlist", "macrolist",
+// "recordlist"). Its rows are dictionaries; the column shows each row's value under the
+// display key. The list reports a selection change (selectionDidChange) whenever its selected
+// row actually changes, whether the user clicked a row or the program selected one;
+// selecting the row that is already selected reports nothing, and reloading the rows keeps
+// the selected row (when it still exists) without reporting.
+class PageListTable : public QTableWidget {
+    Q_OBJECT
+
+public:
+    PageListTable(const QString& identifier, const QString& displayKey, QWidget* parent = nullptr);
+
+    const QString& identifier() const { return identifier_; }
+
+    // Replaces the rows. The selected row index is kept when it still names a row, else the
+    // list ends without selection; neither reports a change.
+    void reloadData(const QList<QVariantMap>& rows);
+    const QList<QVariantMap>& rows() const { return rows_; }
+
+    // Selects exactly `row` (-1: no row). Reports a change when the selected row differs.
+    void selectRowIndex(int row);
+    // The selected row, -1 for none.
+    int selectedRow() const { return selectedRow_; }
+
+signals:
+    void selectionDidChange(PageListTable* table);
+
+private:
+    void applySelection(int row);
+    void onSelectionModelChanged();
+
+    QString identifier_;
+    QString displayKey_;
+    QList<QVariantMap> rows_;
+    int selectedRow_ = -1;
+    bool updating_ = false;
+};

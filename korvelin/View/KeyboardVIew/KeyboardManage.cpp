@@ -1,0 +1,66 @@
+#include <iostream>
+
+#include "Helper/DeviceComm.h"
+#include "Helper/HIDDeviceMonitor.h"
+#include "Helper/NotificationCenter.h"
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+
+void KeyboardViewController::deviceConnected(const Notification& notification) {
+    const std::optional<HIDDevice> device = hidDeviceFromNotificationObject(notification.object);
+    if (!device) {
+        return;
+    }
+    if (kbHIDdevice && kbHIDdevice->sameDevice(*device)) {
+        return;
+    }
+    kbHIDdevice = device;
+    keyboardTitle = uiText(kTitleTextKey);
+    if (deviceComm) {
+        deviceComm->setDeviceStatus(1);
+        deviceComm->setDevice(device->device);
+    }
+    QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
+}
+
+void KeyboardViewController::deviceDisconnected(const Notification& notification) {
+    const std::optional<HIDDevice> device = hidDeviceFromNotificationObject(notification.object);
+    if (!device) {
+        return;
+    }
+    initFinish = false;
+    if (!kbHIDdevice || !kbHIDdevice->sameDevice(*device)) {
+        return;
+    }
+    kbHIDdevice.reset();
+    if (deviceComm) {
+        deviceComm->setDeviceStatus(0);
+    }
+    keyboardTitle = uiText(kTitleTextKey);
+    QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
+}
+
+void KeyboardViewController::ConnectDevice() {
+    if (deviceComm || !kbHIDdevice) {
+        return;
+    }
+    initSQLite();
+    setCurrentKeyboardMaps();
+    rebuildKeyCodeLists();
+    getAllProfile();
+    selectProfile(1);
+    initMacroList();
+    initFinish = true;
+    emit connectDeviceFinished();
+}
+
+void KeyboardViewController::initSQLite() {
+    if (!deviceComm && kbHIDdevice) {
+        deviceComm = std::make_unique<DeviceComm>(kbHIDdevice->device);
+    }
+    deviceDBfile = kDeviceDBFileName;
+    deviceDB.reset();  // one connection to the file at a time
+    deviceDB = std::make_unique<DeviceSQLite>(deviceDBfile);
+}

@@ -1,0 +1,28 @@
+# kv_app: the application core - start-up, main window, pages and the device connection.
+add_library(kv_app STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/resources/KorvelinImages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/MainView/MainWindowController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/MainView/MainWindowController.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/PageListTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/PageListTable.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUI.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardManage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewProfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewDownload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyFunc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUserLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/LanguageSwitch.cpp)
+set_target_properties(kv_app PROPERTIES AUTOMOC ON)
+target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
+target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
+  kv_downloads Qt6::Widgets)
+
+add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(korvelin PRIVATE kv_app vkb_config)
