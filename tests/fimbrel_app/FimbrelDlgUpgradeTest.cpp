@@ -1,0 +1,178 @@
+// The upgrade window driving whole upgrades of the virtual keyboard in virtual time: the settle
+// time after a verification, and the progress bar reaching full width.
+#include "CFimbrelDlg.h"
+#include "IspProtocol.h"
+#include "ProgressMessage.h"
+#include "Timing.h"
+#include "UpgradeSettings.h"
+#include "VirtualKeyboardArrivals.h"
+#include "VirtualUpgradeKeyboard.h"
+#include "WindowLayout.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// Virtual time: pauses return at once and move the clock on.
+class FakeTiming final : public fimbrel::Timing {
+public:
+    void sleepMs(int ms) override { now_ += static_cast<std::uint64_t>(ms); }
+    std::uint64_t nowMs() const override { return now_; }
+    void setNow(std::uint64_t ms) { now_ = ms; }
+
+private:
+    std::atomic<std::uint64_t> now_{1'000'000};
+};
+
+constexpr const char* kStartMsg = "Starting";
+constexpr const char* kSuccess = "Done";
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "fimbrel_upgrade_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class FimbrelDlgUpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(dir_.isValid());
+        folder_ = dir_.path().toStdString() + "/";
+        writeConfig(1);
+        // 16 bytes at address 0; the image is padded to its full size.
+        writeFile(dir_.filePath("fw.hex"),
+                  ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
+        fimbrel::DeviceEntry entry;
+        entry.vid = 0x05AC;
+        entry.pid = 0x0256;
+        entry.bootVid = 0x05AC;
+        entry.bootPid = 0x0257;
+        entry.codeSecurity = 0x8051;
+        keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(entry), timing_);
+    }
+
+    void writeConfig(int autoupgrade)
+    {
+        writeFile(dir_.filePath("config.ini"),
+                  QStringLiteral("[UISettings]\nISPStartMsg=%1\nISPSuccessMSG=%2\nISPNoDevice=Failed\n"
+                                 "[Config]\nautoupgrade=%3\n"
+                                 "[SpecialPID]\nFWName=fw.hex\nCodeSecurity=0x8051\n"
+                                 "[SpecialPID0]\nVID=0x05AC\nPID=0x0256\nBootVID=0x05AC\nBootPID=0x0257\n")
+                      .arg(kStartMsg, kSuccess)
+                      .arg(autoupgrade)
+                      .toUtf8());
+    }
+
+    std::unique_ptr<CFimbrelDlg> open()
+    {
+        fimbrel::FimbrelEnvironment env{folder_, *keyboard_, timing_, sink_, {}, false};
+        return std::make_unique<CFimbrelDlg>(env);
+    }
+
+    static void settle(CFimbrelDlg& dlg)
+    {
+        dlg.run().waitForWorker();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir_;
+    std::string folder_;
+    FakeTiming timing_;
+    fimbrel::NullProgressSink sink_;
+    std::unique_ptr<vkb::VirtualUpgradeKeyboard> keyboard_;
+};
+
+TEST_F(FimbrelDlgUpgradeTest, ArrivalsSettleAfterAVerification)
+{
+    auto dlg = open();
+    dlg->onDeviceArrived();  // plugged in: automatic mode starts a run
+    settle(*dlg);
+    ASSERT_EQ(dlg->statusText(), kSuccess);
+    ASSERT_EQ(keyboard_->verdict(), 1u);
+    const std::uint64_t verified = dlg->run().lastVerificationMs();
+    ASSERT_NE(verified, 0u);
+
+    struct Case { std::uint64_t after; bool starts; };
+    const Case cases[] = {{1000, false}, {1499, false}, {2000, true}};
+    for (const Case& c : cases) {
+        dlg->run().setStatusText("idle");
+        timing_.setNow(verified + c.after);
+        dlg->onDeviceArrived();
+        const bool started = dlg->busy() || dlg->statusText() != "idle";
+        settle(*dlg);
+        EXPECT_EQ(started, c.starts) << c.after << " ms after the verification";
+    }
+    EXPECT_EQ(dlg->statusText(), kSuccess);  // the started run upgraded again
+}
+
+TEST_F(FimbrelDlgUpgradeTest, ProgressBarReachesFullWidthAndTimerStops)
+{
+    auto dlg = open();
+    const QRect full = fimbrel::layout::progressBarRect(dlg->width(), fimbrel::layout::kProgressSteps);
+    const QPoint barEnd(full.right(), full.center().y());
+    const QColor barColour(0, 180, 0);
+    EXPECT_NE(dlg->renderFrame().pixelColor(barEnd), barColour);  // no bar before a run
+
+    dlg->StartUpgrade();
+    settle(*dlg);
+    ASSERT_EQ(dlg->run().progress(), 100);
+    ASSERT_TRUE(dlg->progressTimerActive());
+    int ticks = 0;
+    while (dlg->progressTimerActive() && ticks < 1000) {
+        dlg->onProgressTimer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 400);
+    EXPECT_EQ(dlg->displayedProgress(), 400);
+    EXPECT_EQ(dlg->renderFrame().pixelColor(barEnd), barColour);
+    EXPECT_NE(dlg->renderFrame().pixelColor(barEnd + QPoint(1, 0)), barColour);
+}
+
+TEST_F(FimbrelDlgUpgradeTest, VirtualKeyboardComingBackOnTheBusIsAnArrival)
+{
+    fimbrel::VirtualKeyboardArrivals arrivals(*keyboard_);
+    QSignalSpy spy(&arrivals, &fimbrel::VirtualKeyboardArrivals::deviceArrived);
+    arrivals.start();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 1);  // plugged in at start
+
+    // Switched to its boot loader, the keyboard leaves the bus and comes back under the boot
+    // identifiers.
+    auto device = keyboard_->createDevice();
+    device->setIdentifiers(0x05AC, 0x0256);
+    ASSERT_TRUE(device->open());
+    ASSERT_TRUE(device->sendFeature(fimbrel::IspPacket(fimbrel::kCmdEnterBoot)));
+    arrivals.poll();
+    EXPECT_EQ(spy.count(), 1);
+    timing_.setNow(timing_.nowMs() + 1000);
+    arrivals.poll();
+    EXPECT_EQ(keyboard_->mode(), vkb::BootMode::BootLoader);
+    EXPECT_EQ(spy.count(), 2);
+    arrivals.poll();
+    EXPECT_EQ(spy.count(), 2);  // staying on the bus is no new arrival
+
+    keyboard_->unplug();
+    arrivals.poll();
+    EXPECT_EQ(spy.count(), 2);  // removals are not arrivals
+}
+
+}  // namespace
