@@ -19,7 +19,7 @@ public:
 
 // Real time. A pause never ends early and overshoots by little: the thread sleeps until
 // shortly before the deadline (the margin is the oversleep measured on this machine) and
-// then yields until the deadline has passed.
+// then spins on the clock until the deadline has passed.
 class PreciseTiming final : public Timing {
 public:
     PreciseTiming();
@@ -32,6 +32,9 @@ public:
 private:
     std::int64_t marginNs_ = 0;
     unsigned long savedSlackNs_ = 0;
+    int savedPolicy_ = 0;
+    int savedPriority_ = 0;
+    bool realtimeSet_ = false;
     bool fine_ = false;
 };
 

@@ -1,0 +1,77 @@
+#include "FimbrelTestSupport.h"
+#include "PackageReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sys/wait.h>
+
+namespace fimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeTiming;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+Outcome runPack(const std::string& arguments)
+{
+    const std::string command = std::string(FIMBREL_PACK_PATH) + " " + arguments + " 2>/dev/null";
+    struct Closer {
+        void operator()(std::FILE* f) const { ::pclose(f); }
+    };
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(PackToolTest, PackedToolCarriesTheFolderAndStaysExecutable)
+{
+    TempDir dir;
+    WriteFile(dir / "tool", "#!/bin/sh\necho tool\n");
+    fs::permissions(dir / "tool", fs::perms::owner_all);
+    WriteFile(dir / "package/config.ini", "[Config]\nsleep=5\n");
+    WriteFile(dir / "package/skin/main_bkg.png", std::string(50'000, '\x89'));
+
+    ASSERT_EQ(runPack("--tool " + dir / "tool" + " --from " + dir / "package" + " --out " + dir / "packed").status, 0);
+    EXPECT_NE(fs::status(dir / "packed").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(ReadFile(dir / "packed").rfind("#!/bin/sh\necho tool\n", 0), 0u);
+
+    FakeTiming timing;
+    const std::string work = dir / "work/";
+    ASSERT_TRUE(PackageReader(dir / "packed", work, timing));
+    EXPECT_EQ(ReadFile(work + "config.ini"), "[Config]\nsleep=5\n");
+    EXPECT_EQ(ReadFile(work + "skin/main_bkg.png"), std::string(50'000, '\x89'));
+
+    EXPECT_NE(runPack("--tool " + dir / "absent" + " --from " + dir / "package" + " --out " + dir / "x").status, 0);
+    EXPECT_NE(runPack("--from " + dir / "package").status, 0);
+}
+
+TEST(PackToolTest, Hex2BinPrintsTheConversionCode)
+{
+    TempDir dir;
+    WriteFile(dir / "ok.hex", ":0100000041BE\n:00000001FF\n");
+    const Outcome ok = runPack("hex2bin " + dir / "ok.hex" + " " + dir / "ok.bin");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.output, "0\n");
+    EXPECT_EQ(ReadFile(dir / "ok.bin"), "A");
+
+    WriteFile(dir / "bad.hex", ":0100000041BE\n");
+    const Outcome bad = runPack("hex2bin " + dir / "bad.hex" + " " + dir / "bad.bin");
+    EXPECT_EQ(bad.output, "10\n");
+    EXPECT_EQ(bad.status, 10);
+}
+
+}  // namespace
+}  // namespace fimbrel
