@@ -9,6 +9,7 @@
 #include "FakeDevice.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/ReportLog.h"
+#include "Helper/Sleeper.h"
 
 namespace {
 
@@ -201,6 +202,17 @@ TEST(ReportLog, ProcessLogNeedsAWritableFile)
 {
     EXPECT_FALSE(ReportLog::openProcessLog("/nonexistent-dir/log.txt"));
     EXPECT_EQ(ReportLog::processLog(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonotonicSleeper, NeverReturnsEarly)
+{
+    const auto start = std::chrono::steady_clock::now();
+    MonotonicSleeper::instance().pause(HID_SLEEP);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, HID_SLEEP);
 }
 
 }  // namespace
