@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class CustomKeyViewController;
+#include "View/KeyboardVIew/CustomKeyViewController.h"
+
 class Keylogger;
 class NotificationCenter;
 

@@ -1,0 +1,433 @@
+#include "View/KeyboardVIew/CustomKeyViewController.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "Helper/CallBackFunctions.h"
+#include "Helper/Keylogger.h"
+#include "Helper/NotificationCenter.h"
+#include "Language/LanguageText.h"
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
+#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+
+std::int64_t customKeyValue = 0;
+std::int64_t customKeyProfile = 0;
+std::int64_t customKeyFnLayer = 0;
+QString customKeyDesc;
+DeviceSQLite* customKeydeviceDB = nullptr;
+DeviceComm* customKeydeviceComm = nullptr;
+
+namespace {
+
+// Text keys of the window's labels.
+constexpr int kTextFunctionType = 165;
+constexpr int kTextSave = 166;
+constexpr int kTextSelectType = 167;
+constexpr int kTextLoopCount = 171;
+
+const QString kText = QStringLiteral("text");
+const QString kMode = QStringLiteral("mode");
+const QString kDefaultLoopCount = QStringLiteral("1");
+const QString kCombinationSeparator = QStringLiteral(" + ");
+
+// Geometry of the controls, in points from the window's top-left corner.
+constexpr int kMarginX = 30;
+constexpr int kFieldX = 160;
+constexpr int kFieldWidth = 250;
+constexpr int kRowHeight = 30;
+constexpr int kTitleY = 20;
+constexpr int kTypeRowY = 76;
+constexpr int kFunctionRowY = 120;
+constexpr int kPlayModeRowY = 164;
+constexpr int kLoopCountRowY = 208;
+constexpr int kLoopCountWidth = 80;
+constexpr int kSaveWidth = 120;
+constexpr int kSaveHeight = 34;
+constexpr int kSaveBottomMargin = 24;
+
+const char* const kStyle =
+    "CustomKeyViewController { background: #26282d; }"
+    "QLabel { color: #c8cad0; }"
+    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
+    "  border-radius: 4px; padding: 2px 8px; }"
+    "QLineEdit#key_textfield { background: transparent; border: none; color: white;"
+    "  font-size: 18px; font-weight: bold; }"
+    "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
+    "  selection-background-color: rgb(202, 81, 0); }"
+    "QPushButton { background: rgb(202, 81, 0); color: white; border: none; border-radius: 4px;"
+    "  font-weight: bold; }"
+    "QPushButton:hover { background: rgb(222, 101, 20); }";
+
+QString uiText(int key) {
+    return QString::fromStdString(languageText(key));
+}
+
+QList<QVariantMap> choiceList(const std::vector<FunctionChoice>& choices) {
+    QList<QVariantMap> list;
+    for (const FunctionChoice& choice : choices) {
+        list.append(QVariantMap{{kText, uiText(choice.textId)}, {kMode, choice.code}});
+    }
+    return list;
+}
+
+bool isModifier(int code) {
+    return code >= kKeyCodeFirstModifier && code <= kKeyCodeLastModifier;
+}
+
+// The loop count typed in the field, limited to 1-255 (a number too long to read counts as
+// too large; anything else that is not a number counts as 0).
+std::int64_t loopCountFromText(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        static const QRegularExpression kDigits(QStringLiteral("^\\d+$"));
+        return kDigits.match(text.trimmed()).hasMatch() ? kMaxLoopCount : kMinLoopCount;
+    }
+    return std::clamp<qlonglong>(value, kMinLoopCount, kMaxLoopCount);
+}
+
+// Modifier field of a captured combination: one modifier as its key code; several as their
+// modifier bits combined. Combined bits that would read as a single modifier's code keep only
+// the last-pressed modifier.
+std::int64_t modifierValue(const std::vector<int>& modifiers) {
+    if (modifiers.empty()) {
+        return 0;
+    }
+    if (modifiers.size() == 1) {
+        return modifiers.front();
+    }
+    int bits = 0;
+    for (int code : modifiers) {
+        bits |= 1 << (code - kKeyCodeFirstModifier);
+    }
+    return isModifier(bits) ? modifiers.back() : bits;
+}
+
+}  // namespace
+
+CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, NotificationCenter* center,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      currentProfile(customKeyProfile),
+      keyValue(customKeyValue),
+      fnLayer(customKeyFnLayer),
+      deviceDB(customKeydeviceDB),
+      deviceComm(customKeydeviceComm),
+      keylogger_(keylogger),
+      center_(center != nullptr ? center : &NotificationCenter::defaultCenter()) {
+    setObjectName(QStringLiteral("CustomKeyViewController"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QString::fromLatin1(kStyle));
+    setFixedSize(kWidth, kHeight);
+    buildControls();
+    // On load: only the type choice is visible; the lists and labels are filled.
+    keyfunc_combox->hide();
+    keyfunc_edit->hide();
+    key_textfield->setText(customKeyDesc);
+    initCustomKeyData();
+    keyfunc_label->setText(uiText(kTextFunctionType));
+    key_savedatabtn->setText(uiText(kTextSave));
+    label_macrotype->setText(uiText(kTextSelectType));
+    label_macroplaytime->setText(uiText(kTextLoopCount));
+    viewWillAppear();
+}
+
+CustomKeyViewController::~CustomKeyViewController() = default;
+
+void CustomKeyViewController::buildControls() {
+    key_textfield = new QLineEdit(this);
+    key_textfield->setObjectName(QStringLiteral("key_textfield"));
+    key_textfield->setReadOnly(true);
+    key_textfield->setFocusPolicy(Qt::NoFocus);
+    key_textfield->setAlignment(Qt::AlignCenter);
+    key_textfield->setGeometry(kMarginX, kTitleY, kWidth - 2 * kMarginX, 36);
+
+    keyfunc_label = new QLabel(this);
+    keyfunc_label->setObjectName(QStringLiteral("keyfunc_label"));
+    keyfunc_label->setGeometry(kMarginX, kTypeRowY, kFieldX - kMarginX, kRowHeight);
+    keyfunctype_combox = new QComboBox(this);
+    keyfunctype_combox->setObjectName(QStringLiteral("key_functiontype"));
+    keyfunctype_combox->setGeometry(kFieldX, kTypeRowY, kFieldWidth, kRowHeight);
+
+    keyfunc_combox = new QComboBox(this);
+    keyfunc_combox->setObjectName(QStringLiteral("key_function"));
+    keyfunc_combox->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
+    keyfunc_edit = new QLineEdit(this);
+    keyfunc_edit->setObjectName(QStringLiteral("keyfunc_edit"));
+    keyfunc_edit->setReadOnly(true);
+    keyfunc_edit->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
+
+    label_macrotype = new QLabel(this);
+    label_macrotype->setObjectName(QStringLiteral("label_macrotype"));
+    label_macrotype->setGeometry(kMarginX, kPlayModeRowY, kFieldX - kMarginX, kRowHeight);
+    combox_macrotype = new QComboBox(this);
+    combox_macrotype->setObjectName(QStringLiteral("macroplaytype"));
+    combox_macrotype->setGeometry(kFieldX, kPlayModeRowY, kFieldWidth, kRowHeight);
+
+    label_macroplaytime = new QLabel(this);
+    label_macroplaytime->setObjectName(QStringLiteral("label_macroplaytime"));
+    label_macroplaytime->setGeometry(kMarginX, kLoopCountRowY, kFieldX - kMarginX, kRowHeight);
+    edit_macroplaytime = new QLineEdit(this);
+    edit_macroplaytime->setObjectName(QStringLiteral("edit_macroplaytime"));
+    edit_macroplaytime->setGeometry(kFieldX, kLoopCountRowY, kLoopCountWidth, kRowHeight);
+
+    key_savedatabtn = new QPushButton(this);
+    key_savedatabtn->setObjectName(QStringLiteral("key_savedatabtn"));
+    key_savedatabtn->setGeometry(kWidth - kMarginX - kSaveWidth, kHeight - kSaveBottomMargin - kSaveHeight,
+                                 kSaveWidth, kSaveHeight);
+    key_savedatabtn->setCursor(Qt::PointingHandCursor);
+
+    connect(keyfunctype_combox, &QComboBox::activated, this,
+            [this] { functiontype_action(keyfunctype_combox); });
+    connect(keyfunc_combox, &QComboBox::currentIndexChanged, this,
+            &CustomKeyViewController::SetFunctionValue);
+    connect(combox_macrotype, &QComboBox::currentIndexChanged, this,
+            &CustomKeyViewController::macroPlayTypeChanged);
+    connect(key_savedatabtn, &QPushButton::clicked, this,
+            &CustomKeyViewController::savekeyfunc_action);
+}
+
+void CustomKeyViewController::initCustomKeyData() {
+    keyFunctionTypeDatas = choiceList(customKeyFunctionTypes());
+    keyFunctionMouseDatas = choiceList(mouseFunctions());
+    keyFunctionMultimediaDatas = choiceList(multimediaFunctions());
+    keyFunctionMacShortcutsDatas = choiceList(macShortcuts());
+    keyFunctionMacroTypeDatas = choiceList(macroPlayModes());
+}
+
+void CustomKeyViewController::fillCombo(QComboBox* combo, const QList<QVariantMap>& list) {
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const QVariantMap& entry : list) {
+        combo->addItem(entry.value(kText).toString(), entry.value(kMode));
+    }
+    combo->setCurrentIndex(-1);
+}
+
+void CustomKeyViewController::viewWillAppear() {
+    fillCombo(keyfunctype_combox, keyFunctionTypeDatas);
+    keyfunctype_combox->setCurrentIndex(0);
+    key_functiontypevalue = static_cast<int>(MacroType::defaultFunction);
+
+    keyFunctionMacroDatas.clear();
+    if (deviceDB != nullptr) {
+        std::vector<MacroInfo> macros;
+        deviceDB->queryAllMacroData(macros);
+        for (const MacroInfo& macro : macros) {
+            keyFunctionMacroDatas.append(
+                QVariantMap{{kText, QString::fromStdString(macro.macroName)},
+                            {kMode, QVariant::fromValue<qlonglong>(macro.macroId)}});
+        }
+    }
+    fillCombo(combox_macrotype, keyFunctionMacroTypeDatas);
+    {
+        const QSignalBlocker blocker(combox_macrotype);
+        combox_macrotype->setCurrentIndex(0);
+    }
+    hidePlayModeControls();
+}
+
+void CustomKeyViewController::hidePlayModeControls() {
+    label_macrotype->hide();
+    combox_macrotype->hide();
+    edit_macroplaytime->setText(kDefaultLoopCount);
+    edit_macroplaytime->hide();
+    label_macroplaytime->hide();
+}
+
+const QList<QVariantMap>* CustomKeyViewController::functionList(int type) const {
+    switch (static_cast<MacroType>(type)) {
+        case MacroType::macro: return &keyFunctionMacroDatas;
+        case MacroType::mouse: return &keyFunctionMouseDatas;
+        case MacroType::multimedia: return &keyFunctionMultimediaDatas;
+        case MacroType::macShortcut: return &keyFunctionMacShortcutsDatas;
+        default: return nullptr;
+    }
+}
+
+void CustomKeyViewController::showFunctionList(const QList<QVariantMap>& list) {
+    fillCombo(keyfunc_combox, list);
+    keyfunc_combox->show();
+    keyfunc_edit->hide();
+    // The first entry is chosen at once; an empty list chooses nothing.
+    {
+        const QSignalBlocker blocker(keyfunc_combox);
+        keyfunc_combox->setCurrentIndex(list.isEmpty() ? -1 : 0);
+    }
+    SetFunctionValue(list.isEmpty() ? -1 : 0);
+}
+
+void CustomKeyViewController::functiontype_action(QComboBox* combo) {
+    ResetFunctionType(combo->currentIndex());
+}
+
+void CustomKeyViewController::ResetFunctionType(int row) {
+    if (row < 0 || row >= keyFunctionTypeDatas.size()) {
+        return;
+    }
+    if (keyfunctype_combox->currentIndex() != row) {
+        const QSignalBlocker blocker(keyfunctype_combox);
+        keyfunctype_combox->setCurrentIndex(row);
+    }
+    hidePlayModeControls();
+    key_functiontypevalue = keyFunctionTypeDatas[row].value(kMode).toInt();
+    const auto type = static_cast<MacroType>(key_functiontypevalue);
+    if (type == MacroType::keyboardFunction) {
+        keyfunc_combox->hide();
+        keyfunc_edit->show();
+        startLocalEventMoniter();
+        return;
+    }
+    stopLocalEventMoniter();
+    if (const QList<QVariantMap>* list = functionList(key_functiontypevalue)) {
+        showFunctionList(*list);
+        if (type == MacroType::macro) {
+            const QSignalBlocker blocker(combox_macrotype);
+            combox_macrotype->setCurrentIndex(kPlayModeOnce);
+            label_macrotype->show();
+            combox_macrotype->show();
+        }
+    } else {
+        keyfunc_combox->hide();
+        keyfunc_edit->hide();
+    }
+}
+
+void CustomKeyViewController::SetFunctionValue(int row) {
+    key_functionvalue = 0;
+    const QList<QVariantMap>* list = functionList(key_functiontypevalue);
+    if (row >= 0 && list != nullptr && row < list->size()) {
+        key_functionvalue = (*list)[row].value(kMode).toLongLong();
+    }
+}
+
+void CustomKeyViewController::macroPlayTypeChanged(int row) {
+    edit_macroplaytime->setText(kDefaultLoopCount);
+    const bool repeat = row == kPlayModeRepeat;
+    edit_macroplaytime->setVisible(repeat);
+    label_macroplaytime->setVisible(repeat);
+}
+
+void CustomKeyViewController::startLocalEventMoniter() {
+    if (eventHandler != nullptr || keylogger_ == nullptr) {
+        return;
+    }
+    eventHandler = keylogger_->addLocalMonitorForKeyEvents([this](QKeyEvent*) {
+        if (lastKeyOperate == "down") {
+            fillBindInput();
+        }
+    });
+}
+
+void CustomKeyViewController::stopLocalEventMoniter() {
+    eventHandler.reset();
+}
+
+void CustomKeyViewController::fillBindInput() {
+    std::vector<int> codes;
+    QStringList names;
+    auto take = [&](int code) {
+        const KeyCodeEntry* entry = currentKeyCode(code);
+        if (entry == nullptr) {
+            return false;  // a key this keyboard lacks has no name to show
+        }
+        codes.push_back(code);
+        names.append(QString::fromStdString(entry->full_name));
+        return true;
+    };
+    for (int code : pressedFlags) {
+        take(code);
+    }
+    for (int code : pressedNormalKey) {
+        if (take(code)) {
+            break;
+        }
+    }
+    if (codes.empty()) {
+        return;
+    }
+    currentModifyKeys = codes;
+    QStringList numbers;
+    for (int code : codes) {
+        numbers.append(QString::number(code));
+    }
+    currentModifyKeysStr = numbers.join(QLatin1Char(','));
+    keyfunc_edit->setText(names.join(kCombinationSeparator));
+}
+
+std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
+    ProfileKey record;
+    record.profId = currentProfile;
+    record.fnlayerId = fnLayer;
+    record.keyValue = keyValue;
+    record.macroType = key_functiontypevalue;
+    switch (static_cast<MacroType>(key_functiontypevalue)) {
+        case MacroType::defaultFunction:
+            return record;
+        case MacroType::keyboardFunction: {
+            if (currentModifyKeysStr.isEmpty() || currentModifyKeys.empty()) {
+                return std::nullopt;
+            }
+            // Modifiers come first; the last code is the key (or the last modifier when only
+            // modifiers are held).
+            std::vector<int> modifiers(currentModifyKeys.begin(), currentModifyKeys.end() - 1);
+            record.macroValue = currentModifyKeys.back();
+            record.macro2Value = modifierValue(modifiers);
+            record.macroDesc = keyfunc_edit->text().toStdString();
+            return record;
+        }
+        case MacroType::macro: {
+            record.macroValue = key_functionvalue;
+            const int mode = std::max(combox_macrotype->currentIndex(), kPlayModeOnce);
+            record.macro2Value = mode;
+            record.macro3Value =
+                mode == kPlayModeRepeat ? loopCountFromText(edit_macroplaytime->text()) : 0;
+            record.macroDesc = keyfunc_combox->currentText().toStdString();
+            return record;
+        }
+        case MacroType::mouse:
+        case MacroType::multimedia:
+        case MacroType::macShortcut:
+            record.macroValue = key_functionvalue;
+            record.macroDesc = keyfunc_combox->currentText().toStdString();
+            return record;
+        default:
+            return std::nullopt;
+    }
+}
+
+void CustomKeyViewController::keyAssignment() {
+    const std::optional<ProfileKey> record = assignmentForChoice();
+    if (!record || deviceDB == nullptr) {
+        return;
+    }
+    deviceDB->addKeyProfile(*record);
+    setKeyMacroData(currentProfile, fnLayer);
+}
+
+void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId) {
+    ::setKeyMacroData(KeyboardLink{deviceDB, deviceComm}, profileId, fnlayerId);
+}
+
+void CustomKeyViewController::savekeyfunc_action() {
+    keyAssignment();
+    window()->close();
+}
+
+void CustomKeyViewController::customKeyWindowClose() {
+    stopLocalEventMoniter();
+    if (closePosted_) {
+        return;
+    }
+    closePosted_ = true;
+    center_->post(keypage::kCustomKeywindowCloseDid);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SQLite/StoreRecords.h"
+
+class DeviceComm;
+class DeviceSQLite;
+class Keylogger;
+class LocalKeyMonitor;
+class NotificationCenter;
+
+// Hand-over to the custom-function window: written by the key page just before the window
+// opens, read when the window is created. Main thread only. The store and transport are
+// borrowed: they belong to the key page's controller and outlive the window.
+extern std::int64_t customKeyValue;    // key code of the key being edited
+extern std::int64_t customKeyProfile;  // profile id
+extern std::int64_t customKeyFnLayer;  // layer: 0 top, 1 Fn
+extern QString customKeyDesc;          // the key's full name
+extern DeviceSQLite* customKeydeviceDB;
+extern DeviceComm* customKeydeviceComm;
+
+// Content of the custom-function window: the user picks a function type and a function, a
+// macro with its play mode, or presses a key combination, and saves it as the assignment of
+// the handed-over key, profile and layer; the key table of that layer is then downloaded.
+class CustomKeyViewController : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 440;
+    static constexpr int kHeight = 300;
+
+    // `keylogger`: the key input monitor whose held-key state the combination capture reads
+    // (nullptr: no capture). `center`: where the closing is posted (nullptr: default centre).
+    explicit CustomKeyViewController(Keylogger* keylogger = nullptr,
+                                     NotificationCenter* center = nullptr,
+                                     QWidget* parent = nullptr);
+    ~CustomKeyViewController() override;
+
+    // Builds the choice lists in the interface language.
+    void initCustomKeyData();
+    // Fills the combo boxes and returns every control to its opening state (first function
+    // type chosen); runs when the window is shown.
+    void viewWillAppear();
+
+    void functiontype_action(QComboBox* combo);
+    // Chooses function type row `row`: shows the controls of that type.
+    void ResetFunctionType(int row);
+    // Chooses row `row` of the function combo box (-1: none).
+    void SetFunctionValue(int row);
+    // Chooses play mode row `row`: row 1 shows the loop count.
+    void macroPlayTypeChanged(int row);
+
+    // Key combination capture (function type "Keyboard Function").
+    void startLocalEventMoniter();
+    void stopLocalEventMoniter();
+    bool isCapturing() const { return eventHandler != nullptr; }
+    // Takes the held modifiers (press order) and the first held ordinary key from the input
+    // state into the combination; keys this keyboard lacks are left out. A press that leaves
+    // nothing keeps the previous combination.
+    void fillBindInput();
+
+    // The record the current choice stores, or nothing when the choice stores nothing.
+    std::optional<ProfileKey> assignmentForChoice() const;
+    // Stores the choice and, when something was stored, downloads the key table of the layer.
+    void keyAssignment();
+    void setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId);
+    // Save button: stores the choice, then closes the window.
+    void savekeyfunc_action();
+    // The window is closing: ends the capture and posts "customKeywindowCloseDid".
+    void customKeyWindowClose();
+
+    // ---- State ----
+    std::int64_t currentProfile = 0;
+    std::int64_t keyValue = 0;
+    std::int64_t fnLayer = 0;
+    DeviceSQLite* deviceDB = nullptr;
+    DeviceComm* deviceComm = nullptr;
+    int key_functiontypevalue = 1;
+    std::int64_t key_functionvalue = 0;
+    QList<QVariantMap> keyFunctionTypeDatas;
+    QList<QVariantMap> keyFunctionMouseDatas;
+    QList<QVariantMap> keyFunctionMultimediaDatas;
+    QList<QVariantMap> keyFunctionMacShortcutsDatas;
+    QList<QVariantMap> keyFunctionMacroTypeDatas;
+    QList<QVariantMap> keyFunctionMacroDatas;
+    std::vector<int> currentModifyKeys;
+    QString currentModifyKeysStr;
+    std::unique_ptr<LocalKeyMonitor> eventHandler;
+
+    // ---- Controls ----
+    QPointer<QLineEdit> key_textfield;
+    QPointer<QLabel> keyfunc_label;
+    QPointer<QComboBox> keyfunctype_combox;
+    QPointer<QComboBox> keyfunc_combox;
+    QPointer<QLineEdit> keyfunc_edit;
+    QPointer<QLabel> label_macrotype;
+    QPointer<QComboBox> combox_macrotype;
+    QPointer<QLabel> label_macroplaytime;
+    QPointer<QLineEdit> edit_macroplaytime;
+    QPointer<QPushButton> key_savedatabtn;
+
+private:
+    void buildControls();
+    void hidePlayModeControls();
+    // The list the function combo box shows for a type; nullptr for types without one.
+    const QList<QVariantMap>* functionList(int type) const;
+    void showFunctionList(const QList<QVariantMap>& list);
+    static void fillCombo(QComboBox* combo, const QList<QVariantMap>& list);
+
+    Keylogger* keylogger_;
+    NotificationCenter* center_;
+    bool closePosted_ = false;
+};

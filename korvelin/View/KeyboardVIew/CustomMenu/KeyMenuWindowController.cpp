@@ -1,0 +1,50 @@
+#include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+
+#include <QPainter>
+
+#include "Language/LanguageText.h"
+#include "View/KeyboardVIew/CustomMenu/MenuItem.h"
+
+namespace {
+constexpr double kBackgroundGrey = 81.0 / 255.0;
+constexpr double kBackgroundOpacity = 0.8;
+constexpr qreal kCornerRadius = 5.0;
+constexpr int kPadding = 4;
+}  // namespace
+
+KeyMenuWindowController::KeyMenuWindowController(QWidget* parent, NotificationCenter* center)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("keyboardKeyMenu"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    int y = kPadding;
+    for (auto [row, id, name] :
+         {std::tuple{&defaultKey_, kMenuIdDefaultKey, "menuitem_defaultkey"},
+          std::tuple{&disableKey_, kMenuIdDisableKey, "menuitem_diablekey"},
+          std::tuple{&customKey_, kMenuIdCustomKey, "menuitem_customkey"}}) {
+        *row = new MenuItem(id, this, center);
+        (*row)->setObjectName(QString::fromLatin1(name));
+        (*row)->setGeometry(0, y, kRowWidth, kRowHeight);
+        y += kRowHeight;
+    }
+    setFixedSize(kRowWidth, y + kPadding);
+}
+
+void KeyMenuWindowController::showAt(QPoint topLeft) {
+    for (MenuItem* row : {defaultKey_.data(), disableKey_.data(), customKey_.data()}) {
+        row->setText(QString::fromStdString(languageText(row->menuId())));
+    }
+    move(topLeft);
+    show();
+    raise();
+}
+
+void KeyMenuWindowController::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor background = QColor::fromRgbF(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
+    background.setAlphaF(kBackgroundOpacity);
+    painter.setBrush(background);
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+}

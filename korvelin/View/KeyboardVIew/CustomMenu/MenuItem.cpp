@@ -1,0 +1,48 @@
+#include "View/KeyboardVIew/CustomMenu/MenuItem.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantMap>
+
+#include "Helper/NotificationCenter.h"
+#include "View/KeyboardVIew/control/KeyPageColors.h"
+#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+
+MenuItem::MenuItem(int menuId, QWidget* parent, NotificationCenter* center)
+    : QWidget(parent),
+      center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
+      menuId_(menuId) {}
+
+void MenuItem::setText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void MenuItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (isHover_) {
+        painter.fillRect(rect(), keypage::highlightOrange());
+    }
+    painter.setPen(QColor::fromRgbF(0.8, 0.8, 0.8));
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+void MenuItem::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    isHover_ = true;
+    update();
+}
+
+void MenuItem::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    isHover_ = false;
+    update();
+}
+
+void MenuItem::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        center_->post(keypage::kMenuItemMouseUpAction,
+                      QVariantMap{{QStringLiteral("menuid"), menuId_}});
+    }
+}
