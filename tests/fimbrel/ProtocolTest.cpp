@@ -1,4 +1,5 @@
 #include "FimbrelTestSupport.h"
+#include "HidFeatureDevice.h"
 #include "IspEngine.h"
 #include "IspProtocol.h"
 #include "ProgressMessage.h"
@@ -214,6 +215,20 @@ TEST(ReportDescriptorTest, FeatureReportLength)
         {"truncated item", {0x75, 0x08, 0x95}, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(FeatureReportLength(descriptor(c.items)), c.length) << c.name;
+}
+
+TEST(HidFeatureDeviceTest, WithoutAMatchingInterfaceNothingIsOpen)
+{
+    HidFeatureDevice device;
+    device.setIdentifiers(0xFFFE, 0xFFFD);
+    EXPECT_FALSE(device.open());
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_EQ(device.releaseNumber(), 0);
+    Payload payload{};
+    EXPECT_FALSE(device.sendFeature(payload));
+    EXPECT_EQ(device.getFeature(payload), -1);
+    device.close();
+    EXPECT_EQ(HidrawFeatureReportLength("/dev/no-such-hidraw"), 0u);
 }
 
 TEST(ReportLogTest, OneLinePerTransfer)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace fimbrel {
 namespace {
@@ -344,6 +345,47 @@ TEST_F(UpgradeRunTest, LaterModelIsFoundWhenTheFirstIsAbsent)
     keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(config, timing_);
     EXPECT_EQ(run(), kResultSuccess);
     EXPECT_TRUE(flashHoldsFirmware());
+}
+
+// Virtual time that calls a hook at a chosen pause (the window closing mid-run).
+class HookTiming final : public Timing {
+public:
+    void sleepMs(int ms) override
+    {
+        if (++pauses == hookAt && hook) hook();
+        inner.sleepMs(ms);
+    }
+    std::uint64_t nowMs() const override { return inner.nowMs(); }
+    FakeTiming inner;
+    int pauses = 0;
+    int hookAt = 0;
+    std::function<void()> hook;
+};
+
+TEST_F(UpgradeRunTest, StoppedRunSendsNothingMoreAndStaysQuiet)
+{
+    HookTiming timing;
+    vkb::VirtualUpgradeKeyboard keyboard(vkb::ConfigFor(settings_.current), timing);
+    UpgradeRun upgrade(keyboard, timing, sink_, observer_);
+    upgrade.setWorkFolder(work_.path());
+    upgrade.setSettings(settings_);
+    upgrade.setSilent(true);
+    timing.hookAt = 3 + 5 + 100;  // switch, handshake, then during the block transfer
+    std::size_t logged = 0;
+    int notices = 0;
+    timing.hook = [&] {
+        upgrade.requestStop();
+        logged = keyboard.commandLog().size();
+        notices = observer_.statusChanges + observer_.timerStops;
+    };
+    upgrade.RunUpgrade();
+    ASSERT_GT(logged, 0u);
+    EXPECT_EQ(keyboard.commandLog().size(), logged);
+    EXPECT_EQ(observer_.statusChanges + observer_.timerStops, notices);
+    EXPECT_TRUE(observer_.closeCodes.empty());
+    EXPECT_NE(upgrade.result(), kResultSuccess);
+    EXPECT_FALSE(upgrade.busy());
+    EXPECT_LT(timing.inner.sleptMs(), 4000u);  // no further pauses or waits were served
 }
 
 }  // namespace

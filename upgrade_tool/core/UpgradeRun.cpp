@@ -29,13 +29,14 @@ constexpr int kPostNoKeyboard = 520;
 
 UpgradeRun::UpgradeRun(HidAccess& hid, Timing& timing, ProgressSink& progressSink,
                        UpgradeObserver& observer)
-    : hid_(hid), timing_(timing), sink_(progressSink), observer_(observer),
-      engine_(timing, progressSink)
+    : hid_(hid, stop_), timing_(timing, stop_), sink_(progressSink), observer_(observer),
+      engine_(timing_, progressSink)
 {
 }
 
 UpgradeRun::~UpgradeRun()
 {
+    requestStop();
     waitForWorker();
 }
 
@@ -81,16 +82,27 @@ std::string UpgradeRun::uiText(const char* key) const
     return IniFile::Load(workFolder_ + kSettingsFileName).readText(kUiSection, key);
 }
 
+void UpgradeRun::notifyStatus()
+{
+    if (!stop_) observer_.statusChanged();
+}
+
+void UpgradeRun::notifyStopTimer()
+{
+    if (!stop_) observer_.stopProgressTimer();
+}
+
 void UpgradeRun::showText(const char* key)
 {
     setStatusText(uiText(key));
-    observer_.statusChanged();
+    notifyStatus();
 }
 
 void UpgradeRun::startUpgrade()
 {
     // A previous worker has at most its last statements left once busy is clear.
     waitForWorker();
+    stop_ = false;
     lastVerificationMs_ = 0;
     showText("ISPStartMsg");
     busy_ = true;
@@ -147,7 +159,7 @@ void UpgradeRun::TryBootLoaderUpgrade()
 
 void UpgradeRun::ShowFailure()
 {
-    observer_.stopProgressTimer();
+    notifyStopTimer();
     // The busy flag is cleared only when the worker ends: a failed attempt may be followed
     // by further attempts of the same run.
     const int code = result_;
@@ -156,7 +168,7 @@ void UpgradeRun::ShowFailure()
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "  %d", code);
     setStatusText(uiText("ISPNoDevice") + suffix);
-    observer_.statusChanged();
+    notifyStatus();
 }
 
 void UpgradeRun::RunUpgrade()
@@ -196,7 +208,7 @@ void UpgradeRun::RunUpgrade()
             if (automatic_ && !entry.fwVersion.empty() &&
                 engine_.CompareVersion(entry.fwVersion) == kResultVersionEqual) {
                 showText("FWVersionSame");
-                observer_.stopProgressTimer();
+                notifyStopTimer();
                 return endWithoutFinish();
             }
             result_ = engine_.SwitchToBootLoader(entry.codeSecurity);
@@ -228,7 +240,7 @@ void UpgradeRun::RunUpgrade()
         timing_.sleepMs(kFinishWaitMs);
     }
     busy_ = false;
-    if (silent_) observer_.closeRequested(code);
+    if (silent_ && !stop_) observer_.closeRequested(code);
 }
 
 }  // namespace fimbrel

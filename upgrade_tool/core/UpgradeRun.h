@@ -2,6 +2,7 @@
 
 #include "FeatureDevice.h"
 #include "IspEngine.h"
+#include "RunStop.h"
 #include "UpgradeSettings.h"
 
 #include <atomic>
@@ -27,7 +28,8 @@ class UpgradeObserver;
 //   run.setAutomatic(settings.automatic);
 //   if (!run.busy()) run.startUpgrade();   // Start button, device arrival or silent start
 //   ... a 16 ms timer reads run.progress(); paint reads run.statusText() ...
-// The objects passed in must outlive the UpgradeRun; its destructor waits for the worker.
+// The objects passed in must outlive the UpgradeRun. Its destructor abandons a run still
+// going (requestStop) and waits for the worker.
 class UpgradeRun {
 public:
     UpgradeRun(HidAccess& hid, Timing& timing, ProgressSink& progressSink,
@@ -51,6 +53,9 @@ public:
     void startUpgrade();
     // Waits until the worker thread (if any) has ended.
     void waitForWorker();
+    // Abandons the current run: no further transfer reaches the keyboard, pauses end at once
+    // and the observer is not called again. For a window that closes while busy.
+    void requestStop() { stop_ = true; }
 
     // Worker body; runs on the calling thread (tests call it directly).
     void RunUpgrade();
@@ -73,11 +78,14 @@ public:
 
 private:
     std::string uiText(const char* key) const;
+    void notifyStatus();
+    void notifyStopTimer();
     void showText(const char* key);
     void setCurrentEntry(const DeviceEntry& entry);
 
-    HidAccess& hid_;
-    Timing& timing_;
+    std::atomic<bool> stop_{false};
+    StoppableAccess hid_;
+    StoppableTiming timing_;
     ProgressSink& sink_;
     UpgradeObserver& observer_;
     IspEngine engine_;
