@@ -21,6 +21,11 @@ inline constexpr std::string_view kHIDMaxInputReportSizeKey = "MaxInputReportSiz
 inline constexpr std::string_view kHIDMaxFeatureReportSizeKey = "MaxFeatureReportSize";
 inline constexpr std::string_view kHIDProductKey = "Product";
 
+// The keyboard's identifiers and the feature report size of its configuration interface.
+inline constexpr int vendor_id = 0x05AC;
+inline constexpr int product_id = 0x0256;
+inline constexpr int kConfigFeatureReportSize = 64;
+
 // A device property is a number or a text; a property of the wrong kind counts as missing.
 using HIDPropertyValue = std::variant<std::int64_t, std::string>;
 

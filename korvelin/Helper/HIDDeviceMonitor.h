@@ -28,11 +28,6 @@ inline const QString HIDDeviceDisconnected = QStringLiteral("HIDDeviceDisconnect
 // Key of the notification object's dictionary that holds the HIDDevice.
 inline const QString kHIDDeviceNotificationKey = QStringLiteral("device");
 
-// The keyboard's identifiers and the feature report size of its configuration interface.
-inline constexpr int vendor_id = 0x05AC;
-inline constexpr int product_id = 0x0256;
-inline constexpr int kConfigFeatureReportSize = 64;
-
 // The notification object for `device`: a QVariantMap {"device": HIDDevice}.
 QVariant hidDeviceNotificationObject(const HIDDevice& device);
 // The HIDDevice under "device" in a notification object; nothing when it is not there.

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "Helper/DeviceComm.h"
 #include "Helper/ReportDescriptor.h"
 
 namespace vkb {
@@ -13,11 +14,8 @@ using namespace protocol;
 
 namespace {
 
-constexpr int kVendorId = 0x05AC;
-constexpr int kProductId = 0x0256;
 constexpr std::int64_t kLocationId = 0x14100000;
 constexpr const char* kProductName = "Quorvane Z4 (virtual)";
-constexpr std::uint8_t kReportId = 4;
 
 // Vendor-page configuration interface: feature report 4 of 64 bytes, input report 4 of 64.
 constexpr std::uint8_t kConfigDescriptor[] = {
@@ -84,8 +82,8 @@ std::map<std::string, HIDPropertyValue, std::less<>> propertiesFor(std::span<con
     const auto sizes = parseReportDescriptor(descriptor).value_or(ReportDescriptorSizes{});
     return {
         {std::string(kHIDLocationIDKey), kLocationId},
-        {std::string(kHIDVendorIDKey), std::int64_t{kVendorId}},
-        {std::string(kHIDProductIDKey), std::int64_t{kProductId}},
+        {std::string(kHIDVendorIDKey), std::int64_t{vendor_id}},
+        {std::string(kHIDProductIDKey), std::int64_t{product_id}},
         {std::string(kHIDMaxInputReportSizeKey), std::int64_t(sizes.maxInputReportSize)},
         {std::string(kHIDMaxFeatureReportSizeKey), std::int64_t(sizes.maxFeatureReportSize)},
         {std::string(kHIDProductKey), std::string(kProductName)},
@@ -138,7 +136,7 @@ struct VirtualConfigKeyboard::Core {
             return false;
         if (failSetCountdown > 0 && --failSetCountdown == 0)
             return false;
-        if (reportId != kReportId)
+        if (reportId != kConfigReportId)
             return false;
         Report report{};
         std::copy_n(payload.begin(), std::min(payload.size(), kReportSize), report.begin());
@@ -159,7 +157,7 @@ struct VirtualConfigKeyboard::Core {
     {
         std::lock_guard lock(mutex);
         ++gets;
-        if (!live(gen) || failGets || reportId != kReportId)
+        if (!live(gen) || failGets || reportId != kConfigReportId)
             return std::nullopt;
         Report reply = lastCommand;
         reply[kCommandReplyStatusOffset] = kReplyAccepted;
@@ -167,7 +165,7 @@ struct VirtualConfigKeyboard::Core {
             if (rejectAlways || rejectNext > 0) {
                 if (rejectNext > 0)
                     --rejectNext;
-                reply[kCommandReplyStatusOffset] = kReplyRejected;
+                reply[kCommandReplyStatusOffset] = protocol::kReplyRejected;
                 session = *beforeLastCommand;  // the refused command has no effect
             }
             beforeLastCommand.reset();
