@@ -198,14 +198,17 @@ TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive)
     TempDir root;
     FakeTiming timing;
     const std::string work = root / "Documents/TessaroTemp/";
-    fs::create_directories(root / "Documents");
+    const auto zip = archiveBytes(root, {fileEntry("config.ini", "[Config]\nsleep=5\n"), fileEntry("fw.hex", ":00000001FF")});
+    WriteFile(root / "fimbrel", "\x7F" "ELF...code..." + bytes(BuildContainer(zip)));
+
+    // The documents folder does not exist yet.
+    ASSERT_TRUE(PackageReader(root / "fimbrel", work, timing));
+    EXPECT_EQ(ReadFile(work + "fw.hex"), ":00000001FF");
+
     // A read-only file in a read-only folder left by an earlier run.
     WriteFile(work + "old/stale.txt", "stale");
     fs::permissions(work + "old/stale.txt", fs::perms::owner_read);
     fs::permissions(work + "old", fs::perms::owner_read | fs::perms::owner_exec);
-
-    const auto zip = archiveBytes(root, {fileEntry("config.ini", "[Config]\nsleep=5\n"), fileEntry("fw.hex", ":00000001FF")});
-    WriteFile(root / "fimbrel", "\x7F" "ELF...code..." + bytes(BuildContainer(zip)));
     ASSERT_TRUE(PackageReader(root / "fimbrel", work, timing));
     EXPECT_EQ(ReadFile(work + "config.ini"), "[Config]\nsleep=5\n");
     EXPECT_EQ(ReadFile(work + "fw.hex"), ":00000001FF");

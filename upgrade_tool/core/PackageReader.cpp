@@ -26,7 +26,8 @@ bool PackageReader(const std::string& executablePath, const std::string& workFol
     if (!payload) return true;
 
     RemoveFolderTree(workFolder);
-    fs::create_directory(workFolder, ec);
+    // The documents folder may not exist yet on a fresh account.
+    fs::create_directories(workFolder, ec);
     std::string folder = workFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     const std::string archive = folder + kTemporaryArchiveName;
