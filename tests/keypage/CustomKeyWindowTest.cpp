@@ -1,0 +1,272 @@
+// The custom-function window: each function type stored for the handed-over key, profile and
+// layer, and the key table the virtual keyboard receives afterwards.
+
+#include <QPointer>
+
+#include <optional>
+
+#include "Helper/CallBackFunctions.h"
+#include "Helper/Keylogger.h"
+#include "KeyPageFixture.h"
+#include "Language/LanguageText.h"
+#include "Protocol/SlotTables.h"
+#include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/MainView/CustomKeyWindowController.h"
+
+namespace {
+
+constexpr int kKeyA = 4;            // key code of A
+constexpr int kKeyIndexA = 56;      // its slot in the key table
+constexpr int kTypeRowDefault = 0;  // rows of the function-type combo box
+constexpr int kTypeRowKeyboard = 1;
+constexpr int kTypeRowMouse = 2;
+constexpr int kTypeRowMacro = 3;
+constexpr int kTypeRowMultimedia = 4;
+constexpr int kTypeRowMac = 5;
+
+class CustomKeyWindow : public ::testing::Test, protected StoreAndKeyboard {
+protected:
+    CustomKeyWindow() {
+        setCurrentKeyboardMaps();
+        rebuildKeyCodeLists();
+        pressedFlags.clear();
+        pressedNormalKey.clear();
+    }
+
+    // Opens a window on key A of profile 1 and `layer`.
+    std::unique_ptr<CustomKeyViewController> open(std::int64_t layer = 0,
+                                                  Keylogger* keylogger = nullptr) {
+        customKeyValue = kKeyA;
+        customKeyProfile = 1;
+        customKeyFnLayer = layer;
+        customKeyDesc = QStringLiteral("A");
+        customKeydeviceDB = db.get();
+        customKeydeviceComm = comm.get();
+        return std::make_unique<CustomKeyViewController>(keylogger, &center);
+    }
+
+    std::optional<ProfileKey> stored(std::int64_t layer = 0) {
+        ProfileKey key;
+        if (!db->queryKeyProfile(1, layer, kKeyA, key)) {
+            return std::nullopt;
+        }
+        return key;
+    }
+
+    NotificationCenter center;
+    NotificationRecorder recorder{center, {keypage::kCustomKeywindowCloseDid}};
+};
+
+TEST_F(CustomKeyWindow, OpensOnTheKeyWithDefaultFunctionChosen) {
+    auto window = open();
+    EXPECT_EQ(window->key_textfield->text(), "A");
+    EXPECT_EQ(window->keyfunctype_combox->count(), 6);
+    EXPECT_EQ(window->keyfunctype_combox->currentIndex(), 0);
+    EXPECT_EQ(window->key_functiontypevalue, 1);
+    EXPECT_TRUE(window->keyfunc_combox->isHidden());
+    EXPECT_TRUE(window->keyfunc_edit->isHidden());
+    EXPECT_TRUE(window->combox_macrotype->isHidden());
+    EXPECT_TRUE(window->edit_macroplaytime->isHidden());
+}
+
+TEST_F(CustomKeyWindow, FunctionListsStoreTheirCodesAndReachTheKeyboard) {
+    struct Case {
+        int typeRow;
+        int functionRow;
+        int macroType;
+        int code;
+        const char* text;
+        int slotKind;
+    };
+    const Case cases[] = {
+        {kTypeRowMouse, 1, 6, 2, "Right Click", protocol::kSlotMouse},
+        {kTypeRowMultimedia, 6, 7, 7, "Mute", protocol::kSlotConsumer},
+        {kTypeRowMac, 3, 8, 4, "Copy", protocol::kSlotKeyboard},
+    };
+    setCurLanguage(kLanguageEnglish);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto window = open();
+        window->ResetFunctionType(c.typeRow);
+        EXPECT_FALSE(window->keyfunc_combox->isHidden());
+        window->keyfunc_combox->setCurrentIndex(c.functionRow);
+        window->keyAssignment();
+        const auto key = stored();
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(key->macroType, c.macroType);
+        EXPECT_EQ(key->macroValue, c.code);
+        EXPECT_EQ(key->macro2Value, 0);
+        EXPECT_EQ(key->macroDesc, c.text);
+        const vkb::KeySlotMeaning slot = slotOf(kKeyIndexA);
+        EXPECT_EQ(slot.kind, c.slotKind);
+        EXPECT_EQ(slot.mouseCode + slot.multimediaCode + slot.macShortcutCode, c.code);
+    }
+}
+
+TEST_F(CustomKeyWindow, LoopCountAndPlayModeAreStoredWithinTheirLimits) {
+    const std::int64_t macroId = db->addMacroProfile("Greeting");
+    ASSERT_GT(macroId, 0);
+    struct Case {
+        int playMode;
+        const char* loopText;
+        std::int64_t storedMode;
+        std::int64_t storedCount;
+    };
+    const Case cases[] = {
+        {1, "0", 1, 1},    {1, "300", 1, 255}, {1, "-4", 1, 1},
+        {1, "17", 1, 17},  {1, "abc", 1, 1},   {1, "99999999999999999999", 1, 255},
+        {0, "300", 0, 0},  {2, "12", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.playMode << " count " << c.loopText);
+        auto window = open();
+        window->ResetFunctionType(kTypeRowMacro);
+        EXPECT_FALSE(window->combox_macrotype->isHidden());
+        window->combox_macrotype->setCurrentIndex(c.playMode);
+        EXPECT_EQ(window->edit_macroplaytime->isHidden(), c.playMode != 1);
+        window->edit_macroplaytime->setText(QString::fromLatin1(c.loopText));
+        window->keyAssignment();
+        const auto key = stored();
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(key->macroType, 4);
+        EXPECT_EQ(key->macroValue, macroId);
+        EXPECT_EQ(key->macro2Value, c.storedMode);
+        EXPECT_EQ(key->macro3Value, c.storedCount);
+        EXPECT_EQ(key->macroDesc, "Greeting");
+        const vkb::KeySlotMeaning slot = slotOf(kKeyIndexA);
+        EXPECT_EQ(slot.kind, protocol::kSlotMacro);
+        EXPECT_EQ(slot.playMode, c.storedMode);
+    }
+}
+
+TEST_F(CustomKeyWindow, MouseThenMacroSavedAtOnceStoresFirstMacroPlayedOnce) {
+    db->addMacroProfile("First");
+    db->addMacroProfile("Second");
+    auto window = open();
+    window->ResetFunctionType(kTypeRowMouse);
+    window->ResetFunctionType(kTypeRowMacro);
+    window->keyAssignment();
+    const auto key = stored();
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->macroDesc, "First");
+    EXPECT_EQ(key->macro2Value, 0);
+    EXPECT_EQ(key->macro3Value, 0);
+}
+
+TEST_F(CustomKeyWindow, MacroWithoutMacrosAndDefaultFunctionLeaveNoRecord) {
+    for (int typeRow : {kTypeRowMacro, kTypeRowDefault}) {
+        SCOPED_TRACE(typeRow);
+        ProfileKey earlier{0, 0, 1, kKeyA, 6, 1, 0, 0, "Left Click"};
+        ASSERT_GT(db->addKeyProfile(earlier), 0);
+        auto window = open();
+        window->ResetFunctionType(typeRow);
+        EXPECT_EQ(window->key_functionvalue, 0);
+        window->keyAssignment();
+        EXPECT_FALSE(stored().has_value());
+        EXPECT_EQ(slotOf(kKeyIndexA).kind, protocol::kSlotEmpty);
+    }
+}
+
+TEST_F(CustomKeyWindow, KeyboardFunctionSavedBeforeCaptureStoresNothingAndCloses) {
+    ProfileKey earlier{0, 0, 1, kKeyA, 6, 1, 0, 0, "Left Click"};
+    ASSERT_GT(db->addKeyProfile(earlier), 0);
+    CustomKeyWindowController* frame = nullptr;
+    {
+        customKeyValue = kKeyA;
+        customKeyProfile = 1;
+        customKeyFnLayer = 0;
+        customKeydeviceDB = db.get();
+        customKeydeviceComm = comm.get();
+        frame = CustomKeyWindowController::open(nullptr, nullptr, &center);
+    }
+    QPointer<CustomKeyWindowController> alive(frame);
+    frame->contentViewController()->ResetFunctionType(kTypeRowKeyboard);
+    EXPECT_FALSE(frame->contentViewController()->keyfunc_edit->isHidden());
+    const auto setsBefore = keyboard.setCount();
+    frame->contentViewController()->key_savedatabtn->click();
+    EXPECT_FALSE(frame->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());  // created for each opening, gone once closed
+    EXPECT_EQ(stored()->macroDesc, "Left Click");
+    EXPECT_EQ(keyboard.setCount(), setsBefore);  // nothing stored, nothing sent
+    EXPECT_EQ(recorder.posts.size(), 1u);
+}
+
+TEST_F(CustomKeyWindow, CapturedCombinationsStoreModifiersAndKey) {
+    struct Case {
+        std::vector<int> flags;   // held modifiers in press order
+        std::vector<int> normal;  // held ordinary keys in press order
+        const char* text;
+        std::int64_t macroValue;
+        std::int64_t macro2Value;
+        std::uint8_t slotModifiers;
+        std::uint8_t slotUsage;
+    };
+    const Case cases[] = {
+        {{}, {23}, "T", 23, 0, 0x00, 23},
+        {{224}, {6}, "Left Control + C", 6, 224, 0x01, 6},
+        {{224, 225}, {23}, "Left Control + Left Shift + T", 23, 0x03, 0x03, 23},
+        // Several modifiers travel as their bits combined.
+        {{229, 230}, {4}, "Shift + Option + A", 4, 0x60, 0x60, 4},
+        // Keys this keyboard lacks (keypad 1, Right GUI) are left out.
+        {{231, 226}, {89, 5}, "Option + B", 5, 226, 0x04, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto window = open();
+        window->ResetFunctionType(kTypeRowKeyboard);
+        pressedFlags = c.flags;
+        pressedNormalKey = c.normal;
+        window->fillBindInput();
+        EXPECT_EQ(window->keyfunc_edit->text(), c.text);
+        window->keyAssignment();
+        const auto key = stored();
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(key->macroType, 3);
+        EXPECT_EQ(key->macroValue, c.macroValue);
+        EXPECT_EQ(key->macro2Value, c.macro2Value);
+        EXPECT_EQ(key->macroDesc, c.text);
+        const vkb::KeySlotMeaning slot = slotOf(kKeyIndexA);
+        EXPECT_EQ(slot.modifiers, c.slotModifiers);
+        EXPECT_EQ(slot.usage, c.slotUsage);
+    }
+}
+
+TEST_F(CustomKeyWindow, ThreeRightModifiersKeepTheLastPressedOne) {
+    // 0x20 | 0x40 | 0x80 = 0xE0 would read as Left Control.
+    auto window = open();
+    window->ResetFunctionType(kTypeRowKeyboard);
+    window->currentModifyKeys = {229, 230, 231, 4};
+    window->currentModifyKeysStr = QStringLiteral("229,230,231,4");
+    const auto record = window->assignmentForChoice();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->macro2Value, 231);
+    EXPECT_EQ(record->macroValue, 4);
+}
+
+TEST_F(CustomKeyWindow, CaptureMonitorLivesOnlyWhileKeyboardFunctionIsChosen) {
+    Keylogger keylogger;
+    auto window = open(1, &keylogger);
+    window->ResetFunctionType(kTypeRowKeyboard);
+    EXPECT_TRUE(window->isCapturing());
+    window->ResetFunctionType(kTypeRowMouse);
+    EXPECT_FALSE(window->isCapturing());
+    window->ResetFunctionType(kTypeRowKeyboard);
+    window->customKeyWindowClose();
+    EXPECT_FALSE(window->isCapturing());
+    EXPECT_EQ(recorder.posts.size(), 1u);
+}
+
+TEST_F(CustomKeyWindow, StoresOnTheHandedOverLayer) {
+    auto window = open(1);
+    window->ResetFunctionType(kTypeRowMouse);
+    window->keyAssignment();
+    EXPECT_FALSE(stored(0).has_value());
+    ASSERT_TRUE(stored(1).has_value());
+    EXPECT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotMouse);
+    EXPECT_FALSE(keyboard.memory().keyTable[0].has_value());
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The key picture, the function picker and the small widgets that post the key page's
+// notifications.
+
+#include <QPixmap>
+#include <QPointF>
+#include <QVariantMap>
+
+#include "KeyPageFixture.h"
+#include "Language/LanguageText.h"
+#include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncView.h"
+#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/SelectButton.h"
+
+namespace {
+
+constexpr int kQ = 29;  // layout indices
+constexpr int kW = 30;
+constexpr int kSpace = 74;
+
+class KeyPicture : public ::testing::Test {
+protected:
+    KeyPicture() {
+        keyPageTestApplication();
+        setCurrentKeyboardMaps();
+        QPixmap image(800, 250);
+        image.fill(Qt::transparent);
+        view = std::make_unique<KeyboardView>(1, image, buildKeyboardKeyList(), nullptr, &center);
+        view->move(210, 50);
+        view->resetKeyMacro();
+    }
+
+    QPointF centreOf(int index) const { return view->keyRectInView(index).center(); }
+    std::vector<Notification> toolTips() const {
+        return recorder.named(keypage::kShowKeyboardToolTipWnd);
+    }
+    std::vector<Notification> clicks() const { return recorder.named(keypage::kKeyboardKeyAction); }
+
+    NotificationCenter center;
+    NotificationRecorder recorder{center,
+                                  {keypage::kShowKeyboardToolTipWnd, keypage::kKeyboardKeyAction}};
+    std::unique_ptr<KeyboardView> view;
+};
+
+TEST_F(KeyPicture, HoverShowsToolTipAndClickPostsStandardName) {
+    mouseMove(view.get(), centreOf(kQ));
+    EXPECT_EQ(view->hoverKeyItem(), kQ);
+    EXPECT_TRUE(view->keyView(kQ)->isHover());
+    ASSERT_EQ(toolTips().size(), 1u);
+    const QVariantMap tip = toolTips().back().object.toMap();
+    EXPECT_EQ(tip.value("show").toInt(), 1);
+    EXPECT_EQ(tip.value("keyDesc").toString(), "q");
+    EXPECT_EQ(tip.value("keyMacro").toString(), "Q");
+    // Bottom-centre of the key in the parent's coordinates.
+    const QRectF r = view->keyRectInView(kQ);
+    EXPECT_EQ(tip.value("keyPoint").toPointF(), QPointF(210 + r.center().x(), 50 + r.bottom()));
+
+    // Moving inside the same key changes nothing.
+    mouseMove(view.get(), centreOf(kQ) + QPointF(3, 3));
+    EXPECT_EQ(toolTips().size(), 1u);
+
+    mousePress(view.get(), centreOf(kQ));
+    mouseRelease(view.get(), centreOf(kQ));
+    EXPECT_EQ(view->selectKeyItem(), kQ);
+    EXPECT_TRUE(view->keyView(kQ)->isSelect());
+    ASSERT_EQ(clicks().size(), 1u);
+    EXPECT_EQ(clicks().back().object.toString(), "q");
+
+    // A new key takes the selection from the old one.
+    mouseClick(view.get(), centreOf(kSpace));
+    EXPECT_FALSE(view->keyView(kQ)->isSelect());
+    EXPECT_TRUE(view->keyView(kSpace)->isSelect());
+    EXPECT_EQ(clicks().back().object.toString(), "space");
+}
+
+TEST_F(KeyPicture, PointsOnTheMarginsBetweenKeysSelectNothing) {
+    const QRectF q = view->keyRectInView(kQ);
+    const QRectF w = view->keyRectInView(kW);
+    const QRectF esc = view->keyRectInView(0);
+    const QPointF margins[] = {
+        {(q.right() + w.left()) / 2, q.center().y()},  // between Q and W
+        {q.right() + 0.5, q.center().y()},            // just right of Q's area
+        {q.center().x(), q.top() - 0.5},              // just above Q
+        {esc.left() - 0.5, esc.center().y()},         // left of Escape, inside the picture
+    };
+    for (const QPointF& p : margins) {
+        SCOPED_TRACE(testing::Message() << "point " << p.x() << "," << p.y());
+        EXPECT_EQ(view->keyIndexAt(p), -1);
+        mouseClick(view.get(), p);
+        EXPECT_EQ(view->hoverKeyItem(), -1);
+        EXPECT_EQ(view->selectKeyItem(), -1);
+    }
+    for (const Notification& n : toolTips()) {
+        EXPECT_EQ(n.object.toMap().value("show").toInt(), 0);
+    }
+    EXPECT_TRUE(clicks().empty());
+}
+
+TEST_F(KeyPicture, ReleaseOutsideThePressedKeyPostsNothing) {
+    const QRectF q = view->keyRectInView(kQ);
+    const QPointF releases[] = {centreOf(kW), {q.right() + 1.0, q.center().y()}};
+    for (const QPointF& release : releases) {
+        mouseMove(view.get(), centreOf(kQ));
+        mousePress(view.get(), centreOf(kQ));
+        mouseMove(view.get(), release);
+        mouseRelease(view.get(), release);
+    }
+    EXPECT_EQ(view->selectKeyItem(), kQ);
+    EXPECT_TRUE(clicks().empty());
+}
+
+TEST_F(KeyPicture, LeavingHidesToolTipAndForgetsHoveredKey) {
+    mouseMove(view.get(), centreOf(kQ));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.get(), &leave);
+    EXPECT_EQ(view->hoverKeyItem(), -1);
+    EXPECT_FALSE(view->keyView(kQ)->isHover());
+    const QVariantMap hide = toolTips().back().object.toMap();
+    EXPECT_EQ(hide.value("show").toInt(), 0);
+    EXPECT_EQ(hide.value("keyDesc").toString(), "null");
+    EXPECT_EQ(hide.value("keyMacro").toString(), "null");
+}
+
+TEST_F(KeyPicture, AssignmentTextsAndMarksResetToFullNames) {
+    view->setKeyMacro(kQ, "Left Click", true);
+    view->setKeyMacro(999, "ignored", true);  // no such key
+    EXPECT_EQ(view->keyMacro(kQ), "Left Click");
+    EXPECT_TRUE(view->keyView(kQ)->isMacro());
+    EXPECT_EQ(view->keyView(kQ)->backgroundColor(), QColor(202, 81, 0));
+    EXPECT_EQ(view->keyView(kW)->backgroundColor(), QColor(Qt::white));
+
+    view->resetKeyMacro();
+    EXPECT_EQ(view->keyMacro(kQ), "Q");
+    EXPECT_EQ(view->keyMacro(26), "<-");  // backspace: the name map's full name
+    EXPECT_FALSE(view->keyView(kQ)->isMacro());
+}
+
+TEST_F(KeyPicture, RebuildKeepsHoveredAndSelectedKeys) {
+    mouseClick(view.get(), centreOf(kQ));
+    mouseMove(view.get(), centreOf(kW));
+    QPixmap image(800, 250);
+    image.fill(Qt::transparent);
+    view->build(1, image, buildKeyboardKeyList());
+    EXPECT_EQ(view->selectKeyItem(), kQ);
+    EXPECT_EQ(view->hoverKeyItem(), kW);
+    EXPECT_TRUE(view->keyView(kQ)->isSelect());
+    EXPECT_EQ(view->findChildren<KeyView*>().size(), 81);
+    EXPECT_EQ(view->findChildren<SelectKeyView*>().size(), 81);
+}
+
+class Picker : public ::testing::Test {
+protected:
+    Picker() { keyPageTestApplication(); }
+    NotificationCenter center;
+    NotificationRecorder recorder{center, {keypage::kCustomKeyFuncAction,
+                                           keypage::kMenuItemMouseUpAction,
+                                           keypage::kSelectButtonAction,
+                                           keypage::kTextButtonAction}};
+};
+
+TEST_F(Picker, CellsSitWhereTheCatalogueRectanglesSay) {
+    CustomKeyFuncView picker(nullptr, &center);
+    ASSERT_EQ(picker.customkey_array().size(), 111u);
+    struct Case {
+        int index;
+        QRect rect;  // top-left origin in the 770 x 338 picker
+    };
+    const Case cases[] = {
+        {0, {12, 338 - 176 - 30, 30, 30}},    // Esc
+        {30, {474, 338 - 143 - 30, 40, 30}},  // Back
+        {75, {739, 338 - 77 - 64, 30, 64}},   // keypad +
+        {108, {640, 338 - 11 - 30, 63, 30}},  // keypad 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(picker.cell(c.index)->geometry(), c.rect);
+    }
+    EXPECT_EQ(picker.cell(0)->text(), "Esc");
+}
+
+TEST_F(Picker, ClickPostsKeyCodeAndSelectionMarksOneCell) {
+    CustomKeyFuncView picker(nullptr, &center);
+    KeyFuncView* shift = picker.cell(89);  // right Shift
+    mouseClick(shift, QPointF(5, 5));
+    ASSERT_EQ(recorder.posts.size(), 1u);
+    EXPECT_EQ(recorder.posts[0].object.toMap().value("key_code").toInt(), 229);
+
+    EXPECT_TRUE(picker.selectKeyCode(225));  // left Shift: the first cell with that code
+    EXPECT_EQ(picker.selectedIndex(), 76);
+    picker.clearSelection();
+    EXPECT_EQ(picker.selectedIndex(), -1);
+    EXPECT_FALSE(picker.selectKeyCode(500));  // key functions have no cell
+}
+
+TEST_F(Picker, MenuRowsAndButtonsPostTheirIds) {
+    KeyMenuWindowController menu(nullptr, &center);
+    menu.showAt(QPoint(10, 10));
+    EXPECT_EQ(menu.menuitem_diablekey()->text(), QString::fromStdString(languageText(102)));
+    mouseClick(menu.menuitem_customkey(), QPointF(5, 5));
+    mouseRelease(menu.menuitem_defaultkey(), QPointF(-5, 5));  // released outside: nothing
+
+    SelectButton fnLayer(1);
+    fnLayer.resize(80, 30);
+    TextButton toggle(1);
+    toggle.resize(80, 30);
+    // Buttons made without a centre post on the default one.
+    NotificationRecorder defaults(NotificationCenter::defaultCenter(),
+                                  {keypage::kSelectButtonAction, keypage::kTextButtonAction});
+    mouseClick(&fnLayer, QPointF(5, 5));
+    mouseClick(&toggle, QPointF(5, 5));
+
+    ASSERT_EQ(recorder.posts.size(), 1u);
+    EXPECT_EQ(recorder.posts[0].object.toMap().value("menuid").toInt(), 103);
+    ASSERT_EQ(defaults.posts.size(), 2u);
+    EXPECT_EQ(defaults.posts[0].name, keypage::kSelectButtonAction);
+    EXPECT_EQ(defaults.posts[0].object.toInt(), 1);
+    EXPECT_EQ(defaults.posts[1].name, keypage::kTextButtonAction);
+}
+
+}  // namespace
