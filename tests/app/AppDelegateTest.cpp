@@ -4,13 +4,11 @@
 
 #include "AppDelegate.h"
 #include "Helper/Keylogger.h"
-#include "QtTestApp.h"
 
 namespace {
 
 // Under the offscreen platform there are no native scan codes: the permission stays missing.
 TEST(AppDelegateTest, StartUpSchedulesTheInputMonitorAndPollsWhilePermissionIsMissing) {
-    testApplication();
     AppDelegate delegate;
     testing::internal::CaptureStdout();
     delegate.applicationDidFinishLaunching();

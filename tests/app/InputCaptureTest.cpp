@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
-#include "QtTestApp.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 
 namespace {
@@ -25,7 +25,7 @@ std::uint32_t scanCodeOf(std::uint16_t evdev) {
     return evdev + kNativeScanCodeEvdevOffset;
 }
 
-class InputCaptureTest : public ::testing::Test, protected WithTestApplication {
+class InputCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppDelegate::keylogger().scheduleWithRunLoop();

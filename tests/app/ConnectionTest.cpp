@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Helper/DeviceComm.h"
+#include "Helper/HIDDeviceMonitor.h"
+#include "Helper/NotificationCenter.h"
+#include "Language/LanguageText.h"
+#include "Protocol/ReportFormat.h"
+#include "SQLite/DeviceSQLite.h"
+#include "Helper/Keylogger.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "VirtualConfigKeyboard.h"
+#include "VirtualKeyboardSource.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// The downloads the keyboard took, in order, named by their command (and, for a lighting
+// mode, whether it switched to the per-key lighting).
+std::vector<std::string> downloadsOf(const vkb::VirtualConfigKeyboard& keyboard) {
+    std::vector<std::string> names;
+    const auto reports = keyboard.received();
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (!reports[i].isCommand) {
+            continue;
+        }
+        switch (reports[i].bytes[protocol::kCommandCodeOffset]) {
+            case protocol::kCmdKeyTableTop: names.push_back("keys top"); break;
+            case protocol::kCmdKeyTableFn: names.push_back("keys fn"); break;
+            case protocol::kCmdMacroTable: names.push_back("macros"); break;
+            case protocol::kCmdSystemSettings: names.push_back("system"); break;
+            case protocol::kCmdPerKeyColours: names.push_back("colours"); break;
+            case protocol::kCmdLightMode: {
+                const bool user = i + 1 < reports.size() && !reports[i + 1].isCommand &&
+                                  reports[i + 1].bytes[protocol::kLightModeOffset] ==
+                                      protocol::kUserLightMode;
+                names.push_back(user ? "user lighting" : "lighting");
+                break;
+            }
+            default: break;
+        }
+    }
+    return names;
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dataHome_.isValid());
+        setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        setCurLanguage(kLanguageSimplifiedChinese);
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+    }
+
+    void TearDown() override {
+        controller_.reset();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // Starts the application's window content; the keyboard is plugged in or not.
+    void start(bool plugged) {
+        if (!plugged) {
+            keyboard_->unplug();
+        }
+        auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
+        source_ = source.get();
+        controller_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);
+        controller_->show();
+    }
+
+    void connectAndWait() {
+        if (!keyboard_->plugged()) {
+            source_->replug();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+    }
+
+    void unplugAndWait() {
+        source_->unplug();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !controller_->kbHIDdevice &&
+                       controller_->keyboardConnectImage == "singledevice_keyboard_none";
+            },
+            kWaitMs));
+    }
+
+    // Lets queued hand-overs run.
+    static void settle() { QTest::qWait(50); }
+
+    QTemporaryDir dataHome_;
+    NotificationCenter center_;
+    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
+    vkb::VirtualKeyboardSource* source_ = nullptr;
+    std::unique_ptr<KeyboardViewController> controller_;
+};
+
+TEST_F(ConnectionTest, StartsOnTheHomeViewAndTheDevicePictureDoesNothingWithoutAKeyboard) {
+    start(false);
+    settle();
+    EXPECT_TRUE(controller_->nodevice_view->isVisible());
+    EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard_none");
+    EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeCustomKey);
+    EXPECT_EQ(controller_->windowTitle().toStdString(), languageText(30));
+
+    controller_->keyboard_connect->click();
+    EXPECT_TRUE(controller_->nodevice_view->isVisible());
+    EXPECT_TRUE(g_show_homepage);
+    EXPECT_FALSE(controller_->deviceDB);
+    EXPECT_FALSE(controller_->deviceComm);
+    EXPECT_TRUE(keyboard_->received().empty());
+}
+
+TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
+    struct Case {
+        const char* name;
+        bool userLightScheme;
+        std::vector<std::string> downloads;
+    };
+    const std::vector<Case> cases = {
+        {"no user lighting scheme", false, {"keys top", "lighting", "system", "keys top"}},
+        {"one user lighting scheme",
+         true,
+         {"keys top", "lighting", "colours", "user lighting", "colours", "user lighting", "system",
+          "keys top"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        if (c.userLightScheme) {
+            DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+            ASSERT_GT(store.addUserLight(1, "Scheme"), 0);
+        }
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+
+        EXPECT_EQ(downloadsOf(*keyboard_), c.downloads);
+        ASSERT_TRUE(controller_->deviceDB);
+        EXPECT_TRUE(controller_->deviceDB->isOpen());
+        EXPECT_EQ(controller_->deviceDBfile, KeyboardViewController::kDeviceDBFileName);
+        EXPECT_EQ(controller_->currentProfile, 1);
+        EXPECT_EQ(controller_->currentKBProfile, 1);
+        EXPECT_EQ(controller_->customkey_keyprofile->selectedRow(), 0);
+        EXPECT_EQ(curLanguage(), kLanguageEnglish);  // the factory language
+        EXPECT_FALSE(G_KB_NormalKeys.empty());
+        EXPECT_FALSE(G_KB_FlagKeys.empty());
+        EXPECT_TRUE(keyboard_->memory().keyTable[0].has_value());
+        EXPECT_TRUE(keyboard_->problems().empty());
+        // Connected, still on the home view until the picture is clicked.
+        EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
+        EXPECT_TRUE(controller_->nodevice_view->isVisible());
+        controller_->keyboard_connect->click();
+        EXPECT_FALSE(controller_->nodevice_view->isVisible());
+        EXPECT_FALSE(g_show_homepage);
+        controller_.reset();
+        g_show_homepage = true;
+    }
+}
+
+TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
+    start(true);
+    connectAndWait();
+    DeviceSQLite* store = controller_->deviceDB.get();
+    keyboard_->clearObservations();
+
+    center_.post(HIDDeviceConnected, hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface())));
+    settle();
+    EXPECT_EQ(controller_->deviceDB.get(), store);
+    EXPECT_EQ(keyboard_->setCount(), 0u);
+    EXPECT_TRUE(controller_->initFinish);
+}
+
+TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothing) {
+    start(true);
+    connectAndWait();
+    DeviceSQLite* store = controller_->deviceDB.get();
+    DeviceComm* comm = controller_->deviceComm.get();
+    controller_->keyboard_connect->click();
+    controller_->macro_btn->click();
+    ASSERT_FALSE(controller_->nodevice_view->isVisible());
+
+    unplugAndWait();
+    EXPECT_TRUE(controller_->nodevice_view->isVisible());
+    EXPECT_FALSE(controller_->initFinish);
+    EXPECT_EQ(controller_->deviceComm->deviceStatus(), 0);
+    EXPECT_FALSE(controller_->eventHandler);
+
+    keyboard_->clearObservations();
+    source_->replug();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+    settle();
+    EXPECT_EQ(keyboard_->setCount(), 0u);
+    EXPECT_EQ(controller_->deviceDB.get(), store);
+    EXPECT_EQ(controller_->deviceComm.get(), comm);
+    EXPECT_EQ(controller_->deviceComm->deviceStatus(), 1);
+    EXPECT_EQ(controller_->deviceComm->device(), keyboard_->configInterface());
+    EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
+
+    // The next action downloads to the new connection.
+    controller_->light_btn->click();
+    EXPECT_EQ(downloadsOf(*keyboard_), std::vector<std::string>{"lighting"});
+}
+
+TEST_F(ConnectionTest, UnpluggingOnTheHomeViewLeavesIt) {
+    start(true);
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    controller_->button_action_home();
+    ASSERT_TRUE(g_show_homepage);
+    unplugAndWait();
+    EXPECT_TRUE(controller_->nodevice_view->isVisible());
+    EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeCustomKey);
+}
+
+TEST_F(ConnectionTest, PageButtonsSwitchPagesAndSendTheLightingModes) {
+    start(true);
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    struct Step {
+        QPushButton* button;
+        int viewType;
+        QWidget* page;
+        std::vector<std::string> downloads;
+    };
+    const std::vector<Step> steps = {
+        {controller_->light_btn, KeyboardViewController::kViewTypeLight, controller_->light_view, {"lighting"}},
+        {controller_->light_btn, KeyboardViewController::kViewTypeLight, controller_->light_view, {"lighting"}},
+        {controller_->userlight_btn, KeyboardViewController::kViewTypeUserLight, controller_->userlight_view,
+         {"user lighting"}},
+        {controller_->userlight_btn, KeyboardViewController::kViewTypeUserLight, controller_->userlight_view,
+         {"user lighting"}},
+        {controller_->macro_btn, KeyboardViewController::kViewTypeMacro, controller_->macro_view, {}},
+        {controller_->config_btn, KeyboardViewController::kViewTypeConfig, controller_->config_view, {}},
+        {controller_->customkey_btn, KeyboardViewController::kViewTypeCustomKey, controller_->customkey_view, {}},
+    };
+    const std::vector<QPushButton*> buttons = {controller_->customkey_btn, controller_->macro_btn,
+                                               controller_->light_btn, controller_->userlight_btn,
+                                               controller_->config_btn};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        keyboard_->clearObservations();
+        step.button->click();
+        EXPECT_EQ(controller_->viewType, step.viewType);
+        EXPECT_TRUE(step.page->isVisible());
+        EXPECT_EQ(downloadsOf(*keyboard_), step.downloads);
+        for (QPushButton* button : buttons) {
+            const QString image = button->property("imageName").toString();
+            EXPECT_EQ(image.endsWith("_check"), button == step.button) << image.toStdString();
+        }
+    }
+    // Only the page shown is on the window.
+    int visiblePages = 0;
+    for (QWidget* page : {controller_->customkey_view.data(), controller_->macro_view.data(),
+                          controller_->light_view.data(), controller_->userlight_view.data(),
+                          controller_->config_view.data()}) {
+        visiblePages += page->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(visiblePages, 1);
+}
+
+TEST_F(ConnectionTest, OneDeviceWatchPerControllerWhateverTheAppearances) {
+    const int before = KeyboardViewController::runningDeviceWatches();
+    start(true);
+    connectAndWait();
+    controller_->hide();
+    controller_->show();
+    controller_->viewDidAppear();
+    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), before + 1);
+    // One observer per notification: a removal is handled once (one home-view hand-over).
+    unplugAndWait();
+    settle();
+    controller_.reset();
+    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), before);
+}
+
+TEST_F(ConnectionTest, TheRecordingMonitorIsInstalledOnce) {
+    start(false);
+    controller_->startMacroRecordMoniter();
+    const LocalKeyMonitor* first = controller_->eventHandler.get();
+    ASSERT_NE(first, nullptr);
+    controller_->startMacroRecordMoniter();
+    EXPECT_EQ(controller_->eventHandler.get(), first);
+    controller_->stopMacroRecord();
+    EXPECT_FALSE(controller_->eventHandler);
+}
+
+}  // namespace
