@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,18 @@ TEST(HidrawDevice, LocationAndPermissionText)
     EXPECT_EQ(usbLocationId(2, ""), 0x02000000);
     EXPECT_NE(hidrawPermissionDiagnostic("/dev/hidraw3").find("packaging/70-korvelin-keyboard.rules"),
               std::string::npos);
+}
+
+TEST(HidrawDevice, NodeThatCannotBeOpenedFailsEveryTransferWithOneDiagnostic)
+{
+    HidrawDevice device("/nonexistent/hidraw99", {{"VendorID", std::int64_t{0x05AC}}});
+    std::array<std::uint8_t, 64> buffer{};
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(device.open());
+    EXPECT_FALSE(device.setFeatureReport(4, buffer));
+    EXPECT_FALSE(device.getFeatureReport(4, buffer));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Cannot open the keyboard at /nonexistent/hidraw99\n");
 }
 
 std::shared_ptr<FakeDevice> interfaceOf(std::int64_t vendor, std::int64_t product, std::int64_t feature)

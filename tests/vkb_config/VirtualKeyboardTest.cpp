@@ -98,6 +98,44 @@ TEST(VirtualKeyboard, RecordsMalformedSequences)
     }
 }
 
+TEST(ConfigDecoders, DamagedMacroTables)
+{
+    const auto table = [](std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {
+        std::vector<std::uint8_t> image(512, 0);
+        image[510] = 0xAA;
+        image[511] = 0x55;
+        for (const auto& [at, value] : bytes)
+            image[at] = value;
+        return image;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> image;
+        const char* problem;  // nullptr: decodes cleanly
+    };
+    const Case cases[] = {
+        {"one macro, one delay", table({{0, 0x90}, {1, 0x01}, {400, 1}, {408, 5}, {411, 0x50}}), nullptr},
+        {"offset inside the headers", table({{0, 0x10}, {1, 0x00}}), "outside the image"},
+        {"offset past the image", table({{0, 0xFF}, {1, 0x7F}}), "outside the image"},
+        {"count past the image", table({{0, 0x90}, {1, 0x01}, {400, 0xFF}}), "run past the image"},
+        {"block not packed", table({{0, 0x94}, {1, 0x01}}), "not packed"},
+        {"no trailer", std::vector<std::uint8_t>(512, 0), "without its trailer"},
+        {"not whole reports", std::vector<std::uint8_t>(500, 0), "without its trailer"},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = vkb::decodeMacroTable(c.image);
+        if (!c.problem) {
+            EXPECT_TRUE(decoded.problems.empty()) << c.what;
+            ASSERT_TRUE(decoded.value) << c.what;
+            ASSERT_EQ(decoded.value->size(), 1u);
+            EXPECT_EQ(decoded.value->at(0).events, (std::vector<vkb::MacroEvent>{{1, 5}})) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(decoded.problems.empty()) << c.what;
+        EXPECT_NE(decoded.problems[0].find(c.problem), std::string::npos) << c.what << ": " << decoded.problems[0];
+    }
+}
+
 TEST(VirtualKeyboard, WellFormedDownloadIsKeptWithoutProblems)
 {
     vkb::VirtualConfigKeyboard keyboard;
