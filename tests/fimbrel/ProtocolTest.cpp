@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -229,6 +230,18 @@ TEST(HidFeatureDeviceTest, WithoutAMatchingInterfaceNothingIsOpen)
     EXPECT_EQ(device.getFeature(payload), -1);
     device.close();
     EXPECT_EQ(HidrawFeatureReportLength("/dev/no-such-hidraw"), 0u);
+}
+
+TEST(PreciseTimingTest, PausesNeverEndEarly)
+{
+    PreciseTiming timing;
+    timing.setFineResolution(true);
+    for (int ms : {1, 2, 5}) {
+        const auto start = std::chrono::steady_clock::now();
+        timing.sleepMs(ms);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms)) << ms;
+    }
+    timing.setFineResolution(false);
 }
 
 TEST(ReportLogTest, OneLinePerTransfer)
