@@ -19,13 +19,14 @@ namespace {
 struct Options {
     bool virtualKeyboard = false;
     bool verbose = false;
-    bool quitAfterConnect = false;
+    bool quitAfterConnect = false;  // end once the first connection's loading is done
+    bool quitAfterShow = false;     // end once the main window is shown
     std::string reportLog;
 };
 
 void printUsage() {
     std::cout << "usage: korvelin [--virtual-keyboard] [--report-log FILE] [--verbose] "
-                 "[--quit-after-connect]\n";
+                 "[--quit-after-connect] [--quit-after-show]\n";
 }
 
 // Returns false on an unknown option or a missing value.
@@ -38,6 +39,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.verbose = true;
         } else if (arg == "--quit-after-connect") {
             options.quitAfterConnect = true;
+        } else if (arg == "--quit-after-show") {
+            options.quitAfterShow = true;
         } else if (arg == "--report-log") {
             if (i + 1 >= argc) {
                 return false;
@@ -78,6 +81,10 @@ int main(int argc, char** argv) {
     if (options.quitAfterConnect) {
         QObject::connect(window.keyboardViewController(), &KeyboardViewController::connectDeviceFinished,
                          &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    if (options.quitAfterShow) {
+        QObject::connect(&window, &MainWindowController::windowShown, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
     }
     window.show();
     return app.exec();
