@@ -53,20 +53,10 @@ constexpr const char* kNoDevice = "No keyboard";
 constexpr const char* kStartMsg = "Starting";
 constexpr const char* kProgramText = "Press Start";
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "fimbrel_dlg_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 class FimbrelDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
         ASSERT_TRUE(dir_.isValid());
         folder_ = dir_.path().toStdString() + "/";
     }

@@ -34,15 +34,6 @@ private:
 constexpr const char* kStartMsg = "Starting";
 constexpr const char* kSuccess = "Done";
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "fimbrel_upgrade_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -54,7 +45,6 @@ class FimbrelDlgUpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
         ASSERT_TRUE(dir_.isValid());
         folder_ = dir_.path().toStdString() + "/";
         writeConfig(1);

@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -129,19 +128,7 @@ TEST(ArrivalGuard, IgnoresArrivalsShortlyAfterAVerification)
         EXPECT_EQ(arrivalIsOutsideSettleTime(c.now, c.lastVerification), c.starts) << c.now - c.lastVerification;
 }
 
-class WordEllipsisTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
-    }
-    static inline QGuiApplication* app_ = nullptr;
-};
-
-TEST_F(WordEllipsisTest, CutsAfterTheLastWholeWordThatFits)
+TEST(WordEllipsis, CutsAfterTheLastWholeWordThatFits)
 {
     QFont font;
     font.setPixelSize(20);

@@ -8,7 +8,6 @@ sample="$1" fimbrel="$2" pack="$3" pack_sample="$4" firmware="$5"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-mkdir -p "$home/Documents"
 run() {  # run TOOL LOG -> exit status of the tool
   env -u XDG_DOCUMENTS_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" \
       XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen FIMBREL_PROGRESS_SOCKET= \
@@ -26,6 +25,7 @@ grep -Eq "$write_start" "$home/ok.log" || fail "no command 83 with 80 00 8C 03"
 blocks=$(awk -v s="$write_start" -v e="$checksum_query" '
   $0 ~ e { counting = 0 } counting { n++ } $0 ~ s { counting = 1 } END { print n + 0 }' "$home/ok.log")
 [ "$blocks" -eq 908 ] || fail "$blocks data blocks between 83 and 85, expected 908"
+[ -d "$home/Documents" ] || fail "documents folder was not created"
 [ ! -e "$home/Documents/TessaroTemp" ] || fail "working folder left behind"
 
 # Change the first data digit of one record, so that its checksum no longer holds.

@@ -2,6 +2,7 @@
 
 #include "AppendedData.h"
 #include "CFimbrelDlg.h"
+#include "DocumentsFolder.h"
 #include "HidFeatureDevice.h"
 #include "IniFile.h"
 #include "LaunchOptions.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
@@ -33,6 +35,10 @@ int CFimbrelApp::InitInstance()
 
     fimbrel::RemoveFolderTree(workFolder);
     {
+        // The working folder is created one level deep; a fresh account may lack the documents
+        // folder it lives in.
+        std::error_code ignored;
+        std::filesystem::create_directories(fimbrel::DocumentsFolder(), ignored);
         // The package is read from what follows the program image, never from the image's own
         // copy of the package marker.
         QTemporaryFile appended;

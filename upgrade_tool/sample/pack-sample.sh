@@ -2,11 +2,12 @@
 # Packs the sample upgrade package (settings, skin, firmware) onto the fimbrel executable,
 # giving a runnable sample upgrade tool.
 #   pack-sample.sh --fimbrel FIMBREL --pack FIMBREL_PACK --firmware FIRMWARE.hex \
-#                  --lang en|zh --out OUTPUT
+#                  --lang en|zh --out OUTPUT [--config CONFIG.ini]
+# --config replaces the language's sample settings.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-fimbrel="" pack="" firmware="" lang="en" out=""
+fimbrel="" pack="" firmware="" lang="en" out="" config=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --fimbrel) fimbrel="$2"; shift 2 ;;
@@ -14,6 +15,7 @@ while [ $# -gt 0 ]; do
     --firmware) firmware="$2"; shift 2 ;;
     --lang) lang="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
+    --config) config="$2"; shift 2 ;;
     *) echo "pack-sample: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -25,7 +27,7 @@ case "$lang" in en|zh) ;; *) echo "pack-sample: --lang must be en or zh" >&2; ex
 
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
-cp "$here/config_$lang.ini" "$stage/config.ini"
+cp "${config:-$here/config_$lang.ini}" "$stage/config.ini"
 cp "$here/skin/main_bkg.png" "$here/skin/exit_button_n.png" "$here/skin/exit_button_h.png" "$stage/"
 cp "$here/skin/$lang/start_button.png" "$here/skin/$lang/start_button_h.png" "$stage/"
 cp "$firmware" "$stage/firmware.hex"

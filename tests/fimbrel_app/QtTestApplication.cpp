@@ -1,0 +1,5 @@
+#include "QtTestApplication.h"
+
+// gtest owns registered environments.
+[[maybe_unused]] static ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new QtTestApplication);
