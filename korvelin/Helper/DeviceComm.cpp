@@ -53,6 +53,18 @@ DeviceComm::DeviceComm(HIDDeviceRef device, Options options)
 {
 }
 
+HIDDeviceRef DeviceComm::device() const
+{
+    std::lock_guard lock(deviceMutex_);
+    return device_;
+}
+
+void DeviceComm::setDevice(HIDDeviceRef device)
+{
+    std::lock_guard lock(deviceMutex_);
+    device_ = std::move(device);
+}
+
 void DeviceComm::hidSleep()
 {
     sleeper_->pause(HID_SLEEP);
@@ -63,13 +75,13 @@ bool DeviceComm::setReport(std::span<const std::uint8_t> payload)
     const auto log = log_ ? log_ : ReportLog::processLog();
     if (log)
         log->logSet(kConfigReportId, payload);
-    const HIDDeviceRef device = device_;
+    const HIDDeviceRef device = this->device();
     return device && device->setFeatureReport(kConfigReportId, payload);
 }
 
 std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload)
 {
-    const HIDDeviceRef device = device_;
+    const HIDDeviceRef device = this->device();
     if (!device)
         return std::nullopt;
     const auto got = device->getFeatureReport(kConfigReportId, payload);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "Helper/HIDDevice.h"
@@ -67,9 +68,10 @@ public:
     void hidSleep();
 
     // The interface reports go to.
-    const HIDDeviceRef& device() const { return device_; }
-    // Re-points the transport at a new interface (the keyboard came back).
-    void setDevice(HIDDeviceRef device) { device_ = std::move(device); }
+    HIDDeviceRef device() const;
+    // Re-points the transport at a new interface (the keyboard came back). May be called from
+    // another thread than the one sending; a send in progress finishes on the old interface.
+    void setDevice(HIDDeviceRef device);
     // 1 while the keyboard is present, 0 after it was removed; every send refuses while 0.
     int deviceStatus() const { return deviceStatus_.load(); }
     void setDeviceStatus(int status) { deviceStatus_.store(status); }
@@ -80,6 +82,7 @@ private:
     bool setReport(std::span<const std::uint8_t> payload);
     std::optional<std::size_t> getReport(std::span<std::uint8_t> payload);
 
+    mutable std::mutex deviceMutex_;
     HIDDeviceRef device_;
     std::atomic<int> deviceStatus_{1};
     int productId_ = 0;
