@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Helper/DeviceComm.h"
+#include "Helper/Sleeper.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/KeyboardViewSendLightData.h"
@@ -126,8 +127,21 @@ void BM_MacroTable(benchmark::State& state)
     runDownload(state, [](const KeyboardLink& l) { SaveMacroToKeyboard(l); }, 8 * kPauseMs + reports * kPauseMs);
 }
 
+// One protocol pause on the real sleeper: how far past the 5 ms it wakes.
+void BM_HidSleep(benchmark::State& state)
+{
+    double oversleepUs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        MonotonicSleeper::instance().pause(HID_SLEEP);
+        oversleepUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start - HID_SLEEP).count();
+    }
+    state.counters["oversleep_us"] = oversleepUs / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_HidSleep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_KeyTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_SystemSettings)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(BM_LightMode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
