@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "Helper/DeviceComm.h"
+#include "Helper/ReportLog.h"
 #include "Helper/Sleeper.h"
 #include "Protocol/ReportFormat.h"
 #include "SQLite/DeviceSQLite.h"
@@ -108,6 +110,24 @@ TEST_F(Downloads, EmptyLayerSendsNineReportsOfZerosAndTheTrailer)
     SendKeyMacroData(link, 1, 1);
     EXPECT_EQ(keyboard.commandCodes(), (Codes{0x18, 0x27, 0x02}));
     EXPECT_TRUE(keyboard.memory().keyTable[1].has_value());
+}
+
+TEST_F(Downloads, EveryTransferReachesTheProcessReportLog)
+{
+    const std::string path = dir_ + "/reports.log";
+    ASSERT_TRUE(ReportLog::openProcessLog(path));
+    keyboard.rejectNextCommands(1);
+    SendKeyMacroData(link, 1, 0);
+    ReportLog::closeProcessLog();
+
+    std::ifstream in(path);
+    std::string kinds;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_EQ(line.size(), 7u + 128u) << line;
+        kinds += line.substr(0, 3) == "SET" ? 'S' : 'G';
+    }
+    // prepare refused and sent again, key-table command, 9 data reports, finish
+    EXPECT_EQ(kinds, "SGSG" "SG" "SSSSSSSSS" "SG");
 }
 
 TEST_F(Downloads, AssignmentsRoundTripThroughTheKeyboard)
