@@ -209,6 +209,7 @@ TEST_F(FimbrelDlgTest, SilentRunStartsAtOnceAndClosesWithItsResult)
     settle(*dlg);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->exitCode(), 1);  // no keyboard found
+    EXPECT_EQ(dlg->endRun(), 1);
     EXPECT_EQ(dlg->statusText(), QString(kNoDevice) + "  1");
 }
 

@@ -86,12 +86,14 @@ int CFimbrelApp::InitInstance()
         }
         dlg.show();
         QApplication::exec();
+        const int outcome = dlg.endRun();
         if (dlg.silent()) {
-            exitCode = dlg.exitCode();
+            // Scripts that start the tool unattended read the outcome from the exit status.
+            exitCode = outcome;
             if (exitCode != 0)
                 std::fprintf(stderr, "fimbrel: %s\n", dlg.statusText().toLocal8Bit().constData());
         }
-    }  // the window waits for its worker before it goes
+    }
 
     fimbrel::RemoveFolderTree(workFolder);
     return exitCode;

@@ -74,7 +74,14 @@ CFimbrelDlg::CFimbrelDlg(const fimbrel::FimbrelEnvironment& env, QWidget* parent
 CFimbrelDlg::~CFimbrelDlg()
 {
     // The worker reports to this window; it must be gone before the window is.
+    endRun();
+}
+
+int CFimbrelDlg::endRun()
+{
+    run_.requestStop();
     run_.waitForWorker();
+    return closedByRun_ ? exitCode_ : run_.result();
 }
 
 std::string CFimbrelDlg::settingsPath() const
@@ -271,6 +278,7 @@ void CFimbrelDlg::closeRequested(int resultCode)
         this,
         [this, resultCode] {
             exitCode_ = resultCode;
+            closedByRun_ = true;
             close();
         },
         Qt::QueuedConnection);

@@ -47,6 +47,10 @@ public:
 
     // Result code handed over when a silent run closed the window; 0 otherwise.
     int exitCode() const { return exitCode_; }
+    // Abandons a run still going (no further transfer reaches the keyboard), waits for the
+    // worker and returns the outcome: the code handed over with the close request, else the
+    // last run's result code (non-zero for an abandoned run).
+    int endRun();
     bool silent() const { return silent_; }
     bool busy() const { return run_.busy(); }
     bool automatic() const { return run_.automatic(); }
@@ -102,4 +106,5 @@ private:
     bool exitHover_ = false;
     bool silent_ = false;
     int exitCode_ = 0;
+    bool closedByRun_ = false;
 };
