@@ -37,7 +37,7 @@ cmp -s "$firmware" "$bad_hex" && fail "damaging the firmware changed nothing"
 
 status=0; run "$home/bad-tool" "$home/bad.log" || status=$?
 [ "$status" -ne 0 ] || fail "damaged firmware reported success"
-grep -q "Upgrade failed, no keyboard found  $status" "$home/stderr" \
+grep -q "Upgrade failed, error  $status" "$home/stderr" \
   || fail "no failure line for code $status: $(cat "$home/stderr")"
 ! grep -Eq '^SET 00 a55a5583' "$home/bad.log" || fail "damaged firmware was written"
 echo "end to end: upgrade completed with 908 blocks; damaged firmware refused with code $status"
