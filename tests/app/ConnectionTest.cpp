@@ -273,19 +273,27 @@ TEST_F(ConnectionTest, PageButtonsSwitchPagesAndSendTheLightingModes) {
     EXPECT_EQ(visiblePages, 1);
 }
 
-TEST_F(ConnectionTest, OneDeviceWatchPerControllerWhateverTheAppearances) {
-    const int before = KeyboardViewController::runningDeviceWatches();
+TEST_F(ConnectionTest, OneDeviceWatchPerProcessWhateverTheAppearances) {
+    ASSERT_EQ(KeyboardViewController::runningDeviceWatches(), 0);
     start(true);
     connectAndWait();
     controller_->hide();
     controller_->show();
     controller_->viewDidAppear();
-    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), before + 1);
-    // One observer per notification: a removal is handled once (one home-view hand-over).
+    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), 1);
+
+    // A second controller while the first watches starts no watch and hears nothing.
+    auto otherKeyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
+    KeyboardViewController other(std::make_unique<vkb::VirtualKeyboardSource>(otherKeyboard), &center_);
+    other.show();
+    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), 1);
+
     unplugAndWait();
     settle();
+    EXPECT_FALSE(other.kbHIDdevice);
+    EXPECT_TRUE(otherKeyboard->received().empty());
     controller_.reset();
-    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), before);
+    EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), 0);
 }
 
 TEST_F(ConnectionTest, TheRecordingMonitorIsInstalledOnce) {

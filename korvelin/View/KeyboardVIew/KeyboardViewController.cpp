@@ -42,7 +42,9 @@ KeyboardViewController::~KeyboardViewController() {
     rfDeviceMonitor->stop();
     if (deviceWatchThread_.joinable()) {
         deviceWatchThread_.join();
-        --gRunningDeviceWatches;
+    }
+    if (deviceWatchStarted_) {
+        gRunningDeviceWatches = 0;
     }
     center_->removeObservers(this);
 }
@@ -81,7 +83,13 @@ void KeyboardViewController::postToMainThread(
 }
 
 void KeyboardViewController::initHIDDevice() {
+    // One watch per process: one watch thread and one observer per notification. The watch
+    // ends with the controller that started it.
     if (deviceWatchStarted_) {
+        return;
+    }
+    int expected = 0;
+    if (!gRunningDeviceWatches.compare_exchange_strong(expected, 1)) {
         return;
     }
     deviceWatchStarted_ = true;
@@ -95,7 +103,6 @@ void KeyboardViewController::initHIDDevice() {
             postToMainThread(&KeyboardViewController::deviceDisconnected, n);
         },
         this);
-    ++gRunningDeviceWatches;
     deviceWatchThread_ = std::thread([monitor = rfDeviceMonitor.get()] { monitor->start(); });
 }
 

@@ -79,9 +79,10 @@ public:
     void viewDidAppear();
     void viewDidDisappear();
     // Starts the device watch: subscribes the connection handlers and starts the watch thread.
-    // Once per controller, whatever the number of appearances.
+    // Does nothing while a watch runs in this process (whatever the number of appearances);
+    // the watch ends when the controller that started it is destroyed.
     void initHIDDevice();
-    // Number of device watches running in this process.
+    // Number of device watches running in this process (0 or 1).
     static int runningDeviceWatches();
 
     // ---- Device connection (KeyboardManage.cpp) ----
