@@ -4,6 +4,7 @@
 #include "FeatureDevice.h"
 #include "ProgressMessage.h"
 #include "Timing.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,23 @@ TEST_F(FimbrelDlgTest, SkinSetsWindowAndButtonGeometry)
     EXPECT_EQ(dlg->exitButtonRect(), QRect(466, 3, 24, 24));
     EXPECT_EQ(dlg->statusText(), kProgramText);
     EXPECT_FALSE(dlg->busy());
+
+    // Title in white, status in yellow, each inside its own rectangle (the skin's buttons carry
+    // white of their own).
+    const QImage frame = dlg->renderFrame();
+    struct Ink { QColor colour; QRect where; };
+    const Ink inks[] = {{QColor(255, 255, 255), fimbrel::layout::titleRect()},
+                        {QColor(255, 255, 0), fimbrel::layout::statusRect(frame.width())}};
+    for (const Ink& ink : inks) {
+        int inside = 0, outside = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (frame.pixelColor(x, y) == ink.colour && !dlg->startButtonRect().contains(x, y) &&
+                    !dlg->exitButtonRect().contains(x, y))
+                    ++(ink.where.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 0) << ink.colour.name().toStdString();
+        EXPECT_EQ(outside, 0) << ink.colour.name().toStdString();
+    }
 }
 
 TEST_F(FimbrelDlgTest, MissingImagesLeaveTemplateSizeAndNoButtons)
