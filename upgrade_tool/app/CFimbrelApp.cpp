@@ -8,6 +8,7 @@
 #include "LaunchOptions.h"
 #include "PackageReader.h"
 #include "ProgressMessage.h"
+#include "QuitOnSignal.h"
 #include "ReportLog.h"
 #include "Timing.h"
 #include "UpgradeSettings.h"
@@ -16,6 +17,7 @@
 #include "WorkFolder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -65,6 +67,8 @@ int CFimbrelApp::InitInstance()
     std::unique_ptr<fimbrel::ReportLog> reportLog;
     std::unique_ptr<fimbrel::LoggingHidAccess> loggedKeyboard;
     if (!options.reportLog.isEmpty()) {
+        if (QFile probe(options.reportLog); !probe.open(QIODevice::Append))
+            std::fprintf(stderr, "fimbrel: cannot write the report log %s\n", qPrintable(options.reportLog));
         reportLog = std::make_unique<fimbrel::ReportLog>(options.reportLog.toStdString());
         loggedKeyboard = std::make_unique<fimbrel::LoggingHidAccess>(keyboard, *reportLog);
     }
@@ -84,6 +88,7 @@ int CFimbrelApp::InitInstance()
                              &dlg, &CFimbrelDlg::onDeviceArrived);
             virtualArrivals->start();
         }
+        const fimbrel::QuitOnSignal quitOnSignal;
         dlg.show();
         QApplication::exec();
         const int outcome = dlg.endRun();
@@ -91,7 +96,7 @@ int CFimbrelApp::InitInstance()
             // Scripts that start the tool unattended read the outcome from the exit status.
             exitCode = outcome;
             if (exitCode != 0)
-                std::fprintf(stderr, "fimbrel: %s\n", dlg.statusText().toLocal8Bit().constData());
+                std::fprintf(stderr, "fimbrel: %s\n", dlg.statusText().toUtf8().constData());
         }
     }
 
