@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "FakeDevice.h"
@@ -82,6 +83,17 @@ TEST(ReportDescriptor, MalformedDescriptors)
     const Bytes huge = {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF,
                         0xB1, 0x02, 0xB1, 0x02, 0xB1, 0x02};
     EXPECT_TRUE(parseReportDescriptor(huge)) << "absurd sizes saturate instead of wrapping";
+}
+
+TEST(ReportDescriptor, ArbitraryBytesNeverCrash)
+{
+    std::mt19937 random(2024);
+    for (int i = 0; i < 2000; ++i) {
+        Bytes bytes(random() % 96);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        parseReportDescriptor(bytes);  // any result; it must only stay inside the bytes
+    }
 }
 
 TEST(HidrawDevice, LocationAndPermissionText)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -134,6 +135,32 @@ TEST(ConfigDecoders, DamagedMacroTables)
         ASSERT_FALSE(decoded.problems.empty()) << c.what;
         EXPECT_NE(decoded.problems[0].find(c.problem), std::string::npos) << c.what << ": " << decoded.problems[0];
     }
+}
+
+TEST(VirtualKeyboard, SurvivesArbitraryReports)
+{
+    // Commands with random counts mixed with random data, from a fixed seed.
+    vkb::VirtualConfigKeyboard keyboard;
+    const auto port = keyboard.configInterface();
+    std::mt19937 random(12345);
+    const std::uint8_t codes[] = {0x18, 0x19, 0x11, 0x27, 0x15, 0x17, 0x13, 0x23, 0x02, 0xF0, 0x55};
+    std::array<std::uint8_t, 64> reply{};
+    for (int i = 0; i < 3000; ++i) {
+        Report r{};
+        if (random() % 3 == 0) {
+            r = command(codes[random() % std::size(codes)], static_cast<std::uint8_t>(random() % 60),
+                        static_cast<std::uint8_t>(random() % 2));
+        } else {
+            for (auto& b : r)
+                b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0);
+            if (random() % 4 == 0)
+                r[62] = 0xAA, r[63] = 0x55;
+        }
+        port->setFeatureReport(4, std::span<const std::uint8_t>(r).first(random() % 65));
+        if (random() % 2)
+            port->getFeatureReport(4, reply);
+    }
+    EXPECT_FALSE(keyboard.problems().empty());
 }
 
 TEST(VirtualKeyboard, WellFormedDownloadIsKeptWithoutProblems)
