@@ -192,12 +192,16 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothin
     controller_->keyboard_connect->click();
     controller_->macro_btn->click();
     ASSERT_FALSE(controller_->nodevice_view->isVisible());
+    // A recording is running: the removal ends the capture but leaves the record state.
+    controller_->macroRecordType = 2;
+    controller_->startMacroRecordMoniter();
 
     unplugAndWait();
     EXPECT_TRUE(controller_->nodevice_view->isVisible());
     EXPECT_FALSE(controller_->initFinish);
     EXPECT_EQ(controller_->deviceComm->deviceStatus(), 0);
     EXPECT_FALSE(controller_->eventHandler);
+    EXPECT_EQ(controller_->macroRecordType, 2);
 
     keyboard_->clearObservations();
     source_->replug();
@@ -210,9 +214,10 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothin
     EXPECT_EQ(controller_->deviceComm->device(), keyboard_->configInterface());
     EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
 
-    // The next action downloads to the new connection.
+    // The next action downloads to the new connection: leaving the macro page stops the
+    // recording still marked as running (macro table), then the lighting page sends its mode.
     controller_->light_btn->click();
-    EXPECT_EQ(downloadsOf(*keyboard_), std::vector<std::string>{"lighting"});
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
 }
 
 TEST_F(ConnectionTest, UnpluggingOnTheHomeViewLeavesIt) {
@@ -294,6 +299,21 @@ TEST_F(ConnectionTest, OneDeviceWatchPerProcessWhateverTheAppearances) {
     EXPECT_TRUE(otherKeyboard->received().empty());
     controller_.reset();
     EXPECT_EQ(KeyboardViewController::runningDeviceWatches(), 0);
+}
+
+TEST_F(ConnectionTest, LeavingTheMacroPageStopsARecordingAndSendsTheMacros) {
+    start(true);
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    controller_->macro_btn->click();
+    controller_->macroRecordType = 2;
+    controller_->startMacroRecordMoniter();
+    keyboard_->clearObservations();
+
+    controller_->light_btn->click();
+    EXPECT_EQ(controller_->macroRecordType, 1);
+    EXPECT_FALSE(controller_->eventHandler);
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
 }
 
 TEST_F(ConnectionTest, TheRecordingMonitorIsInstalledOnce) {
