@@ -316,6 +316,34 @@ TEST_F(ConnectionTest, LeavingTheMacroPageStopsARecordingAndSendsTheMacros) {
     EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
 }
 
+TEST_F(ConnectionTest, TheStoredLanguageSelectsTheInterfaceLanguage) {
+    struct Case {
+        const char* stored;
+        int language;      // curLanguage afterwards (it starts as Traditional Chinese)
+        const char* kept;  // stored value afterwards
+    };
+    const Case cases[] = {
+        {"2052", kLanguageSimplifiedChinese, "2052"},
+        {"1033", kLanguageEnglish, "1033"},
+        {"1028", kLanguageTraditionalChinese, "1028"},
+        {"", kLanguageEnglish, "1033"},  // an empty value selects English and is replaced
+        {"9999", kLanguageTraditionalChinese, "9999"},
+    };
+    start(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        controller_->deviceDB = std::make_unique<DeviceSQLite>(KeyboardViewController::kDeviceDBFileName);
+        ASSERT_TRUE(controller_->deviceDB->updateConfigData(1, "language", c.stored));
+        setCurLanguage(kLanguageTraditionalChinese);
+        controller_->restoreLanguage();
+        EXPECT_EQ(curLanguage(), c.language);
+        EXPECT_EQ(controller_->deviceDB->getConfigData(1, "language"), c.kept);
+        controller_->deviceDB.reset();
+    }
+}
+
 TEST_F(ConnectionTest, TheRecordingMonitorIsInstalledOnce) {
     start(false);
     controller_->startMacroRecordMoniter();

@@ -30,9 +30,13 @@ void KeyboardViewController::restoreLanguage() {
     } else if (stored == "1028") {
         setCurLanguage(kLanguageTraditionalChinese);
     } else if (stored.empty()) {
-        // An empty value selects English, as the language list shows, and stores it.
+        // An empty value selects English, as the language list shows, and stores it: in the
+        // row that is there, or in a new one when there is none.
         setCurLanguage(kLanguageEnglish);
-        deviceDB->writeConfigData(kGlobalSettingsProfile, "language", "1033");
+        deviceDB->updateConfigData(kGlobalSettingsProfile, "language", "1033");
+        if (deviceDB->getConfigData(kGlobalSettingsProfile, "language").empty()) {
+            deviceDB->writeConfigData(kGlobalSettingsProfile, "language", "1033");
+        }
     }
     // Any other value keeps the current language.
 }
