@@ -203,9 +203,9 @@ std::string checkOwnDatabase(kvsql::Database& db) {
         if (name.starts_with(kInternalPrefix)) {
             continue;
         }
-        const auto spec = std::find_if(kTables.begin(), kTables.end(),
+        const auto known = std::find_if(kTables.begin(), kTables.end(),
                                        [&](const TableSpec& t) { return t.name == name; });
-        if (type != "table" || spec == kTables.end()) {
+        if (type != "table" || known == kTables.end()) {
             return kForeignData;
         }
         std::string columns;
@@ -217,7 +217,7 @@ std::string checkOwnDatabase(kvsql::Database& db) {
         if (!info.ok()) {
             return db.lastError();
         }
-        if (columns != spec->columns) {
+        if (columns != known->columns) {
             return kForeignData;
         }
         hasTables = true;
