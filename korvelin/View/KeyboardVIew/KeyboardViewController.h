@@ -15,6 +15,12 @@
 #include "Helper/HIDDevice.h"
 #include "Helper/HIDDeviceSource.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
+#include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncView.h"
+#include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/SelectButton.h"
+#include "View/MainView/CustomKeyWindowController.h"
 
 class DeviceComm;
 class DeviceSQLite;
@@ -27,6 +33,7 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 struct Notification;
+struct ProfileKey;
 
 // true while the home view covers the configuration pages. Main thread only.
 extern bool g_show_homepage;
@@ -125,10 +132,46 @@ public:
     void windowClose(const Notification& notification);
 
     // ---- Key page (KeyboardViewKeyFunc.cpp) ----
+    // Layers (currentFnLayer, layer button tags) and Fn switch button tags.
+    static constexpr int kLayerTop = 0;
+    static constexpr int kLayerFn = 1;
+    static constexpr int kFnSwitchMomentary = 0;
+    static constexpr int kFnSwitchToggle = 1;
+    // Tags of the profile list's buttons.
+    static constexpr int kProfileTagAdd = 201;
+    static constexpr int kProfileTagDelete = 202;
+    static constexpr int kProfileTagRename = 203;
+
     void initCustomKeyKBLayout();
     void initCustomKeyFunc();
+    // Builds the profile, layer and Fn switch buttons; labels them and hides those without use.
+    void initCustomKeyControls();
+    // Puts the current language's texts on the layer and Fn switch buttons.
+    void labelCustomKeyControls();
+    // Colours of the layer buttons (by currentFnLayer) and Fn switch buttons (fnKeyToggleActive).
+    void showLayerButtons();
+    void showFnSwitchButtons();
+    // Shows the assignments of (currentProfile, currentFnLayer) on the picture; clears the
+    // picker's selection.
+    void showKeyMacroMarks();
     // Shows the assignments of (currentProfile, currentFnLayer) and downloads that key table.
     void loadKeyMacroData();
+    // Stores an assignment (type, values, text) for the selected key of the current profile
+    // and layer, shows it, mirrors an Fn-key assignment onto the other layer, downloads.
+    void addCustomKey(ProfileKey record);
+    // Opens the custom-function window on the selected key (needs a store and a transport).
+    void openCustomKeyWindow();
+    // A warning alert on the main window with the texts of two text keys; one button closes it.
+    void showWarningAlert(int messageKey, int informationKey);
+
+    // ---- Profiles of the key page (KeyboardViewProfile.cpp) ----
+    // Rows {"profileId", "name"} of every stored profile, names shown in the current language.
+    QList<QVariantMap> profileListRows() const;
+    // Action of the profile buttons: 201 add, 202 delete, 203 rename; other tags nothing.
+    void customkey_button_profile(int tag);
+    void addKeyProfile();
+    void delKeyProfile();
+    void editKeyProfile();
 
     // ---- Macro page (KeyboardViewMacro.cpp) ----
     void initMacroList();
@@ -221,6 +264,24 @@ public:
     QPointer<PageListTable> record_table;
     // Name of the image the device picture shows.
     QString keyboardConnectImage;
+
+    // ---- Key page views ----
+    QPointer<KeyboardView> customkey_keyboardctrl;
+    QPointer<CustomKeyFuncView> customkey_funcctrl;
+    QPointer<QPushButton> customkey_btn_add;
+    QPointer<QPushButton> customkey_btn_del;
+    QPointer<QPushButton> customkey_btn_edit;
+    QPointer<QPushButton> customkey_btn_import;
+    QPointer<QPushButton> customkey_btn_export;
+    QPointer<SelectButton> customkey_btn_toplayer;
+    QPointer<SelectButton> customkey_btn_fnlayer;
+    QPointer<TextButton> customkey_btn_defaultkey;
+    QPointer<TextButton> customkey_btn_fnkey;
+    // Created on first use and reused.
+    QPointer<KeyMenuWindowController> keyboardKeyMenu;
+    QPointer<KBToolTipsWindowController> keyboardToolTips;
+    // The custom-function window while it is open.
+    QPointer<CustomKeyWindowController> customKeyWindow;
 
 signals:
     // The first connection's loading (ConnectDevice) has finished.

@@ -1,10 +1,16 @@
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <QPushButton>
 
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "Language/LanguageText.h"
+#include "Helper/NotificationCenter.h"
+#include "SQLite/StoreRecords.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
 
 namespace {
 
@@ -19,9 +25,19 @@ constexpr TranslatedProfileName kTranslatedProfileNames[] = {
     {"Configuration File 3", "配置文件3"},
 };
 
-QString shownProfileName(const std::string& stored) {
+// Base name of a new profile under the Chinese languages; English uses text 70.
+constexpr const char* kChineseProfileBaseName = "配置文件";
+constexpr int kTextProfileBaseName = 70;
+constexpr int kTextDeleteProfile = 71;
+constexpr int kTextLastProfile = 72;
+
+bool chineseInterface() {
     const int language = curLanguage();
-    if (language == kLanguageSimplifiedChinese || language == kLanguageTraditionalChinese) {
+    return language == kLanguageSimplifiedChinese || language == kLanguageTraditionalChinese;
+}
+
+QString shownProfileName(const std::string& stored) {
+    if (chineseInterface()) {
         for (const auto& entry : kTranslatedProfileNames) {
             if (stored == entry.stored) {
                 return QString::fromUtf8(entry.chinese);
@@ -45,6 +61,7 @@ void KeyboardViewController::getAllProfile() {
     // Fn-key mode: "1" shows Toggle as the active button, anything else Momentary. The
     // buttons are hidden at interface build; the key page draws them.
     fnKeyToggleActive = deviceDB->getConfigData(1, "fnfunction") == "1";
+    showFnSwitchButtons();
 
     loadKeyProfile();
     loadLightModeData();
@@ -71,16 +88,7 @@ void KeyboardViewController::selectProfileIndex(int row) {
 }
 
 void KeyboardViewController::loadKeyProfile() {
-    customkey_profilelist_datas.clear();
-    std::vector<ProfileData> profiles;
-    if (deviceDB) {
-        deviceDB->queryProfileList(profiles);
-    }
-    for (const ProfileData& profile : profiles) {
-        customkey_profilelist_datas.append(
-            QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(profile.profId)},
-                        {QStringLiteral("name"), shownProfileName(profile.name)}});
-    }
+    customkey_profilelist_datas = profileListRows();
     customkey_keyprofile->reloadData(customkey_profilelist_datas);
     if (customkey_profilelist_datas.isEmpty()) {
         return;
@@ -91,4 +99,99 @@ void KeyboardViewController::loadKeyProfile() {
 
 void KeyboardViewController::setKeyProfileTableSelect(int row) {
     customkey_keyprofile->selectRowIndex(row);
+}
+
+QList<QVariantMap> KeyboardViewController::profileListRows() const {
+    QList<QVariantMap> rows;
+    std::vector<ProfileData> profiles;
+    if (deviceDB) {
+        deviceDB->queryProfileList(profiles);
+    }
+    for (const ProfileData& profile : profiles) {
+        rows.append(QVariantMap{
+            {QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(profile.profId)},
+            {QStringLiteral("name"), shownProfileName(profile.name)}});
+    }
+    return rows;
+}
+
+void KeyboardViewController::customkey_button_profile(int tag) {
+    switch (tag) {
+        case kProfileTagAdd: addKeyProfile(); break;
+        case kProfileTagDelete: delKeyProfile(); break;
+        case kProfileTagRename: editKeyProfile(); break;
+        default: break;
+    }
+}
+
+void KeyboardViewController::addKeyProfile() {
+    if (!deviceDB) {
+        return;
+    }
+    const QString base = chineseInterface() ? QString::fromUtf8(kChineseProfileBaseName)
+                                            : uiText(kTextProfileBaseName);
+    const QString name =
+        QStringLiteral("%1 %2").arg(base).arg(customkey_profilelist_datas.size() + 1);
+    const std::int64_t id = deviceDB->addProfile(name.toStdString());
+    if (id <= 0) {
+        return;
+    }
+    customkey_profilelist_datas.append(
+        QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(id)},
+                    {QStringLiteral("name"), name}});
+    customkey_keyprofile->reloadData(customkey_profilelist_datas);
+    setKeyProfileTableSelect(static_cast<int>(customkey_profilelist_datas.size()) - 1);
+}
+
+void KeyboardViewController::delKeyProfile() {
+    if (customkey_profilelist_datas.size() <= 1) {
+        showWarningAlert(kTextDeleteProfile, kTextLastProfile);
+        return;
+    }
+    const int row = customkey_keyprofile->selectedRow();
+    if (row < 0 || row >= customkey_profilelist_datas.size() || !deviceDB) {
+        return;
+    }
+    const std::int64_t id =
+        customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
+    if (!deviceDB->deleteProfile(id)) {
+        return;
+    }
+    customkey_profilelist_datas.removeAt(row);
+    customkey_keyprofile->reloadData(customkey_profilelist_datas);
+    // The row that followed the deleted one, or the new last row when the last was deleted.
+    const int next = std::min(row, static_cast<int>(customkey_profilelist_datas.size()) - 1);
+    setKeyProfileTableSelect(next);
+    // The list reports no change when the same row index stays selected: the profile now
+    // shown there is made current all the same.
+    const std::int64_t shown =
+        customkey_profilelist_datas[next].value(QStringLiteral("profileId")).toLongLong();
+    if (currentProfile != shown) {
+        selectProfileIndex(next);
+    }
+}
+
+void KeyboardViewController::editKeyProfile() {
+    const int row = customkey_keyprofile->selectedRow();
+    if (row < 0) {
+        return;
+    }
+    customkey_keyprofile->setFocus();
+    customkey_keyprofile->edit(customkey_keyprofile->model()->index(row, 0));
+}
+
+void KeyboardViewController::keyTableItemViewEdit(const Notification& notification) {
+    const QString text = notification.object.toMap().value(QStringLiteral("text")).toString();
+    const int row = customkey_keyprofile->selectedRow();
+    if (text.isEmpty() || row < 0 || row >= customkey_profilelist_datas.size() || !deviceDB) {
+        return;
+    }
+    const std::int64_t id =
+        customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
+    if (!deviceDB->updateProfileName(id, text.toStdString())) {
+        return;
+    }
+    customkey_profilelist_datas = profileListRows();
+    customkey_keyprofile->reloadData(customkey_profilelist_datas);
+    setKeyProfileTableSelect(row);
 }

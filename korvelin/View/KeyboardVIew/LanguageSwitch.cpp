@@ -7,6 +7,7 @@
 void KeyboardViewController::LanguageSwicth() {
     keyboardTitle = uiText(kTitleTextKey);
     window()->setWindowTitle(keyboardTitle);
+    labelCustomKeyControls();
     loadKeyProfile();
     initLightTableData();
     loadLightModeData();

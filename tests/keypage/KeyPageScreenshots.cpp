@@ -1,0 +1,156 @@
+// Renders the key page with a few remapped keys and the custom-function window into PNG files
+// for the documentation. Runs the whole application content on the virtual keyboard, driven
+// through its widgets. Usage: keypage_screenshots OUTPUT_DIR (run under an X server, e.g.
+// xvfb-run, so that the screen grab includes the tool-tip window).
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "Helper/CallBackFunctions.h"
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncView.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/MainView/CustomKeyWindowController.h"
+#include "View/MainView/MainWindowController.h"
+#include "VirtualConfigKeyboard.h"
+#include "VirtualKeyboardSource.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kSettleMs = 200;
+
+void send(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButton button) {
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget* widget, QPointF local) {
+    send(widget, QEvent::MouseMove, local, Qt::NoButton);
+    send(widget, QEvent::MouseButtonPress, local, Qt::LeftButton);
+    send(widget, QEvent::MouseButtonRelease, local, Qt::LeftButton);
+}
+
+class Driver {
+public:
+    explicit Driver(KeyboardViewController& page) : page_(page) {}
+
+    void clickKey(int layoutIndex) {
+        KeyboardView* picture = page_.customkey_keyboardctrl;
+        click(picture, picture->keyRectInView(layoutIndex).center());
+    }
+    void menu(MenuItem* (KeyMenuWindowController::*row)() const) {
+        click((page_.keyboardKeyMenu->*row)(), QPointF(5, 5));
+    }
+    void pick(int cell) { click(page_.customkey_funcctrl->cell(cell), QPointF(4, 4)); }
+    CustomKeyViewController* openCustom(int layoutIndex) {
+        clickKey(layoutIndex);
+        menu(&KeyMenuWindowController::menuitem_customkey);
+        return page_.customKeyWindow->contentViewController();
+    }
+
+private:
+    KeyboardViewController& page_;
+};
+
+bool save(const QPixmap& pixmap, const QString& path) {
+    if (!pixmap.save(path)) {
+        std::cerr << "cannot write " << path.toStdString() << '\n';
+        return false;
+    }
+    std::cout << "wrote " << path.toStdString() << '\n';
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: keypage_screenshots OUTPUT_DIR\n";
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir dataHome;
+    ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+
+    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
+    MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));
+    window.move(0, 0);
+    window.show();
+    KeyboardViewController& page = *window.keyboardViewController();
+    if (!QTest::qWaitFor([&] { return page.initFinish; }, kWaitMs)) {
+        std::cerr << "the virtual keyboard did not connect\n";
+        return 1;
+    }
+    page.keyboard_connect->click();
+    page.deviceDB->addMacroProfile("Signature");
+    page.customkey_btn_add->click();
+    page.customkey_btn_add->click();
+    page.customkey_keyprofile->selectRowIndex(0);
+
+    Driver drive(page);
+    constexpr int kCapsLock = 43, kF1 = 1, kF2 = 2, kF5 = 5, kF6 = 6, kTab = 28;
+    constexpr int kCellLeftCtrl = 94, kCellEsc = 0;
+    drive.clickKey(kCapsLock);
+    drive.pick(kCellLeftCtrl);
+    drive.clickKey(kTab);
+    drive.pick(kCellEsc);
+    drive.clickKey(kF1);
+    drive.menu(&KeyMenuWindowController::menuitem_diablekey);
+    CustomKeyViewController* custom = drive.openCustom(kF2);
+    custom->ResetFunctionType(4);  // Multimedia
+    custom->keyfunc_combox->setCurrentIndex(0);
+    custom->key_savedatabtn->click();
+    custom = drive.openCustom(kF5);
+    custom->ResetFunctionType(3);  // Macro
+    custom->key_savedatabtn->click();
+    QTest::qWait(kSettleMs);
+
+    // Leave Caps Lock selected with its menu closed and hover over F2 for the tool-tip.
+    drive.clickKey(kCapsLock);
+    page.keyboardKeyMenu->hide();
+    KeyboardView* picture = page.customkey_keyboardctrl;
+    send(picture, QEvent::MouseMove, picture->keyRectInView(kF2).center(), Qt::NoButton);
+    QTest::qWait(kSettleMs);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = window.frameGeometry();
+    QPixmap keyPage = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (keyPage.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        keyPage = window.grab();
+    }
+    if (!save(keyPage, out + QStringLiteral("/korvelin-key-page.png"))) {
+        return 1;
+    }
+
+    // The custom-function window with a captured combination.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picture, &leave);
+    custom = drive.openCustom(kF6);
+    custom->ResetFunctionType(1);  // Keyboard Function
+    pressedFlags = {224, 225};
+    pressedNormalKey = {23};
+    custom->fillBindInput();
+    QTest::qWait(kSettleMs);
+    if (!save(page.customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function.png"))) {
+        return 1;
+    }
+    custom = nullptr;
+    page.customKeyWindow->close();
+    return 0;
+}

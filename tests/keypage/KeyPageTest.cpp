@@ -1,0 +1,345 @@
+// The key page inside the application's window content, driven through its widgets, with the
+// virtual keyboard plugged in: every edit is stored and reaches the keyboard.
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+#include "KeyPageFixture.h"
+#include "Language/LanguageText.h"
+#include "Protocol/ReportFormat.h"
+#include "Protocol/SlotTables.h"
+#include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncView.h"
+#include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/MainView/CustomKeyWindowController.h"
+#include "VirtualKeyboardSource.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// Layout index, key code and key index of the keys used here.
+constexpr int kLayoutA = 44;
+constexpr int kCodeA = 4;
+constexpr int kKeyIndexA = 56;
+constexpr int kLayoutCaps = 43;
+constexpr int kCodeCaps = 57;
+// Picker cells.
+constexpr int kCellF1 = 1;
+constexpr int kCellFn = 102;
+
+class KeyPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keyPageTestApplication();
+        ASSERT_TRUE(dataHome_.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
+        page_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);
+        page_->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page_->initFinish; }, kWaitMs));
+        page_->keyboard_connect->click();
+        ASSERT_FALSE(page_->nodevice_view->isVisible());
+    }
+
+    void TearDown() override {
+        page_.reset();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    KeyboardView& picture() { return *page_->customkey_keyboardctrl; }
+    CustomKeyFuncView& picker() { return *page_->customkey_funcctrl; }
+
+    void clickKey(int layoutIndex) {
+        mouseClick(&picture(), picture().keyRectInView(layoutIndex).center());
+    }
+    void chooseMenu(int menuId) {
+        KeyMenuWindowController* menu = page_->keyboardKeyMenu;
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        MenuItem* row = menuId == KeyMenuWindowController::kMenuIdDefaultKey
+                            ? menu->menuitem_defaultkey()
+                        : menuId == KeyMenuWindowController::kMenuIdDisableKey
+                            ? menu->menuitem_diablekey()
+                            : menu->menuitem_customkey();
+        mouseClick(row, QPointF(5, 5));
+    }
+    void pickCell(int cell) { mouseClick(picker().cell(cell), QPointF(4, 4)); }
+
+    std::optional<ProfileKey> stored(std::int64_t key, std::int64_t layer = 0,
+                                     std::int64_t profile = 1) {
+        ProfileKey record;
+        if (!page_->deviceDB->queryKeyProfile(profile, layer, key, record)) {
+            return std::nullopt;
+        }
+        return record;
+    }
+    vkb::KeySlotMeaning slotOf(int keyIndex, int layer = 0) const {
+        const auto memory = keyboard_->memory();
+        if (!memory.keyTable[layer]) {
+            ADD_FAILURE() << "no key table of layer " << layer;
+            return {};
+        }
+        return (*memory.keyTable[layer])[static_cast<std::size_t>(keyIndex)];
+    }
+    int keyTableDownloads(std::uint8_t command = protocol::kCmdKeyTableTop) const {
+        int count = 0;
+        for (const auto& report : keyboard_->received()) {
+            count += report.isCommand && report.bytes[protocol::kCommandCodeOffset] == command;
+        }
+        return count;
+    }
+    QMessageBox* alert() { return page_->findChild<QMessageBox*>(QStringLiteral("keyPageAlert")); }
+    QStringList profileNames() const {
+        QStringList names;
+        for (const QVariantMap& row : page_->customkey_profilelist_datas) {
+            names.append(row.value("name").toString());
+        }
+        return names;
+    }
+
+    QTemporaryDir dataHome_;
+    NotificationCenter center_;
+    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
+    std::unique_ptr<KeyboardViewController> page_;
+};
+
+TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerTwiceAndShowsNoMarks) {
+    EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableTop), 2);
+    EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableFn), 0);
+    EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
+    EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
+    // Built, labelled and hidden.
+    EXPECT_TRUE(page_->customkey_btn_toplayer->isHidden());
+    EXPECT_EQ(page_->customkey_btn_fnlayer->title(), QString::fromStdString(languageText(91)));
+    EXPECT_TRUE(page_->customkey_btn_import->isHidden());
+    EXPECT_FALSE(page_->customkey_btn_add->isHidden());
+}
+
+TEST_F(KeyPage, KeyMenuDisablesAndRestoresAKey) {
+    clickKey(kLayoutA);
+    EXPECT_EQ(page_->currentKeyValue, kCodeA);
+    chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
+    EXPECT_FALSE(page_->keyboardKeyMenu->isVisible());
+    auto record = stored(kCodeA);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->macroType, 2);
+    EXPECT_EQ(record->macroValue, 1);
+    EXPECT_EQ(record->macroDesc, languageText(102));
+    EXPECT_EQ(picture().keyMacro(kLayoutA).toStdString(), languageText(102));
+    EXPECT_TRUE(picture().keyView(kLayoutA)->isMacro());
+    EXPECT_EQ(slotOf(kKeyIndexA).kind, protocol::kSlotDisabled);
+
+    clickKey(kLayoutA);
+    chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey);
+    EXPECT_FALSE(stored(kCodeA).has_value());
+    EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
+    EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
+    EXPECT_EQ(slotOf(kKeyIndexA).kind, protocol::kSlotEmpty);
+}
+
+TEST_F(KeyPage, PickerWithoutSelectedKeyAlertsAndStoresNothing) {
+    const int before = keyTableDownloads();
+    pickCell(kCellF1);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->text().toStdString(), languageText(111));
+    EXPECT_EQ(alert()->informativeText().toStdString(), languageText(112));
+    std::vector<ProfileKey> keys;
+    page_->deviceDB->queryKeysProfile(1, 0, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(keyTableDownloads(), before);
+}
+
+TEST_F(KeyPage, PickerRemapsTheSelectedKeyAndMarksTheCell) {
+    clickKey(kLayoutCaps);
+    pickCell(kCellF1);
+    auto record = stored(kCodeCaps);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->macroType, 3);
+    EXPECT_EQ(record->macroValue, 58);
+    EXPECT_EQ(record->macro2Value, 0);
+    EXPECT_EQ(record->macroDesc, "F1");
+    EXPECT_EQ(picture().keyMacro(kLayoutCaps), "F1");
+    EXPECT_EQ(picker().selectedIndex(), kCellF1);
+    const vkb::KeySlotMeaning slot = slotOf(55);  // Caps Lock's key index
+    EXPECT_EQ(slot.kind, protocol::kSlotKeyboard);
+    EXPECT_EQ(slot.usage, 58);
+    EXPECT_EQ(slot.modifiers, 0);
+
+    // Clicking another key and coming back shows the cell of the key's assignment again.
+    clickKey(kLayoutA);
+    EXPECT_EQ(picker().selectedIndex(), -1);
+    clickKey(kLayoutCaps);
+    EXPECT_EQ(picker().selectedIndex(), kCellF1);
+}
+
+TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
+    struct Case {
+        int layerTag;  // layer the page edits
+        std::int64_t otherLayer;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+        SCOPED_TRACE(c.layerTag);
+        for (std::int64_t layer : {0, 1}) {  // A starts without assignments
+            ProfileKey none;
+            none.profId = 1;
+            none.fnlayerId = layer;
+            none.keyValue = kCodeA;
+            page_->deviceDB->addKeyProfile(none);
+        }
+        center_.post(keypage::kSelectButtonAction, c.layerTag);
+        EXPECT_EQ(page_->currentFnLayer, c.layerTag);
+        clickKey(kLayoutA);
+        pickCell(kCellFn);
+        for (std::int64_t layer : {static_cast<std::int64_t>(c.layerTag), c.otherLayer}) {
+            auto record = stored(kCodeA, layer);
+            ASSERT_TRUE(record.has_value()) << "layer " << layer;
+            EXPECT_EQ(record->macroValue, kKeyCodeFn);
+            EXPECT_EQ(record->macroDesc, "Fn");
+        }
+        // Only the edited layer was downloaded.
+        EXPECT_EQ(slotOf(kKeyIndexA, c.layerTag).kind, protocol::kSlotKeyboard);
+    }
+}
+
+TEST_F(KeyPage, LayerSwitchReloadsMarksAndClicksUseTheNewLayer) {
+    clickKey(kLayoutA);
+    chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
+    center_.post(keypage::kSelectButtonAction, 1);
+    EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
+    EXPECT_EQ(page_->customkey_btn_fnlayer->backgroundColor(), QColor(202, 81, 0));
+    clickKey(kLayoutA);
+    pickCell(kCellF1);
+    EXPECT_EQ(stored(kCodeA, 1)->macroValue, 58);
+    EXPECT_EQ(stored(kCodeA, 0)->macroType, 2);
+    EXPECT_EQ(slotOf(kKeyIndexA, 1).usage, 58);
+    center_.post(keypage::kSelectButtonAction, 0);
+    EXPECT_EQ(picture().keyMacro(kLayoutA).toStdString(), languageText(102));
+}
+
+TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {
+    center_.post(keypage::kTextButtonAction, 1);
+    EXPECT_EQ(page_->deviceDB->getConfigData(1, "fnfunction"), "1");
+    ASSERT_TRUE(keyboard_->memory().systemSettings.has_value());
+    EXPECT_EQ(keyboard_->memory().systemSettings->fnMode, 1);
+    EXPECT_EQ(page_->customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
+    center_.post(keypage::kTextButtonAction, 0);
+    EXPECT_EQ(keyboard_->memory().systemSettings->fnMode, 0);
+}
+
+TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
+    clickKey(kLayoutCaps);
+    ASSERT_TRUE(page_->keyboardKeyMenu->isVisible());
+    mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
+    ASSERT_NE(page_->keyboardToolTips, nullptr);
+    EXPECT_TRUE(page_->keyboardToolTips->isVisible());
+    EXPECT_FALSE(page_->keyboardKeyMenu->isVisible());
+    EXPECT_EQ(page_->keyboardToolTips->label_keydesc()->text(), "A");
+    EXPECT_EQ(page_->keyboardToolTips->label_keymacro()->text(), "A");
+    mouseMove(&picture(), QPointF(1, 1));  // the picture's corner lies in no key
+    EXPECT_FALSE(page_->keyboardToolTips->isVisible());
+}
+
+TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
+    clickKey(kLayoutCaps);
+    chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+    CustomKeyWindowController* window = page_->customKeyWindow;
+    ASSERT_NE(window, nullptr);
+    CustomKeyViewController* content = window->contentViewController();
+    EXPECT_EQ(content->key_textfield->text(), "Caps Lock");  // the code map's name
+    content->ResetFunctionType(2);                            // Mouse
+    content->keyfunc_combox->setCurrentIndex(3);              // Double Click
+    const int before = keyTableDownloads();
+    content->key_savedatabtn->click();
+    EXPECT_EQ(stored(kCodeCaps)->macroType, 6);
+    // The window's own download, then the page's after the close.
+    EXPECT_EQ(keyTableDownloads(), before + 2);
+    EXPECT_EQ(picture().keyMacro(kLayoutCaps).toStdString(), languageText(134));
+    EXPECT_TRUE(picture().keyView(kLayoutCaps)->isMacro());
+    EXPECT_EQ(slotOf(55).mouseCode, 4);
+}
+
+TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
+    auto click = [this](QPushButton* button) { button->click(); };
+    click(page_->customkey_btn_del);  // the last profile cannot be deleted
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->text().toStdString(), languageText(71));
+    EXPECT_EQ(alert()->informativeText().toStdString(), languageText(72));
+    alert()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page_->customkey_profilelist_datas.size(), 1);
+
+    click(page_->customkey_btn_add);
+    click(page_->customkey_btn_add);
+    click(page_->customkey_btn_add);
+    ASSERT_EQ(page_->customkey_profilelist_datas.size(), 4);
+    EXPECT_EQ(profileNames().mid(1), (QStringList{"Configuration File 2", "Configuration File 3",
+                                                  "Configuration File 4"}));
+    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 3);
+    const auto idOf = [this](int row) {
+        return page_->customkey_profilelist_datas[row].value("profileId").toLongLong();
+    };
+    EXPECT_EQ(page_->currentProfile, idOf(3));
+
+    // Renaming: an empty name is not stored, another one is.
+    page_->customkey_keyprofile->selectRowIndex(1);
+    click(page_->customkey_btn_edit);
+    center_.post(keypage::kKeyTableItemViewEdit, QVariantMap{{"index", 1}, {"text", ""}});
+    EXPECT_EQ(profileNames()[1], "Configuration File 2");
+    center_.post(keypage::kKeyTableItemViewEdit, QVariantMap{{"index", 7}, {"text", "Games"}});
+    EXPECT_EQ(profileNames()[1], "Games");
+    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
+
+    // Deleting a middle row selects the profile that followed it and makes it current.
+    const auto third = idOf(2);
+    click(page_->customkey_btn_del);
+    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
+    EXPECT_EQ(page_->currentProfile, third);
+    // Deleting the last row selects the new last row and makes it current.
+    page_->customkey_keyprofile->selectRowIndex(2);
+    click(page_->customkey_btn_del);
+    EXPECT_EQ(page_->customkey_profilelist_datas.size(), 2);
+    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
+    EXPECT_EQ(page_->currentProfile, third);
+}
+
+TEST_F(KeyPage, ChineseInterfaceTranslatesFactoryNamesAndNamesNewProfiles) {
+    page_->deviceDB->addProfile("Configuration File 2");
+    page_->deviceDB->addProfile("My Configuration File 3");
+    struct Case {
+        int language;
+        QStringList names;
+        QString added;
+    };
+    const Case cases[] = {
+        {kLanguageSimplifiedChinese,
+         {"配置文件1", "配置文件2", "My Configuration File 3"}, "配置文件 4"},
+        {kLanguageTraditionalChinese,
+         {"配置文件1", "配置文件2", "My Configuration File 3", "配置文件 4"}, "配置文件 5"},
+        {kLanguageEnglish,
+         {"Configuration File 1", "Configuration File 2", "My Configuration File 3", "配置文件 4",
+          "配置文件 5"},
+         "Configuration File 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setCurLanguage(c.language);
+        page_->loadKeyProfile();
+        EXPECT_EQ(profileNames(), c.names);
+        page_->customkey_btn_add->click();
+        EXPECT_EQ(profileNames().back(), c.added);
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+}  // namespace
