@@ -4,6 +4,7 @@
 // xvfb-run, so that the screen grab includes the tool-tip window).
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -19,6 +20,7 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
@@ -122,11 +124,14 @@ int main(int argc, char** argv) {
     custom->key_savedatabtn->click();
     QTest::qWait(kSettleMs);
 
-    // Leave Caps Lock selected with its menu closed and hover over F2 for the tool-tip.
+    // Leave Caps Lock selected with its menu closed and the mouse over it for the tool-tip.
     drive.clickKey(kCapsLock);
     page.keyboardKeyMenu->hide();
     KeyboardView* picture = page.customkey_keyboardctrl;
-    send(picture, QEvent::MouseMove, picture->keyRectInView(kF2).center(), Qt::NoButton);
+    // The pointer itself moves there, so the window system's own enter and move events agree.
+    QCursor::setPos(picture->mapToGlobal(QPointF(1, 1)).toPoint());
+    QTest::qWait(kSettleMs);
+    QCursor::setPos(picture->mapToGlobal(picture->keyRectInView(kCapsLock).center()).toPoint());
     QTest::qWait(kSettleMs);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = window.frameGeometry();

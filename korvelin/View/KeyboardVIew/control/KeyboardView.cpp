@@ -56,6 +56,9 @@ void KeyboardView::build(int type, const QPixmap& kb_image, const std::vector<Ke
     imageView_ = new QLabel(this);
     imageView_->setObjectName(QString::number(kImageViewTag));
     imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The key views beneath show through the image's transparent key areas, whatever style
+    // the page gives its children.
+    imageView_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     imageView_->setPixmap(kb_image);
     imageView_->setGeometry(rect());
     imageView_->show();
