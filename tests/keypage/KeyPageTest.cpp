@@ -1,6 +1,7 @@
 // The key page inside the application's window content, driven through its widgets, with the
 // virtual keyboard plugged in: every edit is stored and reaches the keyboard.
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -296,8 +297,15 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     click(page_->customkey_btn_edit);
     center_.post(keypage::kKeyTableItemViewEdit, QVariantMap{{"index", 1}, {"text", ""}});
     EXPECT_EQ(profileNames()[1], "Configuration File 2");
-    center_.post(keypage::kKeyTableItemViewEdit, QVariantMap{{"index", 7}, {"text", "Games"}});
+    auto* editor = page_->customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Games");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the list commits the edit from its event queue
     EXPECT_EQ(profileNames()[1], "Games");
+    std::vector<ProfileData> profiles;
+    page_->deviceDB->queryProfileList(profiles);
+    EXPECT_EQ(profiles[1].name, "Games");
     EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
 
     // Deleting a middle row selects the profile that followed it and makes it current.

@@ -150,6 +150,22 @@ TEST_F(KeyPicture, RebuildKeepsHoveredAndSelectedKeys) {
     EXPECT_EQ(view->findChildren<SelectKeyView*>().size(), 81);
 }
 
+TEST_F(KeyPicture, KeysShowThroughTheImageUnderAStyledPage) {
+    // Pages style their children's backgrounds; the image must not hide the key views.
+    QWidget page;
+    page.setStyleSheet("background: #26282d; color: #e6e6e6;");
+    QPixmap image(800, 250);
+    image.fill(Qt::transparent);
+    auto* picture = new KeyboardView(1, image, buildKeyboardKeyList(), &page, &center);
+    picture->setKeyMacro(kQ, "Left Click", true);
+    const QImage shot = picture->grab().toImage();
+    const auto colourAt = [&](int index) {
+        return QColor(shot.pixel(picture->keyRectInView(index).center().toPoint()));
+    };
+    EXPECT_EQ(colourAt(kW), QColor(Qt::white));
+    EXPECT_EQ(colourAt(kQ), QColor(202, 81, 0));
+}
+
 class Picker : public ::testing::Test {
 protected:
     Picker() { keyPageTestApplication(); }
