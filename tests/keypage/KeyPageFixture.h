@@ -24,12 +24,13 @@
 #include "SQLite/DeviceSQLite.h"
 #include "VirtualConfigKeyboard.h"
 
+// The application object made by the test program's main.
 inline QApplication& keyPageTestApplication() {
-    static int argc = 1;
-    static char name[] = "korvelin-keypage-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr) {
+        std::abort();  // the key page tests need KeyPageTestMain.cpp's application object
+    }
+    return *app;
 }
 
 // Every post of the watched names, in order.

@@ -301,8 +301,8 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     ASSERT_NE(editor, nullptr);
     editor->setText("Games");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the list commits the edit from its event queue
-    EXPECT_EQ(profileNames()[1], "Games");
+    // The list commits the edit and the row posts it from the event queue.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return profileNames()[1] == "Games"; }, kWaitMs));
     std::vector<ProfileData> profiles;
     page_->deviceDB->queryProfileList(profiles);
     EXPECT_EQ(profiles[1].name, "Games");

@@ -166,9 +166,9 @@ TEST_F(KeyPicture, KeysShowThroughTheImageUnderAStyledPage) {
     EXPECT_EQ(colourAt(kQ), QColor(202, 81, 0));
 }
 
-class Picker : public ::testing::Test {
+class FunctionPicker : public ::testing::Test {
 protected:
-    Picker() { keyPageTestApplication(); }
+    FunctionPicker() { keyPageTestApplication(); }
     NotificationCenter center;
     NotificationRecorder recorder{center, {keypage::kCustomKeyFuncAction,
                                            keypage::kMenuItemMouseUpAction,
@@ -176,7 +176,7 @@ protected:
                                            keypage::kTextButtonAction}};
 };
 
-TEST_F(Picker, CellsSitWhereTheCatalogueRectanglesSay) {
+TEST_F(FunctionPicker, CellsSitWhereTheCatalogueRectanglesSay) {
     CustomKeyFuncView picker(nullptr, &center);
     ASSERT_EQ(picker.customkey_array().size(), 111u);
     struct Case {
@@ -196,7 +196,7 @@ TEST_F(Picker, CellsSitWhereTheCatalogueRectanglesSay) {
     EXPECT_EQ(picker.cell(0)->text(), "Esc");
 }
 
-TEST_F(Picker, ClickPostsKeyCodeAndSelectionMarksOneCell) {
+TEST_F(FunctionPicker, ClickPostsKeyCodeAndSelectionMarksOneCell) {
     CustomKeyFuncView picker(nullptr, &center);
     KeyFuncView* shift = picker.cell(89);  // right Shift
     mouseClick(shift, QPointF(5, 5));
@@ -210,7 +210,7 @@ TEST_F(Picker, ClickPostsKeyCodeAndSelectionMarksOneCell) {
     EXPECT_FALSE(picker.selectKeyCode(500));  // key functions have no cell
 }
 
-TEST_F(Picker, MenuRowsAndButtonsPostTheirIds) {
+TEST_F(FunctionPicker, MenuRowsAndButtonsPostTheirIds) {
     KeyMenuWindowController menu(nullptr, &center);
     menu.showAt(QPoint(10, 10));
     EXPECT_EQ(menu.menuitem_diablekey()->text(), QString::fromStdString(languageText(102)));

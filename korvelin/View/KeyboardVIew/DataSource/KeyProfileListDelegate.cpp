@@ -88,7 +88,12 @@ void KeyProfileListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     if (line == nullptr) {
         return;
     }
-    center_->post(keypage::kKeyTableItemViewEdit,
-                  QVariantMap{{QStringLiteral("index"), index.row()},
-                              {QStringLiteral("text"), line->text()}});
+    // Posted once the list has finished with the editor: a handler may rebuild the list.
+    const QVariantMap object{{QStringLiteral("index"), index.row()},
+                             {QStringLiteral("text"), line->text()}};
+    NotificationCenter* center = center_;
+    QMetaObject::invokeMethod(
+        const_cast<KeyProfileListDelegate*>(this),
+        [center, object] { center->post(keypage::kKeyTableItemViewEdit, object); },
+        Qt::QueuedConnection);
 }

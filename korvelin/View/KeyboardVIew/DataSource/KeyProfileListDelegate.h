@@ -7,8 +7,9 @@ class QAbstractItemView;
 
 // Rows of the key page's profile list: a circle icon (hollow, filled orange while the row is
 // hovered or selected) and the profile name. Renaming edits the name in place; when editing
-// ends the row posts "keyTableItemViewEdit" with {"index": row, "text": the edited name} and
-// leaves the list's contents to whoever handles that notification.
+// ends the row posts "keyTableItemViewEdit" with {"index": row, "text": the edited name} from
+// the event loop, once the list has let go of the editor, and leaves the list's contents to
+// whoever handles that notification.
 class KeyProfileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
