@@ -1,6 +1,7 @@
 // The key page inside the application's window content, driven through its widgets, with the
 // virtual keyboard plugged in: every edit is stored and reaches the keyboard.
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,6 +9,10 @@
 
 #include <optional>
 
+#include "AppDelegate.h"
+#include "Helper/CallBackFunctions.h"
+#include "Helper/Keylogger.h"
+#include "Helper/KeyloggerScanCodeMap.h"
 #include "KeyPageFixture.h"
 #include "Language/LanguageText.h"
 #include "Protocol/ReportFormat.h"
@@ -268,6 +273,40 @@ TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     EXPECT_EQ(picture().keyMacro(kLayoutCaps).toStdString(), languageText(134));
     EXPECT_TRUE(picture().keyView(kLayoutCaps)->isMacro());
     EXPECT_EQ(slotOf(55).mouseCode, 4);
+}
+
+TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {
+    AppDelegate::keylogger().scheduleWithRunLoop();
+    pressedFlags.clear();
+    pressedNormalKey.clear();
+    clickKey(kLayoutA);
+    chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+    CustomKeyViewController* content = page_->customKeyWindow->contentViewController();
+    content->ResetFunctionType(1);  // Keyboard Function
+    std::uint64_t time = 1;
+    auto key = [&](QEvent::Type type, std::uint16_t usage) {
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, *nativeScanCodeForHidUsage(usage),
+                        0, 0);
+        event.setTimestamp(++time);
+        QApplication::sendEvent(content->keyfunc_edit, &event);
+    };
+    for (std::uint16_t usage : {224, 225, 23}) {  // Left Control, Left Shift, T
+        key(QEvent::KeyPress, usage);
+    }
+    EXPECT_EQ(content->keyfunc_edit->text(), "Left Control + Left Shift + T");
+    for (std::uint16_t usage : {23, 225, 224}) {
+        key(QEvent::KeyRelease, usage);  // releases change nothing
+    }
+    EXPECT_EQ(content->currentModifyKeysStr, "224,225,23");
+    content->key_savedatabtn->click();
+    const auto record = stored(kCodeA);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->macroValue, 23);
+    EXPECT_EQ(record->macro2Value, 0x03);
+    EXPECT_EQ(record->macroDesc, "Left Control + Left Shift + T");
+    const vkb::KeySlotMeaning slot = slotOf(kKeyIndexA);
+    EXPECT_EQ(slot.modifiers, 0x03);
+    EXPECT_EQ(slot.usage, 23);
 }
 
 TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
