@@ -1,4 +1,5 @@
 #include "IntelHex.h"
+#include "FileDescriptor.h"
 
 #include <array>
 #include <cerrno>
@@ -40,28 +41,6 @@ constexpr std::array<bool, 256> makeBlankTable()
     return table;
 }
 constexpr auto kIsBlank = makeBlankTable();
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reports a failed write.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Collects consecutive data into runs and writes each run at its offset; positions never
 // written read as zero.

@@ -1,4 +1,5 @@
 #include "ZipExtract.h"
+#include "FileDescriptor.h"
 
 #include <array>
 #include <cerrno>
@@ -36,27 +37,6 @@ struct ZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
 };
 using Zip = std::unique_ptr<void, ZipCloser>;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 struct EntryInfo {
     std::string name;
