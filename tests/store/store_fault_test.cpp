@@ -2,6 +2,7 @@
 // trigger that aborts it) leaves every table exactly as it was and gives the failure result.
 
 #include <functional>
+#include <ostream>
 
 #include "StoreFixture.h"
 
@@ -20,6 +21,12 @@ struct FaultCase {
     int64_t result;
     const char* output;
 };
+
+// Shown in test listings by its name; the default printer would dump the object's bytes.
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const FaultCase kFaults[] = {
     {"LightingFillStoppedAtAnEffect",
