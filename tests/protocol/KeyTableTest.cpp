@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,6 +19,12 @@ struct SlotCase {
     KeyAssignment assignment;
     Slot expected;
 };
+
+// Test listings show the case by its description instead of its bytes.
+void PrintTo(const SlotCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 const std::vector<std::int64_t> kMacroIds = {7, 9, 12};
 

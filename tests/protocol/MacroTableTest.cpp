@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,6 +27,12 @@ struct EventsCase {
     std::vector<MacroRecord> records;
     Events expected;
 };
+
+// Test listings show the case by its description instead of its bytes.
+void PrintTo(const EventsCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class MacroEventsTest : public ::testing::TestWithParam<EventsCase> {};
 

@@ -1,6 +1,7 @@
 // Opening the store: file location, a new database's contents, existing files, files that are
 // not ours or cannot be used, full disk, the results without a connection, and the full reset.
 
+#include <ostream>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -189,6 +190,12 @@ struct BadFileCase {
     void (*prepare)(const std::filesystem::path& dbPath);
     const char* reason;
 };
+
+// Test listings show the case by its description instead of its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const BadFileCase kBadFiles[] = {
     {"PlainFileWhereTheDirectoryBelongs",
