@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,62 @@ TEST(AppendedData, CopiesOnlyWhatFollowsTheProgramImage)
         EXPECT_EQ(readAll(dir / "out"), c.appended) << c.what;
     }
     EXPECT_FALSE(fimbrel::CopyAppendedData((dir / "missing").string(), (dir / "out").string()));
+    fs::remove_all(dir);
+}
+
+// A minimal program file of the given ELF class and byte order: header, one program header,
+// 100 bytes of code, then the section table (null, PROGBITS over the code, and a NOBITS
+// section whose memory-only extent reaches far past the file).
+std::string syntheticElf(bool is64, bool bigEndian)
+{
+    const std::size_t word = is64 ? 8 : 4;
+    const std::size_t headerSize = is64 ? 64 : 52;
+    const std::size_t phEntSize = is64 ? 56 : 32;
+    const std::size_t shEntSize = is64 ? 64 : 40;
+    const std::size_t code = headerSize + phEntSize;
+    const std::size_t shOff = code + 100;
+    std::string file(shOff + 3 * shEntSize, '\0');
+    const auto put = [&](std::size_t at, std::size_t width, std::uint64_t value) {
+        for (std::size_t i = 0; i < width; ++i)
+            file[at + (bigEndian ? width - 1 - i : i)] = static_cast<char>(value >> (8 * i));
+    };
+    file.replace(0, 4, "\x7F" "ELF");
+    file[4] = is64 ? 2 : 1;
+    file[5] = bigEndian ? 2 : 1;
+    file[6] = 1;
+    put(is64 ? 0x20 : 0x1C, word, headerSize);                       // e_phoff
+    put(is64 ? 0x28 : 0x20, word, shOff);                            // e_shoff
+    put(is64 ? 0x36 : 0x2A, 2, phEntSize);
+    put(is64 ? 0x38 : 0x2C, 2, 1);
+    put(is64 ? 0x3A : 0x2E, 2, shEntSize);
+    put(is64 ? 0x3C : 0x30, 2, 3);
+    put(headerSize + (is64 ? 8 : 4), word, 0);                       // p_offset
+    put(headerSize + (is64 ? 32 : 16), word, shOff);                 // p_filesz
+    const std::size_t progbits = shOff + shEntSize, nobits = shOff + 2 * shEntSize;
+    put(progbits + 4, 4, 1);
+    put(progbits + (is64 ? 24 : 16), word, code);
+    put(progbits + (is64 ? 32 : 20), word, 100);
+    put(nobits + 4, 4, 8);
+    put(nobits + (is64 ? 24 : 16), word, file.size());
+    put(nobits + (is64 ? 32 : 20), word, 1 << 20);
+    return file;
+}
+
+TEST(AppendedData, EveryElfClassAndByteOrderEndsAtItsImage)
+{
+    const fs::path dir = fs::temp_directory_path() / ("appended-elf-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string tail("\x5A\xA5\x6A\xA6\x8A\xA8\x00\x00\x01z", 10);
+    for (const bool is64 : {false, true}) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string what = std::string(is64 ? "64" : "32") + (bigEndian ? "-bit big-endian" : "-bit little-endian");
+            const std::string image = syntheticElf(is64, bigEndian);
+            writeAll(dir / "in", image + tail);
+            EXPECT_EQ(fimbrel::ElfImageEnd((dir / "in").string()), image.size()) << what;
+            ASSERT_TRUE(fimbrel::CopyAppendedData((dir / "in").string(), (dir / "out").string())) << what;
+            EXPECT_EQ(readAll(dir / "out"), tail) << what;
+        }
+    }
     fs::remove_all(dir);
 }
 
