@@ -1,3 +1,4 @@
+#include "AppendedData.h"
 #include "FimbrelTestSupport.h"
 #include "PackageReader.h"
 
@@ -56,6 +57,22 @@ TEST(PackToolTest, PackedToolCarriesTheFolderAndStaysExecutable)
 
     EXPECT_NE(runPack("--tool " + dir / "absent" + " --from " + dir / "package" + " --out " + dir / "x").status, 0);
     EXPECT_NE(runPack("--from " + dir / "package").status, 0);
+}
+
+TEST(PackToolTest, PackingAPackedProgramAgainReplacesItsPackage)
+{
+    TempDir dir;
+    const std::string program = FIMBREL_PACK_PATH;  // any ELF program serves as the tool
+    WriteFile(dir / "first/config.ini", "first");
+    WriteFile(dir / "second/config.ini", "second");
+    ASSERT_EQ(runPack("--tool " + program + " --from " + dir / "first" + " --out " + dir / "once").status, 0);
+    ASSERT_EQ(runPack("--tool " + dir / "once" + " --from " + dir / "second" + " --out " + dir / "twice").status, 0);
+    EXPECT_EQ(ElfImageEnd(dir / "twice"), ElfImageEnd(program));
+
+    FakeTiming timing;
+    ASSERT_TRUE(CopyAppendedData(dir / "twice", dir / "appended"));
+    ASSERT_TRUE(PackageReader(dir / "appended", dir / "work/", timing));
+    EXPECT_EQ(ReadFile(dir / "work/config.ini"), "second");
 }
 
 TEST(PackToolTest, Hex2BinPrintsTheConversionCode)

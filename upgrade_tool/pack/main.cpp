@@ -1,6 +1,7 @@
 // fimbrel-pack: appends an upgrade package to the upgrade tool, and converts Intel HEX.
 //   fimbrel-pack --tool FIMBREL --from FOLDER --out PACKED
 //   fimbrel-pack hex2bin IN.hex OUT.bin      (prints the conversion code; exit status = code)
+#include "AppendedData.h"
 #include "ArchiveWriter.h"
 #include "IntelHex.h"
 #include "PackageFormat.h"
@@ -37,10 +38,17 @@ std::vector<std::uint8_t> readAll(const std::string& path, bool& ok)
 int pack(const std::string& tool, const std::string& from, const std::string& out)
 {
     bool ok = false;
-    const std::vector<std::uint8_t> toolBytes = readAll(tool, ok);
+    std::vector<std::uint8_t> toolBytes = readAll(tool, ok);
     if (!ok) {
         std::fprintf(stderr, "fimbrel-pack: cannot read %s\n", tool.c_str());
         return 1;
+    }
+    // The reader takes the first package after the program image, so a package appended by an
+    // earlier packing is dropped rather than left in front of the new one.
+    if (const std::uint64_t imageEnd = fimbrel::ElfImageEnd(tool); imageEnd > 0 && imageEnd < toolBytes.size()) {
+        std::fprintf(stderr, "fimbrel-pack: replacing the %zu bytes appended to %s\n",
+                     toolBytes.size() - static_cast<std::size_t>(imageEnd), tool.c_str());
+        toolBytes.resize(static_cast<std::size_t>(imageEnd));
     }
     const auto entries = fimbrel::FolderEntries(from);
     if (!entries) {
