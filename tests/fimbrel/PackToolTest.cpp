@@ -57,6 +57,12 @@ TEST(PackToolTest, PackedToolCarriesTheFolderAndStaysExecutable)
 
     EXPECT_NE(runPack("--tool " + dir / "absent" + " --from " + dir / "package" + " --out " + dir / "x").status, 0);
     EXPECT_NE(runPack("--from " + dir / "package").status, 0);
+
+    // The marker scan does not re-examine a byte of a failed match, so a tool ending in the
+    // marker's first byte ('Z') would hide the package: such a tool is refused.
+    WriteFile(dir / "hiding", "#!/bin/sh\n#Z");
+    EXPECT_NE(runPack("--tool " + dir / "hiding" + " --from " + dir / "package" + " --out " + dir / "hidden").status, 0);
+    EXPECT_FALSE(fs::exists(dir / "hidden"));
 }
 
 TEST(PackToolTest, PackingAPackedProgramAgainReplacesItsPackage)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -69,7 +70,7 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
                      archive.size(), fimbrel::kMaxPackagePayload);
         return 1;
     }
-    const std::vector<std::uint8_t> container = fimbrel::BuildContainer(std::move(archive));
+    const std::vector<std::uint8_t> container = fimbrel::BuildContainer(archive);
     {
         std::ofstream file(out, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(toolBytes.data()), static_cast<std::streamsize>(toolBytes.size()));
@@ -78,6 +79,17 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
             std::fprintf(stderr, "fimbrel-pack: cannot write %s\n", out.c_str());
             return 1;
         }
+    }
+    // The packed tool must find this very package where it looks for it; the marker scan can
+    // miss a package behind a tool that ends in part of the marker.
+    const std::string checkPath = out + ".check.tmp";
+    std::optional<std::vector<std::uint8_t>> found;
+    if (fimbrel::CopyAppendedData(out, checkPath)) found = fimbrel::ReadContainer(checkPath);
+    fs::remove(checkPath, ec);
+    if (found != archive) {
+        std::fprintf(stderr, "fimbrel-pack: %s would not find its package; nothing written\n", out.c_str());
+        fs::remove(out, ec);
+        return 1;
     }
     fs::permissions(out, fs::status(tool, ec).permissions(), ec);
     return 0;
