@@ -309,6 +309,53 @@ TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {
     EXPECT_EQ(slot.usage, 23);
 }
 
+// Keys typed for a capture reach the focused control as the window system delivers them (Qt
+// key and text included); none of them may change the form.
+TEST_F(KeyPage, CapturedKeysDoNotEditTheCustomFunctionWindow) {
+    AppDelegate::keylogger().scheduleWithRunLoop();
+    struct Case {
+        std::uint16_t usage;
+        Qt::Key key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x10, Qt::Key_M, "m"},       // would choose "Macro" in the type list
+        {0x07, Qt::Key_D, "d"},       // would choose "Default Function"
+        {0x51, Qt::Key_Down, ""},     // would step to the next type
+        {0x2C, Qt::Key_Space, " "},   // would open the list
+        {0x2B, Qt::Key_Tab, "\t"},    // would move the focus on to Save
+    };
+    clickKey(kLayoutA);
+    chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+    CustomKeyWindowController* window = page_->customKeyWindow;
+    CustomKeyViewController* content = window->contentViewController();
+    // The user picks "Keyboard Function" in the type list, which keeps the focus.
+    content->keyfunctype_combox->setFocus();
+    content->keyfunctype_combox->setCurrentIndex(1);
+    emit content->keyfunctype_combox->activated(1);
+    std::uint64_t time = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usage);
+        pressedFlags.clear();
+        pressedNormalKey.clear();
+        QWidget* focus = window->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, c.key, Qt::NoModifier, *nativeScanCodeForHidUsage(c.usage), 0, 0,
+                            QString::fromLatin1(c.text));
+            event.setTimestamp(++time);
+            QApplication::sendEvent(focus, &event);
+        }
+        EXPECT_EQ(content->key_functiontypevalue, 3);
+        EXPECT_EQ(content->keyfunctype_combox->currentIndex(), 1);
+        EXPECT_TRUE(content->isCapturing());
+        EXPECT_EQ(window->focusWidget(), focus);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(content->keyfunc_edit->text().toStdString(), currentKeyCode(c.usage)->full_name);
+    }
+    window->close();
+}
+
 TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     auto click = [this](QPushButton* button) { button->click(); };
     click(page_->customkey_btn_del);  // the last profile cannot be deleted

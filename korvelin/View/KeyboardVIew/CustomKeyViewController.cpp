@@ -1,6 +1,7 @@
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,7 @@ void CustomKeyViewController::buildControls() {
     keyfunc_edit->setObjectName(QStringLiteral("keyfunc_edit"));
     keyfunc_edit->setReadOnly(true);
     keyfunc_edit->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
+    keyfunc_edit->installEventFilter(this);
 
     label_macrotype = new QLabel(this);
     label_macrotype->setObjectName(QStringLiteral("label_macrotype"));
@@ -284,6 +286,7 @@ void CustomKeyViewController::ResetFunctionType(int row) {
     if (type == MacroType::keyboardFunction) {
         keyfunc_combox->hide();
         keyfunc_edit->show();
+        keyfunc_edit->setFocus(Qt::OtherFocusReason);
         startLocalEventMoniter();
         return;
     }
@@ -326,6 +329,22 @@ void CustomKeyViewController::startLocalEventMoniter() {
             fillBindInput();
         }
     });
+}
+
+bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Application filters (the input monitor and the capture) have seen the key already.
+    if (watched == keyfunc_edit && isCapturing()) {
+        switch (event->type()) {
+            case QEvent::ShortcutOverride:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                event->accept();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CustomKeyViewController::stopLocalEventMoniter() {

@@ -114,6 +114,12 @@ public:
     QPointer<QLineEdit> edit_macroplaytime;
     QPointer<QPushButton> key_savedatabtn;
 
+protected:
+    // While capturing, the combination field holds the keyboard focus and takes every key
+    // itself, so a captured key never edits the form (a letter choosing another type, Space
+    // opening a list, Tab moving to Save).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void hidePlayModeControls();
