@@ -4,9 +4,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "Helper/CallBackFunctions.h"
 #include "Helper/KeyloggerScanCodeMap.h"
@@ -53,7 +55,26 @@ void Keylogger::scheduleWithRunLoop() {
         return;
     }
     QCoreApplication::instance()->installEventFilter(this);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state != Qt::ApplicationActive) {
+                        releaseHeldKeys();
+                    }
+                });
+    }
     scheduled_ = true;
+}
+
+void Keylogger::releaseHeldKeys() {
+    const std::vector<std::uint16_t> held = std::exchange(held_, {});
+    for (const std::uint16_t usage : held) {
+        HIDInputValue value;
+        value.usagePage = kUsagePageKeyboard;
+        value.usage = usage;
+        value.integerValue = kKeyReleased;
+        CallBackFunctions::Handle_IOHIDInputValueCallback(this, 0, nullptr, value);
+    }
 }
 
 bool Keylogger::platformDeliversScanCodes() {
@@ -88,6 +109,13 @@ std::uint64_t Keylogger::observe(QEvent* event) {
     CallBackFunctions::Handle_IOHIDInputValueCallback(this, 0, nullptr, value);
     if (!usage) {
         return 0;
+    }
+    if (pressed) {
+        if (std::find(held_.begin(), held_.end(), *usage) == held_.end()) {
+            held_.push_back(*usage);
+        }
+    } else {
+        std::erase(held_, *usage);
     }
     lastSerial_ = ++serialCounter_;
     return lastSerial_;

@@ -59,6 +59,11 @@ public:
     // Serial number of the most recent counted keystroke (0 before the first).
     std::uint64_t latestSerial() const { return serialCounter_; }
 
+    // Releases every key still held, as the input source does for keys let go: the window
+    // system sends the releases to whichever application is active, so when this application
+    // stops being active the keys are taken as released (no local monitor is told).
+    void releaseHeldKeys();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,6 +82,7 @@ private:
     KeystrokeId last_;
     std::uint64_t lastSerial_ = 0;  // serial of last_, 0 when it was not counted
     std::uint64_t serialCounter_ = 0;
+    std::vector<std::uint16_t> held_;  // usages pressed and not yet released, in press order
 };
 
 // A local key-event monitor (see Keylogger::addLocalMonitorForKeyEvents). Removing it is

@@ -176,6 +176,26 @@ TEST_F(InputCaptureTest, EachKeystrokeCountsOnceAndRepeatsCountAsPresses) {
     EXPECT_EQ(lastKeyOperate, "up");
 }
 
+TEST_F(InputCaptureTest, KeysHeldWhenTheApplicationStopsBeingActiveAreReleased) {
+    fillKeyKindLists();
+    // Alt+Tab away from the window: the releases go to the next application.
+    sendKey(window_, QEvent::KeyPress, KEY_LEFTSHIFT);
+    sendKey(window_, QEvent::KeyPress, KEY_LEFTALT);
+    sendKey(window_, QEvent::KeyPress, KEY_TAB);
+    ASSERT_EQ(pressedFlags, (std::vector<int>{kUsageLeftShift, 0xE2}));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(pressedFlags.empty());
+    EXPECT_TRUE(pressedNormalKey.empty());
+    EXPECT_EQ(shiftKeyStatus, 0);
+    EXPECT_EQ(lastKeyOperate, "up");
+
+    // Back in the window, the next key is held alone.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    sendKey(window_, QEvent::KeyPress, KEY_B);
+    EXPECT_EQ(pressedNormalKey, std::vector<int>{kUsageB});
+    EXPECT_TRUE(pressedFlags.empty());
+}
+
 TEST_F(InputCaptureTest, LocalMonitorRunsOncePerKeystrokeAfterTheStateIsUpdated) {
     fillKeyKindLists();
     struct Seen {
