@@ -26,7 +26,9 @@ Slot keyboardSlot(const KeyAssignment& a)
 
 Slot consumerSlot(const KeyAssignment& a)
 {
-    const KeyFunctionCode* function = findKeyFunctionCode(static_cast<int>(a.macroValue));
+    // Range first: a stored value beyond int must not wrap onto one of the function codes.
+    const KeyFunctionCode* function =
+        a.macroValue <= kLastKeyFunctionCode ? findKeyFunctionCode(static_cast<int>(a.macroValue)) : nullptr;
     if (!function)
         return {kSlotConsumer, 0, 0, 0};
     return {kSlotConsumer, static_cast<std::uint8_t>(function->consumerUsage & kLowByteMask),
