@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 #include "AppDelegate.h"
 #include "Helper/CallBackFunctions.h"
+#include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
 #include "KeyPageFixture.h"
@@ -254,6 +256,37 @@ TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
     EXPECT_EQ(page_->keyboardToolTips->label_keymacro()->text(), "A");
     mouseMove(&picture(), QPointF(1, 1));  // the picture's corner lies in no key
     EXPECT_FALSE(page_->keyboardToolTips->isVisible());
+}
+
+// The key menu and the tool-tip float over the window; they must not stay over another page
+// or the home view, where a menu row would still edit the key page's key.
+TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"another page", [this] { page_->light_btn->click(); }},
+        {"home view", [this] { page_->home_btn->click(); }},
+        {"keyboard removed", [this] {
+             page_->deviceDisconnected(
+                 Notification{HIDDeviceDisconnected,
+                              hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface()))});
+             QTest::qWait(50);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_->keyboard_connect->click();
+        page_->customkey_btn->click();
+        mouseMove(&picture(), QPointF(1, 1));
+        clickKey(kLayoutA);
+        ASSERT_TRUE(page_->keyboardKeyMenu->isVisible());
+        ASSERT_TRUE(page_->keyboardToolTips->isVisible());
+        c.leave();
+        EXPECT_FALSE(page_->keyboardKeyMenu->isVisible());
+        EXPECT_FALSE(page_->keyboardToolTips->isVisible());
+    }
 }
 
 TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {

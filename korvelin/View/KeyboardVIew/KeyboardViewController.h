@@ -163,6 +163,9 @@ public:
     void openCustomKeyWindow();
     // A warning alert on the main window with the texts of two text keys; one button closes it.
     void showWarningAlert(int messageKey, int informationKey);
+    // Hides the key menu and the tool-tip, which float over the window: they belong to the
+    // key page and go when it is left or covered by the home view.
+    void hideKeyPageWindows();
 
     // ---- Profiles of the key page (KeyboardViewProfile.cpp) ----
     // Rows {"profileId", "name"} of every stored profile, names shown in the current language.

@@ -181,6 +181,9 @@ void KeyboardViewController::removePreView() {
         current->view->hide();
     }
     showPageButton(current->button, current->image, false);
+    if (viewType == kViewTypeCustomKey) {
+        hideKeyPageWindows();
+    }
     if (viewType == kViewTypeMacro) {
         resetInsertEventRadioButtons();
         if (macroRecordType == 2) {
@@ -220,6 +223,7 @@ void KeyboardViewController::button_action_userlight() { switchToPage(kViewTypeU
 void KeyboardViewController::button_action_config() { switchToPage(kViewTypeConfig); }
 
 void KeyboardViewController::showHomeView() {
+    hideKeyPageWindows();
     nodevice_view->show();
     nodevice_view->raise();
 }
