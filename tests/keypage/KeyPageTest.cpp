@@ -440,6 +440,30 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     EXPECT_EQ(page_->currentProfile, third);
 }
 
+// Clicking another profile while a name is being edited ends the edit: the edited profile
+// takes the name, the clicked one keeps its own and stays selected.
+TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
+    page_->customkey_btn_add->click();
+    page_->customkey_btn_add->click();
+    page_->customkey_keyprofile->selectRowIndex(1);
+    page_->customkey_btn_edit->click();
+    auto* editor = page_->customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Games");
+    QWidget* rows = page_->customkey_keyprofile->viewport();
+    const QPoint third = page_->customkey_keyprofile->visualRect(
+                                                        page_->customkey_keyprofile->model()->index(2, 0))
+                             .center();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, third);
+    ASSERT_EQ(page_->customkey_keyprofile->selectedRow(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return profileNames()[1] == "Games"; }, 2000))
+        << profileNames().join(", ").toStdString();
+    EXPECT_EQ(profileNames()[2], "Configuration File 3");
+    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 2);
+    EXPECT_EQ(page_->currentProfile,
+              page_->customkey_profilelist_datas[2].value("profileId").toLongLong());
+}
+
 TEST_F(KeyPage, ChineseInterfaceTranslatesFactoryNamesAndNamesNewProfiles) {
     page_->deviceDB->addProfile("Configuration File 2");
     page_->deviceDB->addProfile("My Configuration File 3");

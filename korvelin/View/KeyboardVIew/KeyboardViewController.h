@@ -317,4 +317,6 @@ private:
     std::thread deviceWatchThread_;
     bool deviceWatchStarted_ = false;
     QList<PageEntry> pages_;
+    // Profile whose name is being edited in the profile list (0: none).
+    std::int64_t editingProfileId_ = 0;
 };

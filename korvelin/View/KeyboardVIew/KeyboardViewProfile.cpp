@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPushButton>
@@ -176,18 +177,24 @@ void KeyboardViewController::editKeyProfile() {
     if (row < 0) {
         return;
     }
+    editingProfileId_ =
+        customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
     customkey_keyprofile->setFocus();
     customkey_keyprofile->edit(customkey_keyprofile->model()->index(row, 0));
 }
 
 void KeyboardViewController::keyTableItemViewEdit(const Notification& notification) {
     const QString text = notification.object.toMap().value(QStringLiteral("text")).toString();
+    // The edit ends after the list's selection has moved when the user clicked another row:
+    // the name belongs to the profile whose row was being edited.
+    const std::int64_t edited = std::exchange(editingProfileId_, 0);
     const int row = customkey_keyprofile->selectedRow();
     if (text.isEmpty() || row < 0 || row >= customkey_profilelist_datas.size() || !deviceDB) {
         return;
     }
     const std::int64_t id =
-        customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
+        edited > 0 ? edited
+                   : customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
     if (!deviceDB->updateProfileName(id, text.toStdString())) {
         return;
     }
