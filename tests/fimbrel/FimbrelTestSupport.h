@@ -4,6 +4,7 @@
 #include "Timing.h"
 #include "UpgradeObserver.h"
 
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -53,9 +54,15 @@ public:
 
 class RecordingObserver final : public UpgradeObserver {
 public:
-    void statusChanged() override { ++statusChanges; }
+    void statusChanged() override
+    {
+        ++statusChanges;
+        if (busyProbe && busyProbe()) sawBusy = true;
+    }
     void stopProgressTimer() override { ++timerStops; }
     void closeRequested(int code) override { closeCodes.push_back(code); }
+    std::function<bool()> busyProbe;  // asked at each status change when set
+    bool sawBusy = false;
     int statusChanges = 0;
     int timerStops = 0;
     std::vector<int> closeCodes;

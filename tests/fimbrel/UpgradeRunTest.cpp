@@ -159,15 +159,17 @@ TEST_F(UpgradeRunTest, SilentRunPostsItsMilestonesAndClosesTheWindow)
     upgrade.setWorkFolder(work_.path());
     upgrade.setSettings(settings_);
     upgrade.setSilent(true);
+    observer_.busyProbe = [&upgrade] { return upgrade.busy(); };
     upgrade.startUpgrade();
-    EXPECT_TRUE(upgrade.busy());
     upgrade.waitForWorker();
+    EXPECT_TRUE(observer_.sawBusy);
     EXPECT_FALSE(upgrade.busy());
     EXPECT_EQ(upgrade.result(), kResultSuccess);
     EXPECT_TRUE(flashHoldsFirmware());
     EXPECT_EQ(observer_.closeCodes, std::vector<int>{0});
     std::lock_guard lock(sink_.mutex_);
-    EXPECT_NE(std::find(sink_.values.begin(), sink_.values.end(), 10), sink_.values.end());
+    ASSERT_FALSE(sink_.values.empty());
+    EXPECT_EQ(sink_.values.front(), 10);  // the run's start comes first
     EXPECT_EQ(sink_.values.back(), 100);
     EXPECT_EQ(sink_.values.end()[-2], 100);  // progress 100, then the success message
 }

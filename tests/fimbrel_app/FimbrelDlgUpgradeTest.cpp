@@ -126,12 +126,14 @@ TEST_F(FimbrelDlgUpgradeTest, ProgressBarReachesFullWidthAndTimerStops)
     settle(*dlg);
     ASSERT_EQ(dlg->run().progress(), 100);
     ASSERT_TRUE(dlg->progressTimerActive());
+    // The real 16 ms timer may already have ticked while the run settled on a loaded machine.
+    const int alreadyShown = dlg->displayedProgress();
     int ticks = 0;
     while (dlg->progressTimerActive() && ticks < 1000) {
         dlg->onProgressTimer();
         ++ticks;
     }
-    EXPECT_EQ(ticks, 400);
+    EXPECT_EQ(alreadyShown + ticks, 400);
     EXPECT_EQ(dlg->displayedProgress(), 400);
     EXPECT_EQ(dlg->renderFrame().pixelColor(barEnd), barColour);
     EXPECT_NE(dlg->renderFrame().pixelColor(barEnd + QPoint(1, 0)), barColour);

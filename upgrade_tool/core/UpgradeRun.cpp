@@ -106,8 +106,9 @@ void UpgradeRun::startUpgrade()
     lastVerificationMs_ = 0;
     showText("ISPStartMsg");
     busy_ = true;
-    worker_ = std::thread([this] { RunUpgrade(); });
+    // Posted before the worker exists, so the packing tool never sees it after the run's own messages.
     if (silent_) sink_.post(kPostRunStarted);
+    worker_ = std::thread([this] { RunUpgrade(); });
 }
 
 void UpgradeRun::waitForWorker()
