@@ -3,6 +3,7 @@
 # pass --real to talk to a keyboard on the USB bus instead. Other arguments are passed on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh >/dev/null
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target korvelin
 args=("$@")
