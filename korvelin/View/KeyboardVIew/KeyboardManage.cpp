@@ -19,8 +19,9 @@ void KeyboardViewController::deviceConnected(const Notification& notification) {
     kbHIDdevice = device;
     keyboardTitle = uiText(kTitleTextKey);
     if (deviceComm) {
-        deviceComm->setDeviceStatus(1);
+        // Re-pointed before it is marked present, so no send can reach the old handle.
         deviceComm->setDevice(device->device);
+        deviceComm->setDeviceStatus(1);
     }
     QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
 }
