@@ -15,6 +15,7 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/control/SelectButton.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KBToolTipsWindowController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/KBToolTipsWindowController.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/TranslucentPanel.h
   ${CMAKE_CURRENT_LIST_DIR}/CustomMenu/MenuItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomMenu/MenuItem.h
   ${CMAKE_CURRENT_LIST_DIR}/CustomMenu/KeyMenuWindowController.cpp

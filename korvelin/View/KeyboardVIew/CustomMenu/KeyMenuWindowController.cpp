@@ -1,4 +1,5 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/control/TranslucentPanel.h"
 
 #include <QPainter>
 
@@ -41,10 +42,5 @@ void KeyMenuWindowController::showAt(QPoint topLeft) {
 
 void KeyMenuWindowController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor background = QColor::fromRgbF(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
-    background.setAlphaF(kBackgroundOpacity);
-    painter.setBrush(background);
-    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    paintTranslucentPanel(painter, QRectF(rect()), kBackgroundGrey, kBackgroundOpacity, kCornerRadius);
 }

@@ -1,4 +1,5 @@
 #include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
+#include "View/KeyboardVIew/control/TranslucentPanel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -44,10 +45,5 @@ void KBToolTipsWindowController::showTip(const QString& keyDesc, const QString& 
 
 void KBToolTipsWindowController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    QColor background = QColor::fromRgbF(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
-    background.setAlphaF(kBackgroundOpacity);
-    painter.setBrush(background);
-    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    paintTranslucentPanel(painter, QRectF(rect()), kBackgroundGrey, kBackgroundOpacity, kCornerRadius);
 }
