@@ -13,11 +13,20 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardManage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewDownload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/PageContext.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardPage.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyFunc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyFunc.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUserLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUserLight.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/LanguageSwitch.cpp)
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "SQLite/SettingKeys.h"
 #include "SQLite/SqliteDatabase.h"
 #include "SQLite/StoreByte.h"
 #include "SQLite/StoreLocation.h"
@@ -75,44 +76,44 @@ struct Setting {
     std::string_view value;
 };
 
-constexpr int64_t kGlobalProfile = 1;
+constexpr int64_t kGlobalProfile = setting::kSettingsProfile;
 constexpr std::string_view kFirstProfileName = "Configuration File 1";
-constexpr std::string_view kLanguageKey = "language";
+constexpr std::string_view kLanguageKey = setting::kLanguage;
 
 // Application-wide settings, stored under profile 1, in insertion order.
 constexpr std::array<Setting, 13> kGlobalSettings{{
-    {"keyboardLayout", "0"},
+    {setting::kKeyboardLayoutCamel, "0"},
     {kLanguageKey, "1033"},
-    {"gamemode", "0"},
-    {"disable_alttab", "0"},
-    {"disable_altf4", "0"},
-    {"disable_win", "0"},
-    {"keyboard_layout", "0"},
-    {"customlight_run", "0"},
-    {"cur_customlightmode", "0"},
-    {"fnlayer", "0"},
-    {"sleeplight", "0"},
-    {"fnfunction", "0"},
-    {"tab_view", "1"},
+    {setting::kGameMode, "0"},
+    {setting::kDisableAltTab, "0"},
+    {setting::kDisableAltF4, "0"},
+    {setting::kDisableWin, "0"},
+    {setting::kKeyboardLayout, "0"},
+    {setting::kCustomLightRun, "0"},
+    {setting::kCurCustomLightMode, "0"},
+    {setting::kFnLayer, "0"},
+    {setting::kSleepLight, "0"},
+    {setting::kFnFunction, "0"},
+    {setting::kTabView, "1"},
 }};
 
 // Settings written for every profile, in insertion order.
 constexpr std::array<Setting, 15> kProfileSettings{{
-    {"report_rate", "0"},
-    {"dpi_switch_config", "15"},
-    {"dpi_index", "1"},
-    {"dpi_group0_value", "12"},
-    {"dpi_group1_value", "24"},
-    {"dpi_group2_value", "32"},
-    {"dpi_group3_value", "50"},
-    {"dpi_group4_value", "100"},
-    {"dpi_group5_value", "160"},
-    {"dpi_group0_rgb", "16777215"},
-    {"dpi_group1_rgb", "255"},
-    {"dpi_group2_rgb", "65280"},
-    {"dpi_group3_rgb", "16711680"},
-    {"dpi_group4_rgb", "1676960"},
-    {"dpi_group5_rgb", "16711935"},
+    {setting::kReportRate, "0"},
+    {setting::kDpiSwitchConfig, "15"},
+    {setting::kDpiIndex, "1"},
+    {setting::kDpiGroup0Value, "12"},
+    {setting::kDpiGroup1Value, "24"},
+    {setting::kDpiGroup2Value, "32"},
+    {setting::kDpiGroup3Value, "50"},
+    {setting::kDpiGroup4Value, "100"},
+    {setting::kDpiGroup5Value, "160"},
+    {setting::kDpiGroup0Rgb, "16777215"},
+    {setting::kDpiGroup1Rgb, "255"},
+    {setting::kDpiGroup2Rgb, "65280"},
+    {setting::kDpiGroup3Rgb, "16711680"},
+    {setting::kDpiGroup4Rgb, "1676960"},
+    {setting::kDpiGroup5Rgb, "16711935"},
 }};
 
 // Default lighting effects: one row per effect number.

@@ -18,6 +18,8 @@
 #include "Helper/Keylogger.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
@@ -154,7 +156,7 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         EXPECT_EQ(controller_->deviceDBfile, KeyboardViewController::kDeviceDBFileName);
         EXPECT_EQ(controller_->currentProfile, 1);
         EXPECT_EQ(controller_->currentKBProfile, 1);
-        EXPECT_EQ(controller_->customkey_keyprofile->selectedRow(), 0);
+        EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 0);
         EXPECT_EQ(curLanguage(), kLanguageEnglish);  // the factory language
         EXPECT_FALSE(G_KB_NormalKeys.empty());
         EXPECT_FALSE(G_KB_FlagKeys.empty());
@@ -193,15 +195,15 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothin
     controller_->macro_btn->click();
     ASSERT_FALSE(controller_->nodevice_view->isVisible());
     // A recording is running: the removal ends the capture but leaves the record state.
-    controller_->macroRecordType = 2;
-    controller_->startMacroRecordMoniter();
+    controller_->macroPage().macroRecordType = MacroRecordState::recording;
+    controller_->macroPage().startMacroRecordMoniter();
 
     unplugAndWait();
     EXPECT_TRUE(controller_->nodevice_view->isVisible());
     EXPECT_FALSE(controller_->initFinish);
     EXPECT_EQ(controller_->deviceComm->deviceStatus(), 0);
-    EXPECT_FALSE(controller_->eventHandler);
-    EXPECT_EQ(controller_->macroRecordType, 2);
+    EXPECT_FALSE(controller_->macroPage().eventHandler);
+    EXPECT_EQ(controller_->macroPage().macroRecordType, MacroRecordState::recording);
 
     keyboard_->clearObservations();
     source_->replug();
@@ -306,13 +308,13 @@ TEST_F(ConnectionTest, LeavingTheMacroPageStopsARecordingAndSendsTheMacros) {
     connectAndWait();
     controller_->keyboard_connect->click();
     controller_->macro_btn->click();
-    controller_->macroRecordType = 2;
-    controller_->startMacroRecordMoniter();
+    controller_->macroPage().macroRecordType = MacroRecordState::recording;
+    controller_->macroPage().startMacroRecordMoniter();
     keyboard_->clearObservations();
 
     controller_->light_btn->click();
-    EXPECT_EQ(controller_->macroRecordType, 1);
-    EXPECT_FALSE(controller_->eventHandler);
+    EXPECT_EQ(controller_->macroPage().macroRecordType, MacroRecordState::idle);
+    EXPECT_FALSE(controller_->macroPage().eventHandler);
     EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
 }
 
@@ -346,13 +348,13 @@ TEST_F(ConnectionTest, TheStoredLanguageSelectsTheInterfaceLanguage) {
 
 TEST_F(ConnectionTest, TheRecordingMonitorIsInstalledOnce) {
     start(false);
-    controller_->startMacroRecordMoniter();
-    const LocalKeyMonitor* first = controller_->eventHandler.get();
+    controller_->macroPage().startMacroRecordMoniter();
+    const LocalKeyMonitor* first = controller_->macroPage().eventHandler.get();
     ASSERT_NE(first, nullptr);
-    controller_->startMacroRecordMoniter();
-    EXPECT_EQ(controller_->eventHandler.get(), first);
+    controller_->macroPage().startMacroRecordMoniter();
+    EXPECT_EQ(controller_->macroPage().eventHandler.get(), first);
     controller_->stopMacroRecord();
-    EXPECT_FALSE(controller_->eventHandler);
+    EXPECT_FALSE(controller_->macroPage().eventHandler);
 }
 
 }  // namespace

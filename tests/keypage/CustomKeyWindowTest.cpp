@@ -12,7 +12,7 @@
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 
 namespace {
@@ -56,7 +56,7 @@ protected:
     }
 
     NotificationCenter center;
-    NotificationRecorder recorder{center, {keypage::kCustomKeywindowCloseDid}};
+    NotificationRecorder recorder{center, {notify::kCustomKeywindowCloseDid}};
 };
 
 TEST_F(CustomKeyWindow, OpensOnTheKeyWithDefaultFunctionChosen) {

@@ -22,6 +22,8 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/CustomKeyWindowController.h"
@@ -52,17 +54,17 @@ public:
     explicit Driver(KeyboardViewController& page) : page_(page) {}
 
     void clickKey(int layoutIndex) {
-        KeyboardView* picture = page_.customkey_keyboardctrl;
+        KeyboardView* picture = page_.keyPage().customkey_keyboardctrl;
         click(picture, picture->keyRectInView(layoutIndex).center());
     }
     void menu(MenuItem* (KeyMenuWindowController::*row)() const) {
-        click((page_.keyboardKeyMenu->*row)(), QPointF(5, 5));
+        click((page_.keyPage().keyboardKeyMenu->*row)(), QPointF(5, 5));
     }
-    void pick(int cell) { click(page_.customkey_funcctrl->cell(cell), QPointF(4, 4)); }
+    void pick(int cell) { click(page_.keyPage().customkey_funcctrl->cell(cell), QPointF(4, 4)); }
     CustomKeyViewController* openCustom(int layoutIndex) {
         clickKey(layoutIndex);
         menu(&KeyMenuWindowController::menuitem_customkey);
-        return page_.customKeyWindow->contentViewController();
+        return page_.keyPage().customKeyWindow->contentViewController();
     }
 
 private:
@@ -102,9 +104,9 @@ int main(int argc, char** argv) {
     }
     page.keyboard_connect->click();
     page.deviceDB->addMacroProfile("Signature");
-    page.customkey_btn_add->click();
-    page.customkey_btn_add->click();
-    page.customkey_keyprofile->selectRowIndex(0);
+    page.keyPage().customkey_btn_add->click();
+    page.keyPage().customkey_btn_add->click();
+    page.keyPage().customkey_keyprofile->selectRowIndex(0);
 
     Driver drive(page);
     constexpr int kCapsLock = 43, kF1 = 1, kF2 = 2, kF5 = 5, kF6 = 6, kTab = 28;
@@ -126,8 +128,8 @@ int main(int argc, char** argv) {
 
     // Leave Caps Lock selected with its menu closed and the mouse over it for the tool-tip.
     drive.clickKey(kCapsLock);
-    page.keyboardKeyMenu->hide();
-    KeyboardView* picture = page.customkey_keyboardctrl;
+    page.keyPage().keyboardKeyMenu->hide();
+    KeyboardView* picture = page.keyPage().customkey_keyboardctrl;
     // The pointer itself moves there, so the window system's own enter and move events agree.
     QCursor::setPos(picture->mapToGlobal(QPointF(1, 1)).toPoint());
     QTest::qWait(kSettleMs);
@@ -152,10 +154,10 @@ int main(int argc, char** argv) {
     pressedNormalKey = {23};
     custom->fillBindInput();
     QTest::qWait(kSettleMs);
-    if (!save(page.customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function.png"))) {
+    if (!save(page.keyPage().customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function.png"))) {
         return 1;
     }
     custom = nullptr;
-    page.customKeyWindow->close();
+    page.keyPage().customKeyWindow->close();
     return 0;
 }

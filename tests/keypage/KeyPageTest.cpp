@@ -23,11 +23,13 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualKeyboardSource.h"
 
@@ -65,14 +67,14 @@ protected:
         ::unsetenv("XDG_DATA_HOME");
     }
 
-    KeyboardView& picture() { return *page_->customkey_keyboardctrl; }
-    CustomKeyFuncView& picker() { return *page_->customkey_funcctrl; }
+    KeyboardView& picture() { return *page_->keyPage().customkey_keyboardctrl; }
+    CustomKeyFuncView& picker() { return *page_->keyPage().customkey_funcctrl; }
 
     void clickKey(int layoutIndex) {
         mouseClick(&picture(), picture().keyRectInView(layoutIndex).center());
     }
     void chooseMenu(int menuId) {
-        KeyMenuWindowController* menu = page_->keyboardKeyMenu;
+        KeyMenuWindowController* menu = page_->keyPage().keyboardKeyMenu;
         ASSERT_NE(menu, nullptr);
         ASSERT_TRUE(menu->isVisible());
         MenuItem* row = menuId == KeyMenuWindowController::kMenuIdDefaultKey
@@ -110,7 +112,7 @@ protected:
     QMessageBox* alert() { return page_->findChild<QMessageBox*>(QStringLiteral("keyPageAlert")); }
     QStringList profileNames() const {
         QStringList names;
-        for (const QVariantMap& row : page_->customkey_profilelist_datas) {
+        for (const QVariantMap& row : page_->keyPage().customkey_profilelist_datas) {
             names.append(row.value("name").toString());
         }
         return names;
@@ -128,17 +130,17 @@ TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerTwiceAndShowsNoMarks) {
     EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
     // Built, labelled and hidden.
-    EXPECT_TRUE(page_->customkey_btn_toplayer->isHidden());
-    EXPECT_EQ(page_->customkey_btn_fnlayer->title(), QString::fromStdString(languageText(91)));
-    EXPECT_TRUE(page_->customkey_btn_import->isHidden());
-    EXPECT_FALSE(page_->customkey_btn_add->isHidden());
+    EXPECT_TRUE(page_->keyPage().customkey_btn_toplayer->isHidden());
+    EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->title(), QString::fromStdString(languageText(91)));
+    EXPECT_TRUE(page_->keyPage().customkey_btn_import->isHidden());
+    EXPECT_FALSE(page_->keyPage().customkey_btn_add->isHidden());
 }
 
 TEST_F(KeyPage, KeyMenuDisablesAndRestoresAKey) {
     clickKey(kLayoutA);
-    EXPECT_EQ(page_->currentKeyValue, kCodeA);
+    EXPECT_EQ(page_->keyPage().currentKeyValue, kCodeA);
     chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
-    EXPECT_FALSE(page_->keyboardKeyMenu->isVisible());
+    EXPECT_FALSE(page_->keyPage().keyboardKeyMenu->isVisible());
     auto record = stored(kCodeA);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->macroType, 2);
@@ -205,8 +207,8 @@ TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
             none.keyValue = kCodeA;
             page_->deviceDB->addKeyProfile(none);
         }
-        center_.post(keypage::kSelectButtonAction, c.layerTag);
-        EXPECT_EQ(page_->currentFnLayer, c.layerTag);
+        center_.post(notify::kSelectButtonAction, c.layerTag);
+        EXPECT_EQ(page_->keyPage().currentFnLayer, c.layerTag);
         clickKey(kLayoutA);
         pickCell(kCellFn);
         for (std::int64_t layer : {static_cast<std::int64_t>(c.layerTag), c.otherLayer}) {
@@ -223,39 +225,39 @@ TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
 TEST_F(KeyPage, LayerSwitchReloadsMarksAndClicksUseTheNewLayer) {
     clickKey(kLayoutA);
     chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
-    center_.post(keypage::kSelectButtonAction, 1);
+    center_.post(notify::kSelectButtonAction, 1);
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
-    EXPECT_EQ(page_->customkey_btn_fnlayer->backgroundColor(), QColor(202, 81, 0));
+    EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->backgroundColor(), QColor(202, 81, 0));
     clickKey(kLayoutA);
     pickCell(kCellF1);
     EXPECT_EQ(stored(kCodeA, 1)->macroValue, 58);
     EXPECT_EQ(stored(kCodeA, 0)->macroType, 2);
     EXPECT_EQ(slotOf(kKeyIndexA, 1).usage, 58);
-    center_.post(keypage::kSelectButtonAction, 0);
+    center_.post(notify::kSelectButtonAction, 0);
     EXPECT_EQ(picture().keyMacro(kLayoutA).toStdString(), languageText(102));
 }
 
 TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {
-    center_.post(keypage::kTextButtonAction, 1);
+    center_.post(notify::kTextButtonAction, 1);
     EXPECT_EQ(page_->deviceDB->getConfigData(1, "fnfunction"), "1");
     ASSERT_TRUE(keyboard_->memory().systemSettings.has_value());
     EXPECT_EQ(keyboard_->memory().systemSettings->fnMode, 1);
-    EXPECT_EQ(page_->customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
-    center_.post(keypage::kTextButtonAction, 0);
+    EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
+    center_.post(notify::kTextButtonAction, 0);
     EXPECT_EQ(keyboard_->memory().systemSettings->fnMode, 0);
 }
 
 TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
     clickKey(kLayoutCaps);
-    ASSERT_TRUE(page_->keyboardKeyMenu->isVisible());
+    ASSERT_TRUE(page_->keyPage().keyboardKeyMenu->isVisible());
     mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
-    ASSERT_NE(page_->keyboardToolTips, nullptr);
-    EXPECT_TRUE(page_->keyboardToolTips->isVisible());
-    EXPECT_FALSE(page_->keyboardKeyMenu->isVisible());
-    EXPECT_EQ(page_->keyboardToolTips->label_keydesc()->text(), "A");
-    EXPECT_EQ(page_->keyboardToolTips->label_keymacro()->text(), "A");
+    ASSERT_NE(page_->keyPage().keyboardToolTips, nullptr);
+    EXPECT_TRUE(page_->keyPage().keyboardToolTips->isVisible());
+    EXPECT_FALSE(page_->keyPage().keyboardKeyMenu->isVisible());
+    EXPECT_EQ(page_->keyPage().keyboardToolTips->label_keydesc()->text(), "A");
+    EXPECT_EQ(page_->keyPage().keyboardToolTips->label_keymacro()->text(), "A");
     mouseMove(&picture(), QPointF(1, 1));  // the picture's corner lies in no key
-    EXPECT_FALSE(page_->keyboardToolTips->isVisible());
+    EXPECT_FALSE(page_->keyPage().keyboardToolTips->isVisible());
 }
 
 // The key menu and the tool-tip float over the window; they must not stay over another page
@@ -281,18 +283,18 @@ TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
         page_->customkey_btn->click();
         mouseMove(&picture(), QPointF(1, 1));
         clickKey(kLayoutA);
-        ASSERT_TRUE(page_->keyboardKeyMenu->isVisible());
-        ASSERT_TRUE(page_->keyboardToolTips->isVisible());
+        ASSERT_TRUE(page_->keyPage().keyboardKeyMenu->isVisible());
+        ASSERT_TRUE(page_->keyPage().keyboardToolTips->isVisible());
         c.leave();
-        EXPECT_FALSE(page_->keyboardKeyMenu->isVisible());
-        EXPECT_FALSE(page_->keyboardToolTips->isVisible());
+        EXPECT_FALSE(page_->keyPage().keyboardKeyMenu->isVisible());
+        EXPECT_FALSE(page_->keyPage().keyboardToolTips->isVisible());
     }
 }
 
 TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     clickKey(kLayoutCaps);
     chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
-    CustomKeyWindowController* window = page_->customKeyWindow;
+    CustomKeyWindowController* window = page_->keyPage().customKeyWindow;
     ASSERT_NE(window, nullptr);
     CustomKeyViewController* content = window->contentViewController();
     EXPECT_EQ(content->key_textfield->text(), "Caps Lock");  // the code map's name
@@ -314,7 +316,7 @@ TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {
     pressedNormalKey.clear();
     clickKey(kLayoutA);
     chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
-    CustomKeyViewController* content = page_->customKeyWindow->contentViewController();
+    CustomKeyViewController* content = page_->keyPage().customKeyWindow->contentViewController();
     content->ResetFunctionType(1);  // Keyboard Function
     std::uint64_t time = 1;
     auto key = [&](QEvent::Type type, std::uint16_t usage) {
@@ -360,7 +362,7 @@ TEST_F(KeyPage, CapturedKeysDoNotEditTheCustomFunctionWindow) {
     };
     clickKey(kLayoutA);
     chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
-    CustomKeyWindowController* window = page_->customKeyWindow;
+    CustomKeyWindowController* window = page_->keyPage().customKeyWindow;
     CustomKeyViewController* content = window->contentViewController();
     // The user picks "Keyboard Function" in the type list, which keeps the focus.
     content->keyfunctype_combox->setFocus();
@@ -391,32 +393,32 @@ TEST_F(KeyPage, CapturedKeysDoNotEditTheCustomFunctionWindow) {
 
 TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     auto click = [this](QPushButton* button) { button->click(); };
-    click(page_->customkey_btn_del);  // the last profile cannot be deleted
+    click(page_->keyPage().customkey_btn_del);  // the last profile cannot be deleted
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->text().toStdString(), languageText(71));
     EXPECT_EQ(alert()->informativeText().toStdString(), languageText(72));
     alert()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(page_->customkey_profilelist_datas.size(), 1);
+    EXPECT_EQ(page_->keyPage().customkey_profilelist_datas.size(), 1);
 
-    click(page_->customkey_btn_add);
-    click(page_->customkey_btn_add);
-    click(page_->customkey_btn_add);
-    ASSERT_EQ(page_->customkey_profilelist_datas.size(), 4);
+    click(page_->keyPage().customkey_btn_add);
+    click(page_->keyPage().customkey_btn_add);
+    click(page_->keyPage().customkey_btn_add);
+    ASSERT_EQ(page_->keyPage().customkey_profilelist_datas.size(), 4);
     EXPECT_EQ(profileNames().mid(1), (QStringList{"Configuration File 2", "Configuration File 3",
                                                   "Configuration File 4"}));
-    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 3);
+    EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 3);
     const auto idOf = [this](int row) {
-        return page_->customkey_profilelist_datas[row].value("profileId").toLongLong();
+        return page_->keyPage().customkey_profilelist_datas[row].value("profileId").toLongLong();
     };
     EXPECT_EQ(page_->currentProfile, idOf(3));
 
     // Renaming: an empty name is not stored, another one is.
-    page_->customkey_keyprofile->selectRowIndex(1);
-    click(page_->customkey_btn_edit);
-    center_.post(keypage::kKeyTableItemViewEdit, QVariantMap{{"index", 1}, {"text", ""}});
+    page_->keyPage().customkey_keyprofile->selectRowIndex(1);
+    click(page_->keyPage().customkey_btn_edit);
+    center_.post(notify::kKeyTableItemViewEdit, QVariantMap{{"index", 1}, {"text", ""}});
     EXPECT_EQ(profileNames()[1], "Configuration File 2");
-    auto* editor = page_->customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+    auto* editor = page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
     ASSERT_NE(editor, nullptr);
     editor->setText("Games");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -425,43 +427,43 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     std::vector<ProfileData> profiles;
     page_->deviceDB->queryProfileList(profiles);
     EXPECT_EQ(profiles[1].name, "Games");
-    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
+    EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
 
     // Deleting a middle row selects the profile that followed it and makes it current.
     const auto third = idOf(2);
-    click(page_->customkey_btn_del);
-    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
+    click(page_->keyPage().customkey_btn_del);
+    EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
     EXPECT_EQ(page_->currentProfile, third);
     // Deleting the last row selects the new last row and makes it current.
-    page_->customkey_keyprofile->selectRowIndex(2);
-    click(page_->customkey_btn_del);
-    EXPECT_EQ(page_->customkey_profilelist_datas.size(), 2);
-    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 1);
+    page_->keyPage().customkey_keyprofile->selectRowIndex(2);
+    click(page_->keyPage().customkey_btn_del);
+    EXPECT_EQ(page_->keyPage().customkey_profilelist_datas.size(), 2);
+    EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
     EXPECT_EQ(page_->currentProfile, third);
 }
 
 // Clicking another profile while a name is being edited ends the edit: the edited profile
 // takes the name, the clicked one keeps its own and stays selected.
 TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
-    page_->customkey_btn_add->click();
-    page_->customkey_btn_add->click();
-    page_->customkey_keyprofile->selectRowIndex(1);
-    page_->customkey_btn_edit->click();
-    auto* editor = page_->customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+    page_->keyPage().customkey_btn_add->click();
+    page_->keyPage().customkey_btn_add->click();
+    page_->keyPage().customkey_keyprofile->selectRowIndex(1);
+    page_->keyPage().customkey_btn_edit->click();
+    auto* editor = page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
     ASSERT_NE(editor, nullptr);
     editor->setText("Games");
-    QWidget* rows = page_->customkey_keyprofile->viewport();
-    const QPoint third = page_->customkey_keyprofile->visualRect(
-                                                        page_->customkey_keyprofile->model()->index(2, 0))
+    QWidget* rows = page_->keyPage().customkey_keyprofile->viewport();
+    const QPoint third = page_->keyPage().customkey_keyprofile->visualRect(
+                                                        page_->keyPage().customkey_keyprofile->model()->index(2, 0))
                              .center();
     QTest::mouseClick(rows, Qt::LeftButton, {}, third);
-    ASSERT_EQ(page_->customkey_keyprofile->selectedRow(), 2);
+    ASSERT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return profileNames()[1] == "Games"; }, 2000))
         << profileNames().join(", ").toStdString();
     EXPECT_EQ(profileNames()[2], "Configuration File 3");
-    EXPECT_EQ(page_->customkey_keyprofile->selectedRow(), 2);
+    EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 2);
     EXPECT_EQ(page_->currentProfile,
-              page_->customkey_profilelist_datas[2].value("profileId").toLongLong());
+              page_->keyPage().customkey_profilelist_datas[2].value("profileId").toLongLong());
 }
 
 TEST_F(KeyPage, ChineseInterfaceTranslatesFactoryNamesAndNamesNewProfiles) {
@@ -487,7 +489,7 @@ TEST_F(KeyPage, ChineseInterfaceTranslatesFactoryNamesAndNamesNewProfiles) {
         setCurLanguage(c.language);
         page_->loadKeyProfile();
         EXPECT_EQ(profileNames(), c.names);
-        page_->customkey_btn_add->click();
+        page_->keyPage().customkey_btn_add->click();
         EXPECT_EQ(profileNames().back(), c.added);
     }
     setCurLanguage(kLanguageEnglish);

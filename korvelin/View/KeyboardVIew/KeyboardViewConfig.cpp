@@ -1,53 +1,63 @@
 #include <string>
 
 #include "SQLite/DeviceSQLite.h"
-#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "SQLite/SettingKeys.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "Language/LanguageText.h"
 
 // Settings page: the language restore and the game-mode load of the first connection.
 
-namespace {
-// Settings that apply to the whole application live under profile 1.
-constexpr std::int64_t kGlobalSettingsProfile = 1;
-}  // namespace
 
-void KeyboardViewController::initConfigKBLayout() {
+KeyboardViewConfig::KeyboardViewConfig(const PageContext& context, QWidget* view)
+    : KeyboardPage(context, view) {}
+
+KeyboardViewConfig::~KeyboardViewConfig() = default;
+
+void KeyboardViewConfig::applyLanguage() {}
+
+void KeyboardViewConfig::initConfigKBLayout() {
     setCurrentKeyboardMaps();
 }
 
-void KeyboardViewController::initLanguageData() {}
+void KeyboardViewConfig::initLanguageData() {}
 
-void KeyboardViewController::restoreLanguage() {
-    if (!deviceDB) {
+void KeyboardViewConfig::restoreLanguage() {
+    if (store() == nullptr) {
         return;
     }
-    const std::string stored = deviceDB->getConfigData(kGlobalSettingsProfile, "language");
-    if (stored == "2052") {
-        setCurLanguage(kLanguageSimplifiedChinese);
-    } else if (stored == "1033") {
-        setCurLanguage(kLanguageEnglish);
-    } else if (stored == "1028") {
-        setCurLanguage(kLanguageTraditionalChinese);
-    } else if (stored.empty()) {
+    const std::string stored = store()->getConfigData(setting::kSettingsProfile, setting::kLanguage);
+    if (stored.empty()) {
         // An empty value selects English, as the language list shows, and stores it: in the
         // row that is there, or in a new one when there is none.
+        const std::string english = std::to_string(kLanguageEnglish);
         setCurLanguage(kLanguageEnglish);
-        deviceDB->updateConfigData(kGlobalSettingsProfile, "language", "1033");
-        if (deviceDB->getConfigData(kGlobalSettingsProfile, "language").empty()) {
-            deviceDB->writeConfigData(kGlobalSettingsProfile, "language", "1033");
+        store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage, english);
+        if (store()->getConfigData(setting::kSettingsProfile, setting::kLanguage).empty()) {
+            store()->writeConfigData(setting::kSettingsProfile, setting::kLanguage, english);
+        }
+        return;
+    }
+    for (const int language :
+         {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+        if (stored == std::to_string(language)) {
+            setCurLanguage(language);
+            return;
         }
     }
     // Any other value keeps the current language.
 }
 
-void KeyboardViewController::loadGameModeData() {
+void KeyboardViewConfig::loadGameModeData() {
     gameModeBoxes = GameModeBoxes{};
-    if (deviceDB && deviceDB->getConfigData(kGlobalSettingsProfile, "gamemode") == "1") {
+    const auto on = [this](const char* key) {
+        return store()->getConfigData(setting::kSettingsProfile, key) == setting::kOn;
+    };
+    if (store() != nullptr && on(setting::kGameMode)) {
         gameModeBoxes.gameMode = true;
-        gameModeBoxes.altTab = deviceDB->getConfigData(kGlobalSettingsProfile, "disable_alttab") == "1";
-        gameModeBoxes.altF4 = deviceDB->getConfigData(kGlobalSettingsProfile, "disable_altf4") == "1";
-        gameModeBoxes.lockWin = deviceDB->getConfigData(kGlobalSettingsProfile, "disable_win") == "1";
+        gameModeBoxes.altTab = on(setting::kDisableAltTab);
+        gameModeBoxes.altF4 = on(setting::kDisableAltF4);
+        gameModeBoxes.lockWin = on(setting::kDisableWin);
     }
-    downloadSystemSettings();
+    host().downloadSystemSettings();
 }

@@ -3,15 +3,24 @@
 #include <QMetaObject>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
+#include "AppDelegate.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 bool g_show_homepage = true;
 
@@ -25,13 +34,15 @@ std::atomic<int> gRunningDeviceWatches{0};
 }  // namespace
 
 KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> source,
-                                               NotificationCenter* center, QWidget* parent)
+                                               NotificationCenter* center, QWidget* parent,
+                                               Keylogger* inputMonitor)
     : QWidget(parent),
       keyboardTitle(uiText(kTitleTextKey)),
       rfDeviceMonitor(std::make_unique<HIDDeviceMonitor>(
           std::vector<HIDMonitorData>{{vendor_id, product_id}}, kMonitorInputReportSize,
           std::move(source), center)),
-      center_(center != nullptr ? center : &NotificationCenter::defaultCenter()) {
+      center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
+      inputMonitor_(inputMonitor != nullptr ? inputMonitor : &AppDelegate::keylogger()) {
     setObjectName(QStringLiteral("KeyboardViewController"));
     setFixedSize(kContentWidth, kContentHeight);
     viewDidLoad();
@@ -112,26 +123,26 @@ int KeyboardViewController::runningDeviceWatches() {
 
 void KeyboardViewController::registerNotification() {
     struct Route {
-        const char* name;
+        const QString& name;
         void (KeyboardViewController::*handler)(const Notification&);
     };
-    static constexpr Route kRoutes[] = {
-        {"customKeywindowCloseDid", &KeyboardViewController::customKeywindowCloseDid},
-        {"keyboardKeyAction", &KeyboardViewController::keyboardKeyAction},
-        {"customKeyFuncAction", &KeyboardViewController::customKeyFuncAction},
-        {"ShowKeyboardToolTipWnd", &KeyboardViewController::ShowKeyboardToolTipWnd},
-        {"colorButtonAction", &KeyboardViewController::colorButtonAction},
-        {"selectButtonAction", &KeyboardViewController::selectButtonAction},
-        {"textButtonAction", &KeyboardViewController::textButtonAction},
-        {"keyTableItemViewEdit", &KeyboardViewController::keyTableItemViewEdit},
-        {"MenuItemMouseUpAction", &KeyboardViewController::MenuItemMouseUpAction},
-        {"windowWillClose", &KeyboardViewController::windowClose},
+    const Route routes[] = {
+        {notify::kCustomKeywindowCloseDid, &KeyboardViewController::customKeywindowCloseDid},
+        {notify::kKeyboardKeyAction, &KeyboardViewController::keyboardKeyAction},
+        {notify::kCustomKeyFuncAction, &KeyboardViewController::customKeyFuncAction},
+        {notify::kShowKeyboardToolTipWnd, &KeyboardViewController::ShowKeyboardToolTipWnd},
+        {notify::kColorButtonAction, &KeyboardViewController::colorButtonAction},
+        {notify::kControlTextDidChange, &KeyboardViewController::controlTextDidChange},
+        {notify::kSelectButtonAction, &KeyboardViewController::selectButtonAction},
+        {notify::kTextButtonAction, &KeyboardViewController::textButtonAction},
+        {notify::kKeyTableItemViewEdit, &KeyboardViewController::keyTableItemViewEdit},
+        {notify::kMenuItemMouseUpAction, &KeyboardViewController::MenuItemMouseUpAction},
+        {notify::kWindowWillClose, &KeyboardViewController::windowClose},
     };
-    for (const Route& route : kRoutes) {
+    for (const Route& route : routes) {
         const auto handler = route.handler;
         center_->addObserver(
-            QString::fromLatin1(route.name),
-            [this, handler](const Notification& n) { (this->*handler)(n); }, this);
+            route.name, [this, handler](const Notification& n) { (this->*handler)(n); }, this);
     }
 }
 
@@ -141,24 +152,61 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
     }
     const int row = table->selectedRow();
     const QString& id = table->identifier();
-    if (id == QLatin1String("keyprofilelist")) {
-        if (row >= 0) {
-            setKeyProfileTableSelect(row);
-            selectProfileIndex(row);
-        }
-    } else if (id == QLatin1String("lightmode")) {
-        if (row >= 0) {
-            setLightModeTableSelect(row);
-            setBacklightMode(row);
-        }
-    } else if (id == QLatin1String("userlightlist")) {
-        if (row >= 0) {
-            loadUserLightInfo(row);
-        }
-    } else if (id == QLatin1String("macrolist")) {
-        if (row >= 0) {
-            loadMacroRecordData(row);
-        }
+    if (id == listid::kRecordList) {
+        macroPage_->recordSelectionDidChange(row);
+        return;
+    }
+    if (row < 0) {
+        return;
+    }
+    if (id == listid::kKeyProfileList) {
+        setKeyProfileTableSelect(row);
+        selectProfileIndex(row);
+    } else if (id == listid::kLightMode) {
+        lightPage_->setLightModeTableSelect(row);
+        lightPage_->setBacklightMode(row);
+    } else if (id == listid::kUserLightList) {
+        userLightPage_->loadUserLightInfo(row);
+    } else if (id == listid::kMacroList) {
+        macroPage_->loadMacroRecordData(row);
+    }
+}
+
+namespace {
+
+// Tags of the colour buttons and number fields, by page.
+constexpr int kLightColorTagFirst = 100;
+constexpr int kLightColorTagLast = 114;
+constexpr int kUserLightColorTagFirst = 200;
+constexpr int kUserLightColorTagLast = 214;
+constexpr int kMacroFieldTags[] = {101, 103};
+constexpr int kUserLightFieldTagFirst = 351;
+constexpr int kUserLightFieldTagLast = 353;
+constexpr int kLightFieldTagFirst = 361;
+constexpr int kLightFieldTagLast = 363;
+
+}  // namespace
+
+void KeyboardViewController::colorButtonAction(const Notification& notification) {
+    const int tag = notification.object.toInt();
+    if (tag >= kLightColorTagFirst && tag <= kLightColorTagLast) {
+        lightPage_->colorButtonAction(tag);
+    } else if (tag >= kUserLightColorTagFirst && tag <= kUserLightColorTagLast) {
+        userLightPage_->colorButtonAction(tag);
+    }
+}
+
+void KeyboardViewController::controlTextDidChange(const Notification& notification) {
+    const QVariantMap field = notification.object.toMap();
+    const int tag = field.value(QStringLiteral("tag")).toInt();
+    const QString text = field.value(QStringLiteral("text")).toString();
+    if (tag >= kLightFieldTagFirst && tag <= kLightFieldTagLast) {
+        lightPage_->controlTextDidChange(tag, text);
+    } else if (tag >= kUserLightFieldTagFirst && tag <= kUserLightFieldTagLast) {
+        userLightPage_->controlTextDidChange(tag, text);
+    } else if (std::find(std::begin(kMacroFieldTags), std::end(kMacroFieldTags), tag) !=
+               std::end(kMacroFieldTags)) {
+        macroPage_->controlTextDidChange(tag, text);
     }
 }
 
@@ -167,3 +215,29 @@ void KeyboardViewController::customKeywindowCloseDid(const Notification&) {
 }
 
 void KeyboardViewController::windowClose(const Notification&) {}
+
+// ---- Forwards to the pages ----
+
+void KeyboardViewController::keyboardKeyAction(const Notification& n) { keyPage_->keyboardKeyAction(n); }
+void KeyboardViewController::customKeyFuncAction(const Notification& n) { keyPage_->customKeyFuncAction(n); }
+void KeyboardViewController::ShowKeyboardToolTipWnd(const Notification& n) { keyPage_->ShowKeyboardToolTipWnd(n); }
+void KeyboardViewController::selectButtonAction(const Notification& n) { keyPage_->selectButtonAction(n); }
+void KeyboardViewController::textButtonAction(const Notification& n) { keyPage_->textButtonAction(n); }
+void KeyboardViewController::keyTableItemViewEdit(const Notification& n) { keyPage_->keyTableItemViewEdit(n); }
+void KeyboardViewController::MenuItemMouseUpAction(const Notification& n) { keyPage_->MenuItemMouseUpAction(n); }
+void KeyboardViewController::initCustomKeyKBLayout() { keyPage_->initCustomKeyKBLayout(); }
+void KeyboardViewController::initCustomKeyFunc() { keyPage_->initCustomKeyFunc(); }
+void KeyboardViewController::loadKeyProfile() { keyPage_->loadKeyProfile(); }
+void KeyboardViewController::setKeyProfileTableSelect(int row) { keyPage_->setKeyProfileTableSelect(row); }
+void KeyboardViewController::loadKeyMacroData() { keyPage_->loadKeyMacroData(); }
+void KeyboardViewController::initMacroList() { macroPage_->initMacroList(); }
+void KeyboardViewController::stopMacroRecord() { macroPage_->stopMacroRecord(); }
+void KeyboardViewController::initLightKBLayout() { lightPage_->initLightKBLayout(); }
+void KeyboardViewController::initLightTableData() { lightPage_->initLightTableData(); }
+void KeyboardViewController::loadLightModeData() { lightPage_->loadLightModeData(); }
+void KeyboardViewController::initUserLightKBLayout() { userLightPage_->initUserLightKBLayout(); }
+void KeyboardViewController::loadUserLightData() { userLightPage_->loadUserLightData(); }
+void KeyboardViewController::initConfigKBLayout() { configPage_->initConfigKBLayout(); }
+void KeyboardViewController::initLanguageData() { configPage_->initLanguageData(); }
+void KeyboardViewController::loadGameModeData() { configPage_->loadGameModeData(); }
+void KeyboardViewController::restoreLanguage() { configPage_->restoreLanguage(); }

@@ -1,6 +1,8 @@
 #include "Helper/DeviceComm.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/KeyboardViewSendLightData.h"
 #include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
@@ -9,46 +11,42 @@
 // sequence, which rebuilds the image from the store and sends it. Without a transport (no
 // keyboard connected in this run) nothing is sent.
 
-namespace {
-
-KeyboardLink linkOf(const KeyboardViewController& controller) {
-    return KeyboardLink{controller.deviceDB.get(), controller.deviceComm.get()};
+KeyboardLink KeyboardViewController::keyboardLink() const {
+    return KeyboardLink{deviceDB.get(), deviceComm.get()};
 }
-
-}  // namespace
 
 void KeyboardViewController::downloadKeyTable(std::int64_t profile, std::int64_t layer) {
     if (deviceComm) {
-        SendKeyMacroData(linkOf(*this), profile, layer);
+        SendKeyMacroData(keyboardLink(), profile, layer);
     }
 }
 
 void KeyboardViewController::downloadMacroTable() {
     if (deviceComm) {
-        SaveMacroToKeyboard(linkOf(*this));
+        SaveMacroToKeyboard(keyboardLink());
     }
 }
 
 void KeyboardViewController::downloadLightMode() {
     if (deviceComm) {
-        SendLightModeData(linkOf(*this), currentProfile, currentLightMode);
+        SendLightModeData(keyboardLink(), currentProfile, lightPage_->currentLightMode);
     }
 }
 
 void KeyboardViewController::downloadUserLightMode() {
     if (deviceComm) {
-        SendUserLightModeData(linkOf(*this));
+        SendUserLightModeData(keyboardLink());
     }
 }
 
 void KeyboardViewController::downloadUserLightColors(std::int64_t userlightId) {
     if (deviceComm) {
-        SendUserLightLedData(linkOf(*this), userlightId);
+        SendUserLightLedData(keyboardLink(), userlightId);
     }
 }
 
 void KeyboardViewController::downloadSystemSettings() {
     if (deviceComm) {
-        SendSystemFunctionData(linkOf(*this), gameModeBoxes);
+        SendSystemFunctionData(keyboardLink(), configPage_->gameModeBoxes);
     }
 }

@@ -1,6 +1,6 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 
@@ -21,11 +21,28 @@ constexpr EffectRow kEffectRows[] = {
 
 }  // namespace
 
-void KeyboardViewController::initLightKBLayout() {
+KeyboardViewLight::KeyboardViewLight(const PageContext& context, QWidget* view)
+    : KeyboardPage(context, view) {
+    light_mode_table = new PageListTable(listid::kLightMode, QStringLiteral("text"), view);
+    light_mode_table->setGeometry(10, 10, 190, 540);
+}
+
+KeyboardViewLight::~KeyboardViewLight() = default;
+
+QList<PageListTable*> KeyboardViewLight::lists() const { return {light_mode_table.data()}; }
+
+void KeyboardViewLight::buttonClicked() { host().downloadLightMode(); }
+
+void KeyboardViewLight::applyLanguage() {
+    initLightTableData();
+    loadLightModeData();
+}
+
+void KeyboardViewLight::initLightKBLayout() {
     setCurrentKeyboardMaps();
 }
 
-void KeyboardViewController::initLightTableData() {
+void KeyboardViewLight::initLightTableData() {
     light_mode_datas.clear();
     for (const EffectRow& row : kEffectRows) {
         light_mode_datas.append(QVariantMap{{QStringLiteral("icon_n"), QStringLiteral("icon_circle_n")},
@@ -36,10 +53,10 @@ void KeyboardViewController::initLightTableData() {
     light_mode_table->reloadData(light_mode_datas);
 }
 
-void KeyboardViewController::loadLightModeData() {
-    if (deviceDB) {
-        deviceDB->writeLightProfile(currentProfile);
-        currentLightMode = deviceDB->getLightModeSelectIndex(currentProfile);
+void KeyboardViewLight::loadLightModeData() {
+    if (store() != nullptr) {
+        store()->writeLightProfile(host().currentProfileNumber());
+        currentLightMode = store()->getLightModeSelectIndex(host().currentProfileNumber());
     } else {
         currentLightMode = 0;
     }
@@ -51,24 +68,26 @@ void KeyboardViewController::loadLightModeData() {
     }
 }
 
-void KeyboardViewController::setLightModeTableSelect(int row) {
+void KeyboardViewLight::setLightModeTableSelect(int row) {
     light_mode_table->selectRowIndex(row);
 }
 
-void KeyboardViewController::setBacklightMode(int row) {
+void KeyboardViewLight::setBacklightMode(int row) {
     if (row < 0 || row >= light_mode_datas.size()) {
         return;
     }
     const std::int64_t mode = light_mode_datas[row].value(QStringLiteral("mode")).toLongLong();
-    if (deviceDB) {
-        deviceDB->selectLightMode(currentProfile, mode);
+    if (store() != nullptr) {
+        store()->selectLightMode(host().currentProfileNumber(), mode);
     }
     currentLightMode = mode;
     lightData record;
-    if (!deviceDB || !deviceDB->queryLightInfo(currentProfile, mode, record)) {
+    if (store() == nullptr || !store()->queryLightInfo(host().currentProfileNumber(), mode, record)) {
         return;
     }
-    downloadLightMode();
+    host().downloadLightMode();
 }
 
-void KeyboardViewController::colorButtonAction(const Notification&) {}
+void KeyboardViewLight::colorButtonAction(int) {}
+
+void KeyboardViewLight::controlTextDidChange(int, const QString&) {}

@@ -4,19 +4,46 @@
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "SQLite/DeviceSQLite.h"
-#include "AppDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 
 // Macro page: the connection logic's entry points and the local key-event monitor.
 
-void KeyboardViewController::initMacroList() {
+KeyboardViewMacro::KeyboardViewMacro(const PageContext& context, QWidget* view)
+    : KeyboardPage(context, view) {
+    macro_table = new PageListTable(listid::kMacroList, QStringLiteral("name"), view);
+    macro_table->setGeometry(10, 10, 190, 540);
+    record_table = new PageListTable(listid::kRecordList, QStringLiteral("text"), view);
+    record_table->setGeometry(210, 10, 300, 540);
+}
+
+KeyboardViewMacro::~KeyboardViewMacro() = default;
+
+QList<PageListTable*> KeyboardViewMacro::lists() const {
+    return {macro_table.data(), record_table.data()};
+}
+
+void KeyboardViewMacro::leave() {
+    resetInsertEventRadioButtons();
+    if (macroRecordType == MacroRecordState::recording) {
+        macroRecordType = MacroRecordState::idle;
+        stopMacroRecord();
+    }
+}
+
+void KeyboardViewMacro::applyLanguage() {}
+
+void KeyboardViewMacro::recordSelectionDidChange(int) {}
+
+void KeyboardViewMacro::controlTextDidChange(int, const QString&) {}
+
+void KeyboardViewMacro::initMacroList() {
     RecordListDatas.clear();
     record_table->reloadData(RecordListDatas);
     MacroListDatas.clear();
     std::vector<MacroInfo> macros;
-    if (deviceDB) {
-        deviceDB->queryAllMacroData(macros);
+    if (store() != nullptr) {
+        store()->queryAllMacroData(macros);
     }
     for (const MacroInfo& macro : macros) {
         MacroListDatas.append(QVariantMap{
@@ -32,18 +59,18 @@ void KeyboardViewController::initMacroList() {
     }
 }
 
-void KeyboardViewController::setMacroTableSelect(int row) {
+void KeyboardViewMacro::setMacroTableSelect(int row) {
     macro_table->selectRowIndex(row);
 }
 
-void KeyboardViewController::loadMacroRecordData(int row) {
+void KeyboardViewMacro::loadMacroRecordData(int row) {
     if (row < 0 || row >= MacroListDatas.size()) {
         return;
     }
     RecordListDatas.clear();
     std::vector<RecordInfo> records;
-    if (deviceDB) {
-        deviceDB->queryMacroRecord(MacroListDatas[row].value(QStringLiteral("macroid")).toLongLong(),
+    if (store() != nullptr) {
+        store()->queryMacroRecord(MacroListDatas[row].value(QStringLiteral("macroid")).toLongLong(),
                                    records);
     }
     for (const RecordInfo& record : records) {
@@ -55,27 +82,27 @@ void KeyboardViewController::loadMacroRecordData(int row) {
     record_table->reloadData(RecordListDatas);
 }
 
-void KeyboardViewController::startMacroRecordMoniter() {
+void KeyboardViewMacro::startMacroRecordMoniter() {
     GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
     if (eventHandler) {
         return;
     }
-    eventHandler = AppDelegate::keylogger().addLocalMonitorForKeyEvents(
+    eventHandler = context().inputMonitor.addLocalMonitorForKeyEvents(
         [this](QKeyEvent* event) { fillMacroRecord(event); });
 }
 
-void KeyboardViewController::stopMacroRecord() {
+void KeyboardViewMacro::stopMacroRecord() {
     eventHandler.reset();
     GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
     resetInsertEventRadioButtons();
-    downloadMacroTable();
+    host().downloadMacroTable();
 }
 
-void KeyboardViewController::fillMacroRecord(QKeyEvent*) {
+void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
     if (GLOBAL_LAST_PRESS_KEY_SCANCODE == 0) {
         return;
     }
     std::cout << "fillMacroRecord " << std::endl;
 }
 
-void KeyboardViewController::resetInsertEventRadioButtons() {}
+void KeyboardViewMacro::resetInsertEventRadioButtons() {}

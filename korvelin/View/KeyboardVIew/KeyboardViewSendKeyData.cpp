@@ -6,15 +6,13 @@
 #include "Protocol/KeyTable.h"
 #include "Protocol/SystemSettings.h"
 #include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 
 using namespace protocol;
 
 namespace {
 
-constexpr std::int64_t kSettingsProfile = 1;  // the application-wide settings live under profile 1
-const std::string kFnFunctionSetting = "fnfunction";
-const std::string kSleepLightSetting = "sleeplight";
 
 // The current keyboard's code map; the model's map until a key picture has set it.
 const KeyCodeMap& keyCodeMap()
@@ -75,8 +73,8 @@ void SendSystemFunctionData(const KeyboardLink& link, const GameModeBoxes& boxes
     settings.blockAltTab = boxes.altTab;
     settings.blockAltF4 = boxes.altF4;
     settings.lockWinKey = boxes.lockWin;
-    settings.fnMode = settingByte(link.deviceDB->getConfigData(kSettingsProfile, kFnFunctionSetting));
-    settings.sleepTime = settingByte(link.deviceDB->getConfigData(kSettingsProfile, kSleepLightSetting));
+    settings.fnMode = settingByte(link.deviceDB->getConfigData(setting::kSettingsProfile, setting::kFnFunction));
+    settings.sleepTime = settingByte(link.deviceDB->getConfigData(setting::kSettingsProfile, setting::kSleepLight));
     send.data(buildSystemSettingsReport(settings));
 
     send.command(buildCommandReport(kCmdFinish, 0, kSystemSettingsFlag));

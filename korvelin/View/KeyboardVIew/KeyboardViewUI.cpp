@@ -4,14 +4,21 @@
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "resources/KorvelinImages.h"
 
 namespace {
 
 constexpr int kPageButtonSize = kPageButtonImageSize;
-constexpr int kPageWidth = KeyboardViewController::kContentWidth - KeyboardViewController::kPageOriginX;
-constexpr int kPageHeight = KeyboardViewController::kContentHeight;
+constexpr int kPageWidth = KeyboardPage::kPageWidth;
+constexpr int kPageHeight = KeyboardPage::kPageHeight;
+static_assert(kPageWidth == KeyboardViewController::kContentWidth - KeyboardViewController::kPageOriginX);
+static_assert(kPageHeight == KeyboardViewController::kContentHeight);
 // Device picture of the home view: size and centre offset in the view.
 constexpr int kDevicePictureWidth = 420;
 constexpr int kDevicePictureHeight = 190;
@@ -95,35 +102,27 @@ void KeyboardViewController::initViewUI() {
     light_view = buildPage(QStringLiteral("light_view"));
     userlight_view = buildPage(QStringLiteral("userlight_view"));
     config_view = buildPage(QStringLiteral("config_view"));
-    pages_ = {
-        {kViewTypeCustomKey, customkey_view, customkey_btn, QStringLiteral("icon_menu_customkey")},
-        {kViewTypeMacro, macro_view, macro_btn, QStringLiteral("icon_menu_macro")},
-        {kViewTypeLight, light_view, light_btn, QStringLiteral("icon_menu_light")},
-        {kViewTypeUserLight, userlight_view, userlight_btn, QStringLiteral("icon_menu_userlight")},
-        {kViewTypeConfig, config_view, config_btn, QStringLiteral("icon_menu_config")},
-    };
 
-    // The page lists; the pages place and dress them.
-    customkey_keyprofile = new PageListTable(QStringLiteral("keyprofilelist"),
-                                             QStringLiteral("name"), customkey_view);
-    customkey_keyprofile->setGeometry(10, 10, 190, 240);
-    light_mode_table = new PageListTable(QStringLiteral("lightmode"), QStringLiteral("text"),
-                                         light_view);
-    light_mode_table->setGeometry(10, 10, 190, 540);
-    userlight_table = new PageListTable(QStringLiteral("userlightlist"), QStringLiteral("name"),
-                                        userlight_view);
-    userlight_table->setGeometry(10, 10, 190, 240);
-    macro_table = new PageListTable(QStringLiteral("macrolist"), QStringLiteral("name"),
-                                    macro_view);
-    macro_table->setGeometry(10, 10, 190, 540);
-    record_table = new PageListTable(QStringLiteral("recordlist"), QStringLiteral("text"),
-                                     macro_view);
-    record_table->setGeometry(210, 10, 300, 540);
-    for (PageListTable* table :
-         {customkey_keyprofile.data(), light_mode_table.data(), userlight_table.data(),
-          macro_table.data(), record_table.data()}) {
-        connect(table, &PageListTable::selectionDidChange, this,
-                &KeyboardViewController::tableViewSelectionDidChange);
+    // The pages, each owning its content; their lists report selection changes here.
+    const PageContext context{*this, *center_, *inputMonitor_, this};
+    keyPage_ = std::make_unique<KeyboardViewKeyFunc>(context, customkey_view);
+    macroPage_ = std::make_unique<KeyboardViewMacro>(context, macro_view);
+    lightPage_ = std::make_unique<KeyboardViewLight>(context, light_view);
+    userLightPage_ = std::make_unique<KeyboardViewUserLight>(context, userlight_view);
+    configPage_ = std::make_unique<KeyboardViewConfig>(context, config_view);
+    pages_ = {
+        {kViewTypeCustomKey, keyPage_.get(), customkey_btn, QStringLiteral("icon_menu_customkey")},
+        {kViewTypeMacro, macroPage_.get(), macro_btn, QStringLiteral("icon_menu_macro")},
+        {kViewTypeLight, lightPage_.get(), light_btn, QStringLiteral("icon_menu_light")},
+        {kViewTypeUserLight, userLightPage_.get(), userlight_btn,
+         QStringLiteral("icon_menu_userlight")},
+        {kViewTypeConfig, configPage_.get(), config_btn, QStringLiteral("icon_menu_config")},
+    };
+    for (const PageEntry& entry : pages_) {
+        for (PageListTable* table : entry.page->lists()) {
+            connect(table, &PageListTable::selectionDidChange, this,
+                    &KeyboardViewController::tableViewSelectionDidChange);
+        }
     }
 
     // Home view over everything, with the device picture.
@@ -177,43 +176,28 @@ void KeyboardViewController::removePreView() {
     if (current == nullptr) {
         return;
     }
-    if (current->view != nullptr) {
-        current->view->hide();
-    }
+    current->page->leave();
+    current->page->view()->hide();
     showPageButton(current->button, current->image, false);
-    if (viewType == kViewTypeCustomKey) {
-        hideKeyPageWindows();
-    }
-    if (viewType == kViewTypeMacro) {
-        resetInsertEventRadioButtons();
-        if (macroRecordType == 2) {
-            macroRecordType = 1;
-            stopMacroRecord();
-        }
-    }
 }
 
 void KeyboardViewController::switchToPage(int type) {
+    const PageEntry* next = pageEntry(type);
+    if (next == nullptr) {
+        return;
+    }
     if (viewType != type) {
-        const PageEntry* next = pageEntry(type);
-        if (next == nullptr) {
-            return;
-        }
         removePreView();
-        next->view->show();
-        next->view->raise();
+        next->page->view()->show();
+        next->page->view()->raise();
         if (nodevice_view != nullptr && nodevice_view->isVisible()) {
             nodevice_view->raise();  // the home view stays over the pages while it is shown
         }
         showPageButton(next->button, next->image, true);
         viewType = type;
+        next->page->enter();
     }
-    // Entering a lighting page sends its mode, also when it is already shown.
-    if (type == kViewTypeLight) {
-        downloadLightMode();
-    } else if (type == kViewTypeUserLight) {
-        downloadUserLightMode();
-    }
+    next->page->buttonClicked();
 }
 
 void KeyboardViewController::button_action_customkey() { switchToPage(kViewTypeCustomKey); }
@@ -223,7 +207,9 @@ void KeyboardViewController::button_action_userlight() { switchToPage(kViewTypeU
 void KeyboardViewController::button_action_config() { switchToPage(kViewTypeConfig); }
 
 void KeyboardViewController::showHomeView() {
-    hideKeyPageWindows();
+    for (const PageEntry& entry : pages_) {
+        entry.page->covered();
+    }
     nodevice_view->show();
     nodevice_view->raise();
 }

@@ -6,8 +6,8 @@
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/KeyPageColors.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 MenuItem::MenuItem(int menuId, QWidget* parent, NotificationCenter* center)
     : QWidget(parent),
@@ -22,7 +22,7 @@ void MenuItem::setText(const QString& text) {
 void MenuItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (isHover_) {
-        painter.fillRect(rect(), keypage::highlightOrange());
+        painter.fillRect(rect(), palette::highlightOrange());
     }
     painter.setPen(QColor::fromRgbF(0.8, 0.8, 0.8));
     painter.drawText(rect(), Qt::AlignCenter, text_);
@@ -42,7 +42,7 @@ void MenuItem::leaveEvent(QEvent* event) {
 
 void MenuItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        center_->post(keypage::kMenuItemMouseUpAction,
+        center_->post(notify::kMenuItemMouseUpAction,
                       QVariantMap{{QStringLiteral("menuid"), menuId_}});
     }
 }

@@ -8,8 +8,8 @@
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/KeyPageColors.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
 constexpr int kIconLeft = 12;
@@ -47,12 +47,12 @@ void KeyProfileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (selected) {
         painter->fillRect(option.rect, kRowSelected);
         painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()),
-                          keypage::highlightOrange());
+                          palette::highlightOrange());
     }
     const QRectF icon(option.rect.left() + kIconLeft,
                       option.rect.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize);
-    painter->setPen(QPen(selected || hovered ? keypage::highlightOrange() : kIconIdle, kIconPen));
-    painter->setBrush(selected || hovered ? QBrush(keypage::highlightOrange()) : Qt::NoBrush);
+    painter->setPen(QPen(selected || hovered ? palette::highlightOrange() : kIconIdle, kIconPen));
+    painter->setBrush(selected || hovered ? QBrush(palette::highlightOrange()) : Qt::NoBrush);
     painter->drawEllipse(icon);
     painter->setPen(kRowText);
     const QRect text = option.rect.adjusted(kTextLeft, 0, -6, 0);
@@ -94,6 +94,6 @@ void KeyProfileListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     NotificationCenter* center = center_;
     QMetaObject::invokeMethod(
         const_cast<KeyProfileListDelegate*>(this),
-        [center, object] { center->post(keypage::kKeyTableItemViewEdit, object); },
+        [center, object] { center->post(notify::kKeyTableItemViewEdit, object); },
         Qt::QueuedConnection);
 }

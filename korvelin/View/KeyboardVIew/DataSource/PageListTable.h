@@ -5,6 +5,15 @@
 #include <QTableWidget>
 #include <QVariantMap>
 
+// Identifiers of the window's lists; the controller routes selection changes by them.
+namespace listid {
+inline const QString kKeyProfileList = QStringLiteral("keyprofilelist");
+inline const QString kLightMode = QStringLiteral("lightmode");
+inline const QString kUserLightList = QStringLiteral("userlightlist");
+inline const QString kMacroList = QStringLiteral("macrolist");
+inline const QString kRecordList = QStringLiteral("recordlist");
+}  // namespace listid
+
 // A one-column list of a page ("keyprofilelist", "lightmode", "userlightlist", "macrolist",
 // "recordlist"). Its rows are dictionaries; the column shows each row's value under the
 // display key. The list reports a selection change (selectionDidChange) whenever its selected

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QColor>
+// Transitional: the colours moved to Palette.h.
+#include "View/KeyboardVIew/control/Palette.h"
 
-// Colours shared by the key page's widgets.
 namespace keypage {
-
-// Highlight of hovered, selected and assigned keys and of chosen buttons.
-inline QColor highlightOrange() { return QColor(202, 81, 0); }
-// Border of a hovered picker cell.
-inline QColor hoverBorderBrown() { return QColor(180, 81, 0); }
-// Unselected layer button.
-inline QColor inactiveButtonGrey() { return QColor::fromRgbF(0.2, 0.2, 0.2); }
-
-}  // namespace keypage
+using namespace palette;
+}

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/KeyPageColors.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
 constexpr qreal kCornerRadius = 4.0;
@@ -19,7 +19,7 @@ SelectButton::SelectButton(int tag, QWidget* parent, NotificationCenter* center)
     : QWidget(parent),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       tag_(tag),
-      backgroundColor_(keypage::inactiveButtonGrey()) {}
+      backgroundColor_(palette::inactiveButtonGrey()) {}
 
 void SelectButton::setTitle(const QString& title) {
     title_ = title;
@@ -43,7 +43,7 @@ void SelectButton::paintEvent(QPaintEvent*) {
 
 void SelectButton::mouseReleaseEvent(QMouseEvent* event) {
     if (releasedInside(*this, event)) {
-        center_->post(keypage::kSelectButtonAction, tag_);
+        center_->post(notify::kSelectButtonAction, tag_);
     }
 }
 
@@ -71,6 +71,6 @@ void TextButton::paintEvent(QPaintEvent*) {
 
 void TextButton::mouseReleaseEvent(QMouseEvent* event) {
     if (releasedInside(*this, event)) {
-        center_->post(keypage::kTextButtonAction, tag_);
+        center_->post(notify::kTextButtonAction, tag_);
     }
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+// Names of the settings records and their shared values. Every reader and writer of a setting
+// uses these; the store's factory list is built from them.
+
+#include <cstdint>
+
+namespace setting {
+
+// Application-wide settings (language, game mode, Fn mode, light sleep) live under this profile,
+// whatever profile is current.
+inline constexpr std::int64_t kSettingsProfile = 1;
+
+// ---- Application-wide keys (under kSettingsProfile) ----
+inline constexpr const char* kKeyboardLayoutCamel = "keyboardLayout";
+inline constexpr const char* kLanguage = "language";  // "1033", "2052" or "1028"
+inline constexpr const char* kGameMode = "gamemode";  // "0" / "1"
+inline constexpr const char* kDisableAltTab = "disable_alttab";
+inline constexpr const char* kDisableAltF4 = "disable_altf4";
+inline constexpr const char* kDisableWin = "disable_win";
+inline constexpr const char* kKeyboardLayout = "keyboard_layout";
+inline constexpr const char* kCustomLightRun = "customlight_run";
+inline constexpr const char* kCurCustomLightMode = "cur_customlightmode";
+inline constexpr const char* kFnLayer = "fnlayer";
+inline constexpr const char* kSleepLight = "sleeplight";  // light sleep type "0".."3"
+inline constexpr const char* kFnFunction = "fnfunction";  // "0" momentary, "1" toggle
+inline constexpr const char* kTabView = "tab_view";
+
+// ---- Per-profile keys ----
+inline constexpr const char* kReportRate = "report_rate";
+inline constexpr const char* kDpiSwitchConfig = "dpi_switch_config";
+inline constexpr const char* kDpiIndex = "dpi_index";
+inline constexpr const char* kDpiGroup0Value = "dpi_group0_value";
+inline constexpr const char* kDpiGroup1Value = "dpi_group1_value";
+inline constexpr const char* kDpiGroup2Value = "dpi_group2_value";
+inline constexpr const char* kDpiGroup3Value = "dpi_group3_value";
+inline constexpr const char* kDpiGroup4Value = "dpi_group4_value";
+inline constexpr const char* kDpiGroup5Value = "dpi_group5_value";
+inline constexpr const char* kDpiGroup0Rgb = "dpi_group0_rgb";
+inline constexpr const char* kDpiGroup1Rgb = "dpi_group1_rgb";
+inline constexpr const char* kDpiGroup2Rgb = "dpi_group2_rgb";
+inline constexpr const char* kDpiGroup3Rgb = "dpi_group3_rgb";
+inline constexpr const char* kDpiGroup4Rgb = "dpi_group4_rgb";
+inline constexpr const char* kDpiGroup5Rgb = "dpi_group5_rgb";
+
+// ---- Values ----
+// Switches (game mode and its blocks) are stored as these texts.
+inline constexpr const char* kOff = "0";
+inline constexpr const char* kOn = "1";
+// "fnfunction".
+inline constexpr const char* kFnMomentary = "0";
+inline constexpr const char* kFnToggle = "1";
+
+}  // namespace setting
+
+// State of the macro recorder (macroRecordType).
+enum class MacroRecordState : int {
+    idle = 1,       // the record button reads "Record"
+    recording = 2,  // the record button reads "Stop Record"
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+
+#include "View/KeyboardVIew/KeyboardPage.h"
+
+class CustomKeyFuncView;
+class CustomKeyWindowController;
+class KBToolTipsWindowController;
+class KeyMenuWindowController;
+class KeyboardView;
+class PageListTable;
+class QPushButton;
+class SelectButton;
+class TextButton;
+struct ProfileKey;
+
+// The key page: the profile list with its buttons, the key picture, the function picker, the
+// key menu, the tool-tip, the layer and Fn switch buttons, and the assignments they store and
+// download. Profile selection itself is the controller's (selectProfile, selectProfileIndex).
+//
+// Implemented in KeyboardViewKeyFunc.cpp (picture, picker, menu, assignments) and
+// KeyboardViewProfile.cpp (the profile list).
+class KeyboardViewKeyFunc : public KeyboardPage {
+    Q_OBJECT
+
+public:
+    // Layers (currentFnLayer, layer button tags) and Fn switch button tags.
+    static constexpr int kLayerTop = 0;
+    static constexpr int kLayerFn = 1;
+    static constexpr int kFnSwitchMomentary = 0;
+    static constexpr int kFnSwitchToggle = 1;
+    // Tags of the profile list's buttons.
+    static constexpr int kProfileTagAdd = 201;
+    static constexpr int kProfileTagDelete = 202;
+    static constexpr int kProfileTagRename = 203;
+
+    KeyboardViewKeyFunc(const PageContext& context, QWidget* view);
+    ~KeyboardViewKeyFunc() override;
+
+    QList<PageListTable*> lists() const override;
+    void leave() override;
+    void covered() override;
+    void applyLanguage() override;
+
+    // ---- Building ----
+    void initCustomKeyKBLayout();
+    void initCustomKeyFunc();
+    // Builds the profile, layer and Fn switch buttons; labels them and hides those without use.
+    void initCustomKeyControls();
+    // Puts the current language's texts on the layer and Fn switch buttons.
+    void labelCustomKeyControls();
+
+    // ---- Showing ----
+    // Colours of the layer buttons (by currentFnLayer) and Fn switch buttons (fnKeyToggleActive).
+    void showLayerButtons();
+    void showFnSwitchButtons();
+    // Reads the stored Fn-key mode and shows it on the Fn switch buttons.
+    void loadFnSwitchMode();
+    // Shows the assignments of (current profile, currentFnLayer) on the picture; clears the
+    // picker's selection.
+    void showKeyMacroMarks();
+    // Shows the assignments of (current profile, currentFnLayer) and downloads that key table.
+    void loadKeyMacroData();
+    // Hides the key menu and the tool-tip, which float over the window.
+    void hideKeyPageWindows();
+
+    // ---- Editing ----
+    // Stores an assignment (type, values, text) for the selected key of the current profile
+    // and layer, shows it, mirrors an Fn-key assignment onto the other layer, downloads.
+    void addCustomKey(ProfileKey record);
+    // Opens the custom-function window on the selected key (needs a store and a transport).
+    void openCustomKeyWindow();
+    // A warning alert on the window with the texts of two text keys; one button closes it.
+    void showWarningAlert(int messageKey, int informationKey);
+
+    // ---- Notification handlers ----
+    void keyboardKeyAction(const Notification& notification);
+    void customKeyFuncAction(const Notification& notification);
+    void ShowKeyboardToolTipWnd(const Notification& notification);
+    void selectButtonAction(const Notification& notification);
+    void textButtonAction(const Notification& notification);
+    void keyTableItemViewEdit(const Notification& notification);
+    void MenuItemMouseUpAction(const Notification& notification);
+
+    // ---- Profile list (KeyboardViewProfile.cpp) ----
+    // Rows {"profileId", "name"} of every stored profile, names shown in the current language.
+    QList<QVariantMap> profileListRows() const;
+    void loadKeyProfile();
+    void setKeyProfileTableSelect(int row);
+    // Profile number shown in a row of the list; 0 for a row that is not there.
+    std::int64_t profileIdAt(int row) const;
+    // Action of the profile buttons: 201 add, 202 delete, 203 rename; other tags nothing.
+    void customkey_button_profile(int tag);
+    void addKeyProfile();
+    void delKeyProfile();
+    void editKeyProfile();
+
+    // ---- State ----
+    std::int64_t currentFnLayer = kLayerTop;
+    std::int64_t currentKeyValue = 0;
+    // Fn-key mode shown by the Fn switch buttons: true "Toggle", false "Momentary".
+    bool fnKeyToggleActive = false;
+    QList<QVariantMap> customkey_profilelist_datas;
+
+    // ---- Widgets ----
+    QPointer<PageListTable> customkey_keyprofile;
+    QPointer<KeyboardView> customkey_keyboardctrl;
+    QPointer<CustomKeyFuncView> customkey_funcctrl;
+    QPointer<QPushButton> customkey_btn_add;
+    QPointer<QPushButton> customkey_btn_del;
+    QPointer<QPushButton> customkey_btn_edit;
+    QPointer<QPushButton> customkey_btn_import;
+    QPointer<QPushButton> customkey_btn_export;
+    QPointer<SelectButton> customkey_btn_toplayer;
+    QPointer<SelectButton> customkey_btn_fnlayer;
+    QPointer<TextButton> customkey_btn_defaultkey;
+    QPointer<TextButton> customkey_btn_fnkey;
+    // Created on first use and reused; parented to the window content.
+    QPointer<KeyMenuWindowController> keyboardKeyMenu;
+    QPointer<KBToolTipsWindowController> keyboardToolTips;
+    // The custom-function window while it is open.
+    QPointer<CustomKeyWindowController> customKeyWindow;
+
+private:
+    QWidget* floatingParent() const;
+    std::int64_t currentProfile() const { return host().currentProfileNumber(); }
+
+    // Profile whose name is being edited in the profile list (0: none).
+    std::int64_t editingProfileId_ = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "View/KeyboardVIew/KeyboardViewSendData.h"
+
+class Keylogger;
+class NotificationCenter;
+class QWidget;
+
+// What the pages ask of the window's spine. KeyboardViewController implements it: it owns the
+// connection, the store and the transport, selects profiles and decides when each download is
+// sent. Main thread only.
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+
+    // The store and transport of this run's connection; both null before the first connection.
+    virtual KeyboardLink keyboardLink() const = 0;
+    // Profile whose settings are shown and downloaded.
+    virtual std::int64_t currentProfileNumber() const = 0;
+    // True once a connected keyboard has been fully loaded (language choices wait for it).
+    virtual bool initFinished() const = 0;
+    virtual void setInitFinished(bool finished) = 0;
+
+    // Profile selection and the loading of a connection.
+    virtual void selectProfile(std::int64_t profile) = 0;
+    virtual void selectProfileIndex(int row) = 0;
+    virtual void initSQLite() = 0;
+    virtual void getAllProfile() = 0;
+    virtual void LanguageSwicth() = 0;
+
+    // Downloads. Each is skipped without a transport; the transport refuses them while the
+    // keyboard is absent.
+    virtual void downloadKeyTable(std::int64_t profile, std::int64_t layer) = 0;
+    virtual void downloadMacroTable() = 0;
+    virtual void downloadLightMode() = 0;
+    virtual void downloadUserLightMode() = 0;
+    virtual void downloadUserLightColors(std::int64_t userlightId) = 0;
+    virtual void downloadSystemSettings() = 0;
+};
+
+// Everything a page works with besides its own widgets. The referenced objects outlive the pages.
+struct PageContext {
+    PageHost& host;
+    // Where the page's widgets post and the page observes.
+    NotificationCenter& center;
+    // The input monitor, for macro recording and key capture.
+    Keylogger& inputMonitor;
+    // Window on which the page's alerts are shown.
+    QWidget* alertParent = nullptr;
+
+    // The store of the current connection, or null.
+    DeviceSQLite* store() const { return host.keyboardLink().deviceDB; }
+    bool storeOpen() const { return host.keyboardLink().storeOpen(); }
+};

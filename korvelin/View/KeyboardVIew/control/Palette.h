@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+
+// Colours of the window, shared by every page and widget.
+namespace palette {
+
+// Highlight of hovered, selected and assigned keys, chosen rows and chosen buttons.
+inline QColor highlightOrange() { return QColor(202, 81, 0); }
+// Border of a hovered picker cell.
+inline QColor hoverBorderBrown() { return QColor(180, 81, 0); }
+// Unselected layer button.
+inline QColor inactiveButtonGrey() { return QColor::fromRgbF(0.2, 0.2, 0.2); }
+// Backgrounds: the window's content and a page.
+inline QColor windowBackground() { return QColor(0x1c, 0x1d, 0x21); }
+inline QColor pageBackground() { return QColor(0x26, 0x28, 0x2d); }
+// Text on the backgrounds above (contrast above 4.5:1 on both).
+inline QColor text() { return QColor(0xe6, 0xe6, 0xe6); }
+// Text of a control that cannot be used (contrast above 4.5:1 on the page background).
+inline QColor disabledText() { return QColor(0x9a, 0x9c, 0xa3); }
+// Frame of lists and fields.
+inline QColor frame() { return QColor(0x3a, 0x3d, 0x44); }
+// Surface of buttons and fields.
+inline QColor controlSurface() { return QColor(0x33, 0x36, 0x3d); }
+
+}  // namespace palette
