@@ -38,7 +38,7 @@ bool verboseReportDiagnostics();
 class DeviceComm {
 public:
     struct Options {
-        Sleeper* sleeper = nullptr;          // nullptr: the precise monotonic sleeper
+        Sleeper* sleeper = nullptr;                 // nullptr: the precise monotonic sleeper
         std::shared_ptr<hidshared::ReportLog> log;  // nullptr: the process-wide report log, if any
     };
 
