@@ -26,15 +26,15 @@ void KeyboardView::build(int type, const QPixmap& kb_image, const std::vector<Ke
     keyViews_.clear();
     keyViews_.reserve(keyArray.size());
     for (int i = 0; i < keyCount(); ++i) {
-        keyViews_.emplace_back(this, keyRectInView(i).toRect());
+        keyViews_.emplace_back(this, keyGeometry(i));
     }
     // A rebuilt picture keeps its hovered and selected keys.
     if (validIndex(hoverKeyItem())) {
-        keyViews_[static_cast<std::size_t>(hoverKeyItem())].setHover(true);
+        keyView(hoverKeyItem())->setHover(true);
         selectKeyView(hoverKeyItem())->setKeyHover(true);
     }
     if (validIndex(selectKeyItem())) {
-        keyViews_[static_cast<std::size_t>(selectKeyItem())].setSelect(true);
+        keyView(selectKeyItem())->setSelect(true);
     }
 }
 
@@ -69,7 +69,8 @@ QString KeyboardView::keyMacro(int layoutIndex) const {
     if (!validIndex(layoutIndex)) {
         return {};
     }
-    return QString::fromStdString(kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyMacro);
+    return QString::fromStdString(
+        kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyMacro);
 }
 
 void KeyboardView::postHideToolTip() {
