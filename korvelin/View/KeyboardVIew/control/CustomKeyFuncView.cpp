@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
 const QColor kPickerBackground(38, 40, 46);
@@ -149,7 +149,7 @@ void CustomKeyFuncView::mouseReleaseEvent(QMouseEvent* event) {
     pressedCell_ = -1;
     setHoverCell(cellIndexAt(event->position()));
     if (pressed != nullptr) {
-        center_->post(keypage::kCustomKeyFuncAction,
+        center_->post(notify::kCustomKeyFuncAction,
                       QVariantMap{{QStringLiteral("key_code"), pressed->key_code()}});
     }
 }

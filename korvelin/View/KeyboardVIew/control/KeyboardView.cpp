@@ -6,7 +6,7 @@
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
 const QString kNull = QStringLiteral("null");
@@ -74,7 +74,7 @@ QString KeyboardView::keyMacro(int layoutIndex) const {
 }
 
 void KeyboardView::postHideToolTip() {
-    center_->post(keypage::kShowKeyboardToolTipWnd,
+    center_->post(notify::kShowKeyboardToolTipWnd,
                   QVariantMap{{QStringLiteral("show"), 0},
                               {QStringLiteral("keyDesc"), kNull},
                               {QStringLiteral("keyMacro"), kNull},
@@ -85,7 +85,7 @@ void KeyboardView::postShowToolTip(int index) {
     const KeyData& key = kbKeyArraySelect()[static_cast<std::size_t>(index)];
     const QRectF area = keyRectInView(index);
     const QPointF keyPoint(pos().x() + area.center().x(), pos().y() + area.bottom());
-    center_->post(keypage::kShowKeyboardToolTipWnd,
+    center_->post(notify::kShowKeyboardToolTipWnd,
                   QVariantMap{{QStringLiteral("show"), 1},
                               {QStringLiteral("keyDesc"), QString::fromStdString(key.keyname)},
                               {QStringLiteral("keyMacro"), QString::fromStdString(key.keyMacro)},
@@ -153,7 +153,7 @@ void KeyboardView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const int selected = selectKeyItem();
     if (validIndex(selected) && keyIndexAt(event->position()) == selected) {
-        center_->post(keypage::kKeyboardKeyAction,
+        center_->post(notify::kKeyboardKeyAction,
                       QString::fromStdString(
                           kbKeyArraySelect()[static_cast<std::size_t>(selected)].keyname));
     }
