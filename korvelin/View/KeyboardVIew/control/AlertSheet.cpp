@@ -99,7 +99,7 @@ QPushButton* makeButton(const QString& title, const char* name, QWidget* parent)
 
 AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message,
                        const QString& information, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), style_(style) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
 #ifdef Q_OS_MACOS
     setWindowFlag(Qt::Sheet);
 #endif

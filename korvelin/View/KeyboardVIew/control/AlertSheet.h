@@ -49,7 +49,6 @@ public:
     // Replaces the handler; set it before the alert closes.
     void setAnswerHandler(AnswerHandler handler) { handler_ = std::move(handler); }
 
-    Style style() const { return style_; }
     QString message() const;
     QString informativeText() const;
     // OK or YES.
@@ -64,7 +63,6 @@ protected:
 private:
     void deliverAnswer(int result);
 
-    Style style_;
     QPointer<QLabel> message_;
     QPointer<QLabel> information_;
     QPointer<QPushButton> accept_;
