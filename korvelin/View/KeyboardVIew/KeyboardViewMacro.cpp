@@ -33,6 +33,8 @@
 namespace {
 
 // ---- Geometry, in points, top-left origin of the 1020 x 560 page ----
+constexpr int kPageWidth = KeyboardPage::kPageWidth;
+constexpr int kPageHeight = KeyboardPage::kPageHeight;
 constexpr int kMargin = 10;
 constexpr int kLabelY = 10;
 constexpr int kLabelHeight = 24;
@@ -48,7 +50,7 @@ constexpr int kEventListX = kMacroListX + kMacroListWidth + 16;
 constexpr int kEventListWidth = 370;
 
 constexpr int kPanelX = kEventListX + kEventListWidth + 20;
-constexpr int kPanelWidth = KeyboardPage::kPageWidth - kPanelX - kMargin;
+constexpr int kPanelWidth = kPageWidth - kPanelX - kMargin;
 constexpr int kPanelPadding = 16;
 constexpr int kRowHeight = 30;
 constexpr int kRowGap = 10;
@@ -57,6 +59,8 @@ constexpr int kDelayPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRowG
 constexpr int kDelayRadioWidth = 170;
 constexpr int kDelayFieldWidth = 90;
 constexpr int kUnitWidth = 40;
+constexpr int kUnitGap = 8;
+constexpr int kDelayTitleMinWidth = 90;
 constexpr int kInsertLabelY = kDelayPanelY + kDelayPanelHeight + 18;
 constexpr int kInsertPanelY = kInsertLabelY + kLabelHeight + 6;
 constexpr int kInsertPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRowGap;
@@ -98,6 +102,7 @@ const QString kType = QStringLiteral("type");
 const QString kValue = QStringLiteral("value");
 
 const char* const kPageStyle =
+    "QWidget#macro_content { background: transparent; }"
     "QLabel { color: #e6e6e6; background: transparent; }"
     "QLabel#macro_label_macrolist, QLabel#macro_label_recordlist, QLabel#macro_label_insertevent"
     "  { font-weight: bold; }"
@@ -109,7 +114,7 @@ const char* const kPageStyle =
     "  padding: 0 10px; }"
     "QPushButton:hover { background: #41454e; }"
     "QPushButton:disabled { background: #2d3036; color: #9a9ca3; }"
-    "QPushButton#macro_btn_save { background: rgb(202, 81, 0); color: white; font-weight: bold; }"
+    "QPushButton#macro_btn_save { background: rgb(202, 81, 0); color: black; font-weight: bold; }"
     "QPushButton#macro_btn_save:hover { background: rgb(222, 101, 20); }"
     "QRadioButton { color: #e6e6e6; background: transparent; spacing: 8px; }"
     "QRadioButton:disabled { color: #9a9ca3; }"
@@ -124,12 +129,13 @@ const char* const kPageStyle =
     "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
     "  selection-background-color: rgb(202, 81, 0); }";
 
-// The record button while recording: the highlight colour.
+// The record button while recording: the highlight colour. Titles on the highlight colour are
+// black (4.7:1; white would be 4.48:1).
 const char* const kRecordingButtonStyle =
-    "QPushButton { background: rgb(202, 81, 0); color: white; font-weight: bold; }"
+    "QPushButton { background: rgb(202, 81, 0); color: black; font-weight: bold; }"
     "QPushButton:hover { background: rgb(222, 101, 20); }";
 
-// Icons of the record button: a red dot to start, a white square to stop.
+// Icons of the record button: a red dot to start, a black square to stop.
 QIcon recordIcon(bool recording) {
     const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(kRecordIconSize, kRecordIconSize) * ratio);
@@ -139,7 +145,7 @@ QIcon recordIcon(bool recording) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     if (recording) {
-        painter.setBrush(Qt::white);
+        painter.setBrush(Qt::black);
         painter.drawRoundedRect(QRectF(1, 1, kRecordIconSize - 2, kRecordIconSize - 2), 2, 2);
     } else {
         painter.setBrush(QColor(230, 72, 60));
@@ -188,8 +194,11 @@ QList<PageListTable*> KeyboardViewMacro::lists() const {
 // ---- Building ----
 
 void KeyboardViewMacro::buildControls() {
-    QWidget* page = view();
-    page->setStyleSheet(page->styleSheet() + QString::fromLatin1(kPageStyle));
+    // The controls lie on one transparent layer that carries the page's style.
+    auto* page = new QWidget(view());
+    page->setObjectName(QStringLiteral("macro_content"));
+    page->setGeometry(0, 0, kPageWidth, kPageHeight);
+    page->setStyleSheet(QString::fromLatin1(kPageStyle));
 
     auto label = [page](const char* name, int x, int y, int width) {
         auto* l = new QLabel(page);
@@ -271,7 +280,7 @@ void KeyboardViewMacro::buildControls() {
                                 kDelayFieldWidth, kRowHeight);
     delayUnitLabel_ = new QLabel(QStringLiteral("ms"), delayPanel_);
     delayUnitLabel_->setObjectName(QStringLiteral("delaytime_unit"));
-    delayUnitLabel_->setGeometry(delaytime_edit->geometry().right() + 8, delaytime_edit->y(),
+    delayUnitLabel_->setGeometry(delaytime_edit->geometry().right() + kUnitGap, delaytime_edit->y(),
                                  kUnitWidth, kRowHeight);
 
     // Insert position, kind and value.
@@ -338,6 +347,11 @@ void KeyboardViewMacro::labelControls() {
     defaultdelay_radiobutton->setText(uiText(kTextDefaultDelay));
     record_btn_delete->setText(uiText(kTextDelete));
     showRecordState();
+    // The default delay field follows its button's title.
+    const int fieldX = kPanelPadding + std::max(defaultdelay_radiobutton->sizeHint().width(),
+                                                kDelayTitleMinWidth) + kButtonGap;
+    delaytime_edit->move(fieldX, delaytime_edit->y());
+    delayUnitLabel_->move(delaytime_edit->geometry().right() + kUnitGap, delayUnitLabel_->y());
 }
 
 void KeyboardViewMacro::fillInsertLists() {

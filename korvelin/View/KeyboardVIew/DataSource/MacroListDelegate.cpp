@@ -21,6 +21,9 @@ constexpr int kSelectionBarWidth = 3;
 
 const QColor kRowSelected(52, 55, 62);
 const QColor kIconIdle(150, 154, 162);
+// Event tags, numbers and the names of a disabled list: 5.1:1 on a selected row, 7.0:1 on the
+// list's own background.
+const QColor kDimText(0xa8, 0xab, 0xb2);
 
 // Length of a leading "[...] " tag of an event text, 0 without one.
 int tagLength(const QString& text) {
@@ -68,7 +71,7 @@ void MacroListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           palette::highlightOrange());
     }
     const QString text = index.data().toString();
-    const QColor textColour = enabled ? palette::text() : palette::disabledText();
+    const QColor textColour = enabled ? palette::text() : kDimText;
     if (kind_ == Kind::macros) {
         const QRectF icon(option.rect.left() + kIconLeft,
                           option.rect.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize);
@@ -81,7 +84,7 @@ void MacroListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
     } else {
-        painter->setPen(palette::disabledText());
+        painter->setPen(kDimText);
         const QRect number(option.rect.left(), option.rect.top(), kNumberWidth,
                            option.rect.height());
         painter->drawText(number, Qt::AlignVCenter | Qt::AlignRight, QString::number(index.row() + 1));
@@ -89,7 +92,7 @@ void MacroListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const int tag = tagLength(text);
         if (tag > 0) {
             const QString head = text.left(tag);
-            painter->setPen(palette::disabledText());
+            painter->setPen(kDimText);
             painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, head);
             area.setLeft(area.left() + option.fontMetrics.horizontalAdvance(head));
         }
