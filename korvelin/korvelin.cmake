@@ -21,6 +21,10 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUserLight.cpp

@@ -156,6 +156,10 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
         macroPage_->recordSelectionDidChange(row);
         return;
     }
+    if (id == listid::kMacroList) {
+        macroPage_->macroSelectionDidChange(row);
+        return;
+    }
     if (row < 0) {
         return;
     }
@@ -167,8 +171,6 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
         lightPage_->setBacklightMode(row);
     } else if (id == listid::kUserLightList) {
         userLightPage_->loadUserLightInfo(row);
-    } else if (id == listid::kMacroList) {
-        macroPage_->loadMacroRecordData(row);
     }
 }
 
