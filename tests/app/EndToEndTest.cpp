@@ -39,12 +39,19 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
     ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
     const QRegularExpression format("^(SET|GET) 04 [0-9a-f]{128}$");
-    // A command report is a set that is read back; its second byte names the download.
+    // A command report is a set that is read back; its second byte names the download. The
+    // set after the lighting command is the lighting mode report, whose first byte is the effect.
+    constexpr qsizetype kFirstByte = 7;  // "SET 04 " precedes the 64 bytes
     std::vector<int> commands;
+    std::vector<int> lightingEffects;
     for (int i = 0; i < lines.size(); ++i) {
         ASSERT_TRUE(format.match(lines[i]).hasMatch()) << lines[i].toStdString();
         if (lines[i].startsWith("SET") && i + 1 < lines.size() && lines[i + 1].startsWith("GET")) {
-            commands.push_back(lines[i].mid(9, 2).toInt(nullptr, 16));
+            const int command = lines[i].mid(kFirstByte + 2, 2).toInt(nullptr, 16);
+            commands.push_back(command);
+            if (command == protocol::kCmdLightMode && i + 2 < lines.size()) {
+                lightingEffects.push_back(lines[i + 2].mid(kFirstByte, 2).toInt(nullptr, 16));
+            }
         }
     }
     const std::vector<int> expected = {
@@ -55,6 +62,8 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
         protocol::kCmdPrepare, protocol::kCmdKeyTableTop,     protocol::kCmdFinish,
     };
     EXPECT_EQ(commands, expected);
+    // The factory store selects effect 11 ("Rolling").
+    EXPECT_EQ(lightingEffects, std::vector<int>{11});
 }
 
 }  // namespace
