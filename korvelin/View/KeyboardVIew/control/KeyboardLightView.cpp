@@ -12,7 +12,7 @@ void KeyboardLightView::initKeyboard(int type, const QPixmap& image, const std::
     buildPicture(type, image, keys);
     keyColors_.reserve(keys.size());
     for (int i = 0; i < keyCount(); ++i) {
-        keyColors_.emplace_back(this, keyRectInView(i).toRect());
+        keyColors_.emplace_back(this, keyGeometry(i));
     }
     update();
 }
