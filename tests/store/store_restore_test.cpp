@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(store_->updateConfigData(1, "gamemode", "1"));
         ASSERT_EQ(store_->addMacroProfile("M"), 1);
         ASSERT_TRUE(store_->saveMacroRecords({1, 0, 0, 0, ""}, {{0, 0, 2, 0, 5, "B"}}));
-        ASSERT_NE(store_->addKeyProfile({0, 2, 0, 4, 4, 1, 1, 1, "M"}), 0);
+        ASSERT_NE(store_->addKeyProfile({0, 0, 2, 4, 4, 1, 1, 1, "M"}), 0);
         ASSERT_EQ(store_->addUserLight(1, "User light 1"), 1);
         ASSERT_NE(store_->addUserLightLEDData({0, 1, 4, 0xFF0000}), 0);
         raw().exec(R"(INSERT INTO "t_keyrgb" VALUES (1, 1, 1, 4, 255))");
