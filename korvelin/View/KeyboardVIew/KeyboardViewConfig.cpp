@@ -5,8 +5,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/Palette.h"
 #include "resources/KorvelinImages.h"
 
 namespace {
@@ -66,10 +71,11 @@ constexpr int kPictureHeight = kKeyboardPictureHeight;
 constexpr int kPictureX = (KeyboardPage::kPageWidth - kPictureWidth) / 2;
 constexpr int kPictureY = 24;
 // Three cards under the picture, spanning its width: language, game mode, reset.
-constexpr int kCardY = 316;
-constexpr int kCardHeight = 200;
+constexpr int kCardHeight = 184;
+constexpr int kCardY =
+    kPictureY + kPictureHeight + (KeyboardPage::kPageHeight - kPictureY - kPictureHeight - kCardHeight) / 2;
 constexpr int kCardGap = 20;
-constexpr int kLanguageCardWidth = 240;
+constexpr int kLanguageCardWidth = 220;
 constexpr int kGameModeCardWidth = 300;
 constexpr int kResetCardWidth = kPictureWidth - kLanguageCardWidth - kGameModeCardWidth - 2 * kCardGap;
 constexpr int kCardPadding = 20;
@@ -87,12 +93,84 @@ const char* const kCardStyle =
     "QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
     "  border-radius: 4px; padding: 2px 8px; font-size: 13px; }"
     "QComboBox:hover, QComboBox:focus { border-color: rgb(202, 81, 0); }"
+    "QComboBox::drop-down { border: none; background: transparent; width: 24px; }"
+    "QComboBox::down-arrow { image: none; }"
     "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
     "  selection-background-color: rgb(202, 81, 0); selection-color: black; }"
     "QPushButton { background: #33363d; color: #e6e6e6; border: 1px solid #454952;"
     "  border-radius: 4px; padding: 0px 12px; font-size: 13px; }"
     "QPushButton:hover { border-color: rgb(202, 81, 0); }"
     "QPushButton:pressed { background: #26282d; }";
+
+// The check boxes drawn for the dark page: a framed box, filled with the highlight colour and
+// marked when ticked. Contrast: the frame (#9a9ca3) 4.9:1 on the card, the black mark 4.7:1 on
+// the orange.
+class CheckBoxStyle : public QProxyStyle {
+public:
+    static constexpr int kIndicatorSize = 16;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) {
+            return kIndicatorSize;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool ticked = (option->state & State_On) != 0;
+        const bool hovered = (option->state & State_MouseOver) != 0;
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ticked || hovered ? palette::highlightOrange() : palette::disabledText(), 1));
+        painter->setBrush(ticked ? palette::highlightOrange() : palette::windowBackground());
+        painter->drawRoundedRect(box, 3, 3);
+        if (ticked) {
+            QPainterPath mark;
+            mark.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+            mark.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.71);
+            mark.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.31);
+            painter->setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(mark);
+        }
+        painter->restore();
+    }
+
+};
+
+// The language box: the style sheet draws it with an empty drop-down area, in which the arrow is
+// painted in the text colour.
+class LanguageBox : public QComboBox {
+public:
+    static constexpr int kArrowAreaWidth = 24;
+
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        constexpr qreal kHalfWidth = 4.5;
+        constexpr qreal kHeight = 5;
+        const QPointF centre(width() - kArrowAreaWidth / 2.0, height() / 2.0);
+        QPainterPath arrow;
+        arrow.moveTo(centre.x() - kHalfWidth, centre.y() - kHeight / 2);
+        arrow.lineTo(centre.x() + kHalfWidth, centre.y() - kHeight / 2);
+        arrow.lineTo(centre.x(), centre.y() + kHeight / 2);
+        arrow.closeSubpath();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::text());
+        painter.drawPath(arrow);
+    }
+};
 
 QFrame* makeCard(QWidget* page, int x, int width) {
     auto* card = new QFrame(page);
@@ -128,11 +206,15 @@ void KeyboardViewConfig::initConfigKBLayout() {
     config_keyboardctrl_spot->setGeometry(kPictureX, kPictureY, kPictureWidth, kPictureHeight);
     config_keyboardctrl_spot->setPixmap(korvelinImage(QStringLiteral("img_keyboard_layout")));
 
+    // Shared by the check boxes; lives as long as the page view.
+    auto* checkBoxStyle = new CheckBoxStyle;
+    checkBoxStyle->setParent(view());
+
     // Language card.
     int x = kPictureX;
     QFrame* languageCard = makeCard(view(), x, kLanguageCardWidth);
     config_label_language = makeLabel("config_label_language", languageCard, true);
-    combo_language = new QComboBox(languageCard);
+    combo_language = new LanguageBox(languageCard);
     combo_language->setObjectName(QStringLiteral("combo_language"));
     combo_language->setFixedHeight(kControlHeight);
     combo_language->setCursor(Qt::PointingHandCursor);
@@ -167,6 +249,7 @@ void KeyboardViewConfig::initConfigKBLayout() {
     };
     for (const Box& b : boxes) {
         auto* box = new QCheckBox(gameCard);
+        box->setStyle(checkBoxStyle);
         box->setObjectName(QLatin1String(b.name));
         box->setProperty("tag", b.tag);
         box->setCursor(Qt::PointingHandCursor);
