@@ -83,6 +83,8 @@ constexpr int kCardSpacing = 12;
 constexpr int kControlHeight = 32;
 constexpr int kGameModeRowHeight = 28;
 
+// Texts on the cards (#2d3036): #e6e6e6 10.6:1, #c8cad0 8.1:1; on the buttons (#33363d) 9.7:1;
+// in the language box (#1c1d21) 13.5:1.
 const char* const kCardStyle =
     "QFrame#config_card { background: #2d3036; border: 1px solid #3a3d44; border-radius: 6px; }"
     "QLabel, QCheckBox { background: transparent; color: #e6e6e6; font-size: 13px; }"
@@ -103,7 +105,7 @@ const char* const kCardStyle =
     "QPushButton:pressed { background: #26282d; }";
 
 // The check boxes drawn for the dark page: a framed box, filled with the highlight colour and
-// marked when ticked. Contrast: the frame (#9a9ca3) 4.9:1 on the card, the black mark 4.7:1 on
+// marked when ticked. Contrast: the frame (#9a9ca3) 4.8:1 on the card, the black mark 4.7:1 on
 // the orange.
 class CheckBoxStyle : public QProxyStyle {
 public:
@@ -348,9 +350,22 @@ void KeyboardViewConfig::applyLanguage() {
     if (btn_resetalldata != nullptr) {
         btn_resetalldata->setText(uiText(kTextRestoreFactory));
     }
-    for (int tag : {kTagGameMode, kTagAltTab, kTagAltF4, kTagLockWin}) {
-        if (QCheckBox* box = gameModeBox(tag)) {
-            box->setText(uiText(kTextDisabled));
+    // Every box reads "Disabled"; assistive tools name it after its row.
+    const struct {
+        QCheckBox* box;
+        QLabel* row;
+    } boxes[] = {
+        {config_btn_disable_gamemode, config_label_gamemode},
+        {config_btn_disable_alttab, config_label_alttab},
+        {config_btn_disable_altf4, config_label_altf4},
+        {config_btn_disable_lockwin, config_label_lockwin},
+    };
+    for (const auto& b : boxes) {
+        if (b.box != nullptr) {
+            b.box->setText(uiText(kTextDisabled));
+            if (b.row != nullptr) {
+                b.box->setAccessibleName(b.row->text() + QLatin1Char(' ') + b.box->text());
+            }
         }
     }
 }
