@@ -173,6 +173,14 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
     }
 }
 
+void KeyboardViewController::clearListSelections() {
+    for (const PageEntry& entry : pages_) {
+        for (PageListTable* table : entry.page->lists()) {
+            table->selectRowIndex(-1);
+        }
+    }
+}
+
 namespace {
 
 // Tags of the colour buttons and number fields, by page.
@@ -242,3 +250,4 @@ void KeyboardViewController::initConfigKBLayout() { configPage_->initConfigKBLay
 void KeyboardViewController::initLanguageData() { configPage_->initLanguageData(); }
 void KeyboardViewController::loadGameModeData() { configPage_->loadGameModeData(); }
 void KeyboardViewController::restoreLanguage() { configPage_->restoreLanguage(); }
+void KeyboardViewController::resetUserLightKeyColor() { userLightPage_->resetKeyColor(); }
