@@ -80,8 +80,7 @@ protected:
         glyphFont.setPixelSize(kBadgeGlyphSize);
         painter.setFont(glyphFont);
         painter.setPen(warning ? kWarningGlyph : kInformationGlyph);
-        painter.drawText(rect(), Qt::AlignCenter,
-                         warning ? QStringLiteral("!") : QStringLiteral("i"));
+        painter.drawText(rect(), Qt::AlignCenter, warning ? QStringLiteral("!") : QStringLiteral("i"));
     }
 
 private:
@@ -97,8 +96,8 @@ QPushButton* makeButton(const QString& title, const char* name, QWidget* parent)
 
 }  // namespace
 
-AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message,
-                       const QString& information, QWidget* parent)
+AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message, const QString& information,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
 #ifdef Q_OS_MACOS
     setWindowFlag(Qt::Sheet);
@@ -139,8 +138,7 @@ AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message,
     buttonRow->setObjectName(QStringLiteral("alertButtons"));
     buttonRow->setAttribute(Qt::WA_StyledBackground, true);
     auto* buttonLayout = new QHBoxLayout(buttonRow);
-    buttonLayout->setContentsMargins(kBodyMargin, kButtonRowMarginY, kBodyMargin,
-                                     kButtonRowMarginY);
+    buttonLayout->setContentsMargins(kBodyMargin, kButtonRowMarginY, kBodyMargin, kButtonRowMarginY);
     buttonLayout->setSpacing(kButtonSpacing);
     buttonLayout->addStretch();
     // The default button sits on the right, where Return's answer is expected.
@@ -189,8 +187,8 @@ AlertSheet* AlertSheet::showMessage(QWidget* parent, Style style, int messageKey
     return alert;
 }
 
-AlertSheet* AlertSheet::askYesNo(QWidget* parent, int messageKey,
-                                 std::optional<int> informationKey, AnswerHandler onAnswer) {
+AlertSheet* AlertSheet::askYesNo(QWidget* parent, int messageKey, std::optional<int> informationKey,
+                                 AnswerHandler onAnswer) {
     auto* alert = new AlertSheet(Style::warning, Buttons::yesNo, uiText(messageKey),
                                  informationKey ? uiText(*informationKey) : QString(), parent);
     alert->setAnswerHandler(std::move(onAnswer));
