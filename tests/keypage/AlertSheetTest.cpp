@@ -52,9 +52,7 @@ void userClick(QWidget* widget) {
     QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow);
 }
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class AlertSheetTest : public ::testing::Test {
 protected:

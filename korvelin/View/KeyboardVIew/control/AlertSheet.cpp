@@ -55,9 +55,7 @@ const QColor kWarningGlyph(Qt::black);
 const QColor kInformationBadge(0x45, 0x49, 0x52);
 const QColor kInformationGlyph(0xe6, 0xe6, 0xe6);
 
-QString uiText(int key) {
-    return QString::fromStdString(languageText(key));
-}
+QString uiText(int key) { return QString::fromStdString(languageText(key)); }
 
 // The round badge beside the message: "!" for a warning, "i" for information.
 class AlertBadge : public QWidget {
@@ -196,13 +194,9 @@ AlertSheet* AlertSheet::askYesNo(QWidget* parent, int messageKey, std::optional<
     return alert;
 }
 
-QString AlertSheet::message() const {
-    return message_->text();
-}
+QString AlertSheet::message() const { return message_->text(); }
 
-QString AlertSheet::informativeText() const {
-    return information_->text();
-}
+QString AlertSheet::informativeText() const { return information_->text(); }
 
 void AlertSheet::showEvent(QShowEvent* event) {
     if (const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
