@@ -52,13 +52,20 @@ void userClick(QWidget* widget) {
     QTest::mouseClick(handle, Qt::LeftButton, {}, inWindow);
 }
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class AlertSheetTest : public ::testing::Test {
 protected:
     ~AlertSheetTest() override { setCurLanguage(kLanguageSimplifiedChinese); }
+
+    // Opens a YES/NO alert or a one-button alert on the parent window.
+    AlertSheet* openAlert(bool yesNo, int messageKey, std::optional<int> informationKey) {
+        if (yesNo) {
+            return AlertSheet::askYesNo(&parent_->window, messageKey, informationKey, record_);
+        }
+        return AlertSheet::showMessage(&parent_->window, AlertSheet::Style::information, messageKey,
+                                       informationKey, record_);
+    }
 
     std::unique_ptr<TestWindow> parent_ = std::make_unique<TestWindow>();
     std::vector<bool> answers_;
@@ -79,22 +86,16 @@ TEST_F(AlertSheetTest, TextsComeFromTheCurrentLanguageAndTheMessageIsShownOnce) 
     const Case cases[] = {
         {kLanguageEnglish, false, kTextCustomKey, kTextSelectKey, "Custom Key",
          "Please select a key on the keyboard", "OK", ""},
-        {kLanguageSimplifiedChinese, false, kTextCustomKey, std::nullopt,
-         QString::fromStdString(languageText(kTextCustomKey, kLanguageSimplifiedChinese)), "",
-         "确定", ""},
+        {kLanguageSimplifiedChinese, false, kTextCustomKey, std::nullopt, "自定义按键", "", "确定", ""},
         {kLanguageEnglish, true, kTextResetKeyboard, kTextResetQuestion, "Reset keyboard",
          "Resetting the keyboard will erase all keyboard data. Continue?", "YES", "NO"},
-        {kLanguageSimplifiedChinese, true, kTextResetKeyboard, kTextResetQuestion,
-         "重置当前配置", "重置当前配置删除键盘当前数据，是否继续?", "是", "否"},
+        {kLanguageSimplifiedChinese, true, kTextResetKeyboard, kTextResetQuestion, "重置当前配置",
+         "重置当前配置删除键盘当前数据，是否继续?", "是", "否"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.acceptTitle.toStdString() + " " + c.message.toStdString());
         setCurLanguage(c.language);
-        QPointer<AlertSheet> alert =
-            c.yesNo ? AlertSheet::askYesNo(&parent_->window, c.messageKey, c.informationKey,
-                                           record_)
-                    : AlertSheet::showMessage(&parent_->window, AlertSheet::Style::warning,
-                                              c.messageKey, c.informationKey, record_);
+        QPointer<AlertSheet> alert = openAlert(c.yesNo, c.messageKey, c.informationKey);
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert.data(), parent_->window.findChild<AlertSheet*>(AlertSheet::kObjectName));
         EXPECT_EQ(alert->message(), c.message);
@@ -124,8 +125,7 @@ TEST_F(AlertSheetTest, TextsComeFromTheCurrentLanguageAndTheMessageIsShownOnce) 
 
 TEST_F(AlertSheetTest, BlocksOnlyItsParentWindowAndLeavesTheCallerRunning) {
     TestWindow other;
-    AlertSheet* alert = AlertSheet::askYesNo(&parent_->window, kTextResetKeyboard,
-                                             kTextResetQuestion, record_);
+    AlertSheet* alert = openAlert(true, kTextResetKeyboard, kTextResetQuestion);
     // open() has returned with the alert up and no answer yet.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
     EXPECT_TRUE(answers_.empty());
@@ -167,18 +167,15 @@ TEST_F(AlertSheetTest, CallbackReceivesTheAnswerOnceAndTheAlertDeletesItself) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         answers_.clear();
-        QPointer<AlertSheet> alert =
-            c.yesNo ? AlertSheet::askYesNo(&parent_->window, kTextResetKeyboard,
-                                           kTextResetQuestion, record_)
-                    : AlertSheet::showMessage(&parent_->window, AlertSheet::Style::information,
-                                              kTextCustomKey, kTextSelectKey, record_);
+        QPointer<AlertSheet> alert = c.yesNo ? openAlert(true, kTextResetKeyboard, kTextResetQuestion)
+                                             : openAlert(false, kTextCustomKey, kTextSelectKey);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
         switch (c.action) {
-            case Action::clickAccept: userClick(alert->acceptButton()); break;
-            case Action::clickReject: userClick(alert->rejectButton()); break;
-            case Action::escape: QTest::keyClick(alert, Qt::Key_Escape); break;
-            case Action::returnKey: QTest::keyClick(alert, Qt::Key_Return); break;
-            case Action::closeWindow: alert->close(); break;
+        case Action::clickAccept: userClick(alert->acceptButton()); break;
+        case Action::clickReject: userClick(alert->rejectButton()); break;
+        case Action::escape: QTest::keyClick(alert, Qt::Key_Escape); break;
+        case Action::returnKey: QTest::keyClick(alert, Qt::Key_Return); break;
+        case Action::closeWindow: alert->close(); break;
         }
         EXPECT_EQ(answers_, std::vector<bool>{c.accepted});
         flushDeletes();
@@ -188,8 +185,7 @@ TEST_F(AlertSheetTest, CallbackReceivesTheAnswerOnceAndTheAlertDeletesItself) {
 }
 
 TEST_F(AlertSheetTest, AlertDestroyedWithItsParentCallsNothing) {
-    QPointer<AlertSheet> alert = AlertSheet::askYesNo(&parent_->window, kTextResetKeyboard,
-                                                      std::nullopt, record_);
+    QPointer<AlertSheet> alert = openAlert(true, kTextResetKeyboard, std::nullopt);
     parent_.reset();
     EXPECT_FALSE(alert);
     EXPECT_TRUE(answers_.empty());

@@ -55,9 +55,7 @@ const QColor kWarningGlyph(Qt::black);
 const QColor kInformationBadge(0x45, 0x49, 0x52);
 const QColor kInformationGlyph(0xe6, 0xe6, 0xe6);
 
-QString uiText(int key) {
-    return QString::fromStdString(languageText(key));
-}
+QString uiText(int key) { return QString::fromStdString(languageText(key)); }
 
 // The round badge beside the message: "!" for a warning, "i" for information.
 class AlertBadge : public QWidget {
@@ -80,8 +78,7 @@ protected:
         glyphFont.setPixelSize(kBadgeGlyphSize);
         painter.setFont(glyphFont);
         painter.setPen(warning ? kWarningGlyph : kInformationGlyph);
-        painter.drawText(rect(), Qt::AlignCenter,
-                         warning ? QStringLiteral("!") : QStringLiteral("i"));
+        painter.drawText(rect(), Qt::AlignCenter, warning ? QStringLiteral("!") : QStringLiteral("i"));
     }
 
 private:
@@ -97,8 +94,8 @@ QPushButton* makeButton(const QString& title, const char* name, QWidget* parent)
 
 }  // namespace
 
-AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message,
-                       const QString& information, QWidget* parent)
+AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message, const QString& information,
+                       QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
 #ifdef Q_OS_MACOS
     setWindowFlag(Qt::Sheet);
@@ -139,8 +136,7 @@ AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message,
     buttonRow->setObjectName(QStringLiteral("alertButtons"));
     buttonRow->setAttribute(Qt::WA_StyledBackground, true);
     auto* buttonLayout = new QHBoxLayout(buttonRow);
-    buttonLayout->setContentsMargins(kBodyMargin, kButtonRowMarginY, kBodyMargin,
-                                     kButtonRowMarginY);
+    buttonLayout->setContentsMargins(kBodyMargin, kButtonRowMarginY, kBodyMargin, kButtonRowMarginY);
     buttonLayout->setSpacing(kButtonSpacing);
     buttonLayout->addStretch();
     // The default button sits on the right, where Return's answer is expected.
@@ -189,8 +185,8 @@ AlertSheet* AlertSheet::showMessage(QWidget* parent, Style style, int messageKey
     return alert;
 }
 
-AlertSheet* AlertSheet::askYesNo(QWidget* parent, int messageKey,
-                                 std::optional<int> informationKey, AnswerHandler onAnswer) {
+AlertSheet* AlertSheet::askYesNo(QWidget* parent, int messageKey, std::optional<int> informationKey,
+                                 AnswerHandler onAnswer) {
     auto* alert = new AlertSheet(Style::warning, Buttons::yesNo, uiText(messageKey),
                                  informationKey ? uiText(*informationKey) : QString(), parent);
     alert->setAnswerHandler(std::move(onAnswer));
@@ -198,13 +194,9 @@ AlertSheet* AlertSheet::askYesNo(QWidget* parent, int messageKey,
     return alert;
 }
 
-QString AlertSheet::message() const {
-    return message_->text();
-}
+QString AlertSheet::message() const { return message_->text(); }
 
-QString AlertSheet::informativeText() const {
-    return information_->text();
-}
+QString AlertSheet::informativeText() const { return information_->text(); }
 
 void AlertSheet::showEvent(QShowEvent* event) {
     if (const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
