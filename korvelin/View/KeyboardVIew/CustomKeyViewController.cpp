@@ -18,7 +18,7 @@
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 std::int64_t customKeyValue = 0;
 std::int64_t customKeyProfile = 0;
@@ -448,5 +448,5 @@ void CustomKeyViewController::customKeyWindowClose() {
         return;
     }
     closePosted_ = true;
-    center_->post(keypage::kCustomKeywindowCloseDid);
+    center_->post(notify::kCustomKeywindowCloseDid);
 }
