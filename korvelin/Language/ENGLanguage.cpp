@@ -6,6 +6,7 @@ constexpr LanguageText kTexts[] = {
     {1, ""},
     {2, "YES"},
     {3, "NO"},
+    {4, "OK"},
     {30, "1KORVELIN"},
     {67, "Configuration File 1"},
     {68, "Configuration File 2"},

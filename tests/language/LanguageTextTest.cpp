@@ -39,6 +39,9 @@ TEST(LanguageText, LookupAndFallbacks) {
         {2052, 2, "是"},
         {2052, 3, "否"},
         {1028, 2, "是"},
+        {1033, 4, "OK"},
+        {2052, 4, "确定"},
+        {1028, 4, "確定"},
         {1041, 2, "YES"},
         {1033, 1, ""},
         {1033, 235, "ENG"},  // between the two ranges

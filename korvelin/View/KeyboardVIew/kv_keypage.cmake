@@ -29,4 +29,4 @@ add_library(kv_keypage STATIC
 set_target_properties(kv_keypage PROPERTIES AUTOMOC ON)
 target_include_directories(kv_keypage PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_keypage PUBLIC kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_input Qt6::Widgets)
+  kv_downloads kv_input kv_alert Qt6::Widgets)
