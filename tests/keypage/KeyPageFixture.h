@@ -22,6 +22,7 @@
 #include "Helper/NotificationCenter.h"
 #include "Helper/Sleeper.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/control/KeyItem.h"
 #include "VirtualConfigKeyboard.h"
 
 // The application object made by the test program's main.
@@ -78,6 +79,10 @@ inline void mouseClick(QWidget* w, QPointF p) {
     mouseMove(w, p);
     mousePress(w, p);
     mouseRelease(w, p);
+}
+// A click at `p` in a key item's own coordinates, sent to the widget that paints the item.
+inline void mouseClick(const KeyItem* item, QPointF p) {
+    mouseClick(item->owner(), QPointF(item->geometry().topLeft()) + p);
 }
 
 // Pauses of the transport are counted, never waited for.

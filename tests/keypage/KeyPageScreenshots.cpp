@@ -60,7 +60,13 @@ public:
     void menu(MenuItem* (KeyMenuWindowController::*row)() const) {
         click((page_.keyPage().keyboardKeyMenu->*row)(), QPointF(5, 5));
     }
-    void pick(int cell) { click(page_.keyPage().customkey_funcctrl->cell(cell), QPointF(4, 4)); }
+    // Clicks a picker cell; then the pointer moves on, so the picker loses its hovered cell.
+    void pick(int cell) {
+        const KeyFuncView* item = page_.keyPage().customkey_funcctrl->cell(cell);
+        click(item->owner(), QPointF(item->geometry().topLeft()) + QPointF(4, 4));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(item->owner(), &leave);
+    }
     CustomKeyViewController* openCustom(int layoutIndex) {
         clickKey(layoutIndex);
         menu(&KeyMenuWindowController::menuitem_customkey);

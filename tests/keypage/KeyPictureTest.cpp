@@ -1,9 +1,12 @@
-// The key picture, the function picker and the small widgets that post the key page's
-// notifications.
+// The key picture and the base of keyboard pictures, the function picker, and the small
+// widgets that post the key page's notifications.
 
+#include <QPainter>
 #include <QPixmap>
 #include <QPointF>
 #include <QVariantMap>
+
+#include <string>
 
 #include "KeyPageFixture.h"
 #include "Language/LanguageText.h"
@@ -11,6 +14,7 @@
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/KeyboardPicture.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 constexpr int kQ = 29;  // layout indices
 constexpr int kW = 30;
+constexpr int kE = 31;
 constexpr int kSpace = 74;
 
 class KeyPicture : public ::testing::Test {
@@ -146,8 +151,12 @@ TEST_F(KeyPicture, RebuildKeepsHoveredAndSelectedKeys) {
     EXPECT_EQ(view->selectKeyItem(), kQ);
     EXPECT_EQ(view->hoverKeyItem(), kW);
     EXPECT_TRUE(view->keyView(kQ)->isSelect());
-    EXPECT_EQ(view->findChildren<KeyView*>().size(), 81);
-    EXPECT_EQ(view->findChildren<SelectKeyView*>().size(), 81);
+    // One item of each layer per key, the old ones gone; no widget per key.
+    EXPECT_NE(view->keyView(80), nullptr);
+    EXPECT_NE(view->selectKeyView(80), nullptr);
+    EXPECT_EQ(view->keyView(81), nullptr);
+    EXPECT_EQ(view->selectKeyView(81), nullptr);
+    EXPECT_TRUE(view->findChildren<QWidget*>().isEmpty());
 }
 
 TEST_F(KeyPicture, KeysShowThroughTheImageUnderAStyledPage) {
@@ -164,6 +173,78 @@ TEST_F(KeyPicture, KeysShowThroughTheImageUnderAStyledPage) {
     };
     EXPECT_EQ(colourAt(kW), QColor(Qt::white));
     EXPECT_EQ(colourAt(kQ), QColor(202, 81, 0));
+}
+
+// A picture built on the base alone: every key but W filled blue, and a log of the hover hooks
+// with the hovered key each one saw.
+class ProbePicture : public KeyboardPicture {
+public:
+    explicit ProbePicture(const QPixmap& image) {
+        setHoverTracking(true);
+        buildPicture(1, image, buildKeyboardKeyList());
+    }
+    std::vector<std::string> hooks;
+
+protected:
+    QColor keyFillColor(int layoutIndex) const override {
+        return layoutIndex == kW ? QColor() : QColor(Qt::blue);
+    }
+    void hoverLeftKey(int layoutIndex) override { log("left", layoutIndex); }
+    void hoverEnteredKey(int layoutIndex) override { log("entered", layoutIndex); }
+
+private:
+    void log(const char* what, int layoutIndex) {
+        hooks.push_back(std::string(what) + " " + std::to_string(layoutIndex) + " hovered " +
+                        std::to_string(hoverKeyItem()));
+    }
+};
+
+TEST(KeyboardPictureBase, FillsShowThroughTheImageAndMarksLieOverIt) {
+    keyPageTestApplication();
+    QWidget page;
+    page.setStyleSheet("background: #26282d;");
+    // Transparent but for an opaque green patch over E.
+    QPixmap image(800, 250);
+    image.fill(Qt::transparent);
+    {
+        const ProbePicture areas(image);  // for the key areas only
+        QPainter painter(&image);
+        painter.fillRect(areas.keyRectInView(kE), Qt::green);
+    }
+    auto* picture = new ProbePicture(image);
+    picture->setParent(&page);
+    picture->selectKeyView(kE)->setKeyCheck(true);
+    ASSERT_EQ(picture->size(), QSize(800, 250));
+
+    const QImage shot = picture->grab().toImage();
+    const auto colourAt = [&](QPoint p) { return QColor(shot.pixel(p)); };
+    const auto centre = [&](int index) { return picture->keyRectInView(index).center().toPoint(); };
+    EXPECT_EQ(colourAt(centre(kQ)), QColor(Qt::blue));   // fill under a transparent key area
+    EXPECT_NE(colourAt(centre(kW)), QColor(Qt::blue));   // no fill
+    EXPECT_EQ(colourAt(centre(kE)), QColor(Qt::green));  // the image lies over the fill
+    // E's check mark lies over the image, on the edge of the key's area only.
+    const QRect e = picture->selectKeyView(kE)->geometry();
+    EXPECT_EQ(colourAt(e.topLeft() + QPoint(1, 0)), QColor(202, 81, 0));
+    EXPECT_TRUE(picture->findChildren<QWidget*>().isEmpty());
+}
+
+TEST(KeyboardPictureBase, HoverHooksReportLeavingBeforeEntering) {
+    keyPageTestApplication();
+    QPixmap image(800, 250);
+    image.fill(Qt::transparent);
+    ProbePicture picture(image);
+    const auto centre = [&](int index) { return picture.keyRectInView(index).center(); };
+    const QRectF q = picture.keyRectInView(kQ);
+    mouseMove(&picture, centre(kQ));
+    mouseMove(&picture, centre(kQ) + QPointF(2, 2));  // same key: no hook
+    mouseMove(&picture, centre(kW));
+    mouseMove(&picture, {q.right() + 0.5, q.center().y()});  // margin
+    mouseMove(&picture, centre(kW));
+    const std::vector<std::string> expected = {
+        "entered 29 hovered 29", "left 29 hovered -1", "entered 30 hovered 30",
+        "left 30 hovered -1",    "entered 30 hovered 30",
+    };
+    EXPECT_EQ(picture.hooks, expected);
 }
 
 class FunctionPicker : public ::testing::Test {
@@ -233,6 +314,49 @@ TEST_F(FunctionPicker, MenuRowsAndButtonsPostTheirIds) {
     EXPECT_EQ(defaults.posts[0].name, keypage::kSelectButtonAction);
     EXPECT_EQ(defaults.posts[0].object.toInt(), 1);
     EXPECT_EQ(defaults.posts[1].name, keypage::kTextButtonAction);
+}
+
+TEST_F(FunctionPicker, HoverFollowsTheMouseAndAPressedCellPostsWhereverTheReleaseLands) {
+    CustomKeyFuncView picker(nullptr, &center);
+    const auto centre = [&](int index) { return QRectF(picker.cell(index)->geometry()).center(); };
+    const auto hovered = [&] {
+        std::vector<int> cells;
+        for (int i = 0; i < static_cast<int>(picker.customkey_array().size()); ++i) {
+            if (picker.cell(i)->isHover()) {
+                cells.push_back(i);
+            }
+        }
+        return cells;
+    };
+    constexpr int kEsc = 0, kF1 = 1;
+    mouseMove(&picker, centre(kEsc));
+    EXPECT_EQ(hovered(), std::vector<int>{kEsc});
+
+    // With the button held the hover stays on the pressed cell, as Qt holds back enter and
+    // leave during a press; the release posts the pressed cell and hovers the one under it.
+    mousePress(&picker, centre(kEsc));
+    QMouseEvent drag(QEvent::MouseMove, centre(kF1), picker.mapToGlobal(centre(kF1)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&picker, &drag);
+    EXPECT_EQ(hovered(), std::vector<int>{kEsc});
+    mouseRelease(&picker, centre(kF1));
+    EXPECT_EQ(hovered(), std::vector<int>{kF1});
+    ASSERT_EQ(recorder.posts.size(), 1u);
+    EXPECT_EQ(recorder.posts[0].object.toMap().value("key_code").toInt(),
+              picker.cell(kEsc)->key_code());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&picker, &leave);
+    EXPECT_TRUE(hovered().empty());
+
+    // A press between cells picks nothing, wherever the release lands.
+    const QRect esc = picker.cell(kEsc)->geometry();
+    const QPointF margin(esc.left() + esc.width() + 0.5, esc.center().y());
+    EXPECT_EQ(picker.cellIndexAt(margin), -1);
+    mousePress(&picker, margin);
+    mouseRelease(&picker, centre(kF1));
+    EXPECT_EQ(recorder.posts.size(), 1u);
+    EXPECT_TRUE(picker.findChildren<QWidget*>().isEmpty());
 }
 
 }  // namespace

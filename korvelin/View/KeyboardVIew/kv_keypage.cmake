@@ -1,6 +1,9 @@
 # kv_keypage: the key page's widgets and windows - key picture, function picker, key menu,
 # tool-tip, layer and Fn switch buttons, and the custom-function window.
 add_library(kv_keypage STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/control/KeyItem.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPicture.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyView.h
   ${CMAKE_CURRENT_LIST_DIR}/control/SelectKeyView.cpp

@@ -1,27 +1,45 @@
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QVariantMap>
 
-#include "View/KeyboardVIew/control/KeyFuncView.h"
+#include "Helper/NotificationCenter.h"
+#include "View/KeyboardVIew/control/KeyPageNotifications.h"
 
 namespace {
 const QColor kPickerBackground(38, 40, 46);
 const QColor kPickerEdge(60, 63, 71);
 constexpr qreal kCornerRadius = 8.0;
 constexpr qreal kPanelMargin = 8.0;
+
+// Half-open on both axes, as a widget of that geometry receives the mouse: a point on the
+// margin between two cells lies in neither.
+bool containsPoint(const QRect& area, QPointF point) {
+    return point.x() >= area.left() && point.x() < area.left() + area.width() &&
+           point.y() >= area.top() && point.y() < area.top() + area.height();
+}
 }  // namespace
 
 CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center)
-    : QWidget(parent), customkey_array_(buildCustomKeyFuncList()) {
+    : QWidget(parent),
+      center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
+      customkey_array_(buildCustomKeyFuncList()) {
     setObjectName(QStringLiteral("CustomKeyFuncView"));
     setFixedSize(static_cast<int>(kCustomKeyFuncViewWidth), static_cast<int>(kCustomKeyFuncViewHeight));
+    setMouseTracking(true);
+    cells_.reserve(customkey_array_.size());
+    QRectF keys;
     for (const keyFunc& key : customkey_array_) {
-        auto* view = new KeyFuncView(QString::fromStdString(key.keyname),
-                                     QString::fromStdString(key.key_icon), key.key_code, this,
-                                     center);
-        view->setGeometry(keyRectInView(key.index).toRect());
-        cells_.append(view);
+        const QRectF area = keyRectInView(key.index);
+        cells_.emplace_back(this, area.toRect(), QString::fromStdString(key.keyname),
+                            QString::fromStdString(key.key_icon), key.key_code);
+        keys = keys.united(area);
     }
+    // The panel covers the keys only: the rows above them are left to whatever lies behind.
+    panel_ = keys.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin)
+                 .intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 QRectF CustomKeyFuncView::keyRectInView(int index) const {
@@ -32,20 +50,37 @@ QRectF CustomKeyFuncView::keyRectInView(int index) const {
     return QRectF(r.x, kCustomKeyFuncViewHeight - r.y - r.height, r.width, r.height);
 }
 
-KeyFuncView* CustomKeyFuncView::cell(int index) const {
-    return index >= 0 && index < cells_.size() ? cells_[index].data() : nullptr;
+KeyFuncView* CustomKeyFuncView::cell(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < cells_.size()
+               ? &cells_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+const KeyFuncView* CustomKeyFuncView::cell(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < cells_.size()
+               ? &cells_[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+int CustomKeyFuncView::cellIndexAt(QPointF point) const {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (containsPoint(cells_[i].geometry(), point)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 void CustomKeyFuncView::clearSelection() {
-    for (const auto& view : cells_) {
-        view->setSelect(false);
+    for (KeyFuncView& view : cells_) {
+        view.setSelect(false);
     }
 }
 
 bool CustomKeyFuncView::selectKeyCode(int keyCode) {
-    for (const auto& view : cells_) {
-        if (view->key_code() == keyCode) {
-            view->setSelect(true);
+    for (KeyFuncView& view : cells_) {
+        if (view.key_code() == keyCode) {
+            view.setSelect(true);
             return true;
         }
     }
@@ -53,25 +88,67 @@ bool CustomKeyFuncView::selectKeyCode(int keyCode) {
 }
 
 int CustomKeyFuncView::selectedIndex() const {
-    for (int i = 0; i < cells_.size(); ++i) {
-        if (cells_[i]->isSelect()) {
-            return i;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].isSelect()) {
+            return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-void CustomKeyFuncView::paintEvent(QPaintEvent*) {
+void CustomKeyFuncView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kPickerEdge, 1.0));
     painter.setBrush(kPickerBackground);
-    // The panel covers the keys only: the rows above them are left to whatever lies behind.
-    QRectF keys;
-    for (int i = 0; i < cells_.size(); ++i) {
-        keys = keys.united(keyRectInView(i));
+    painter.drawRoundedRect(panel_, kCornerRadius, kCornerRadius);
+    const QRect dirty = event->rect();
+    for (const KeyFuncView& view : cells_) {
+        if (view.geometry().intersects(dirty)) {
+            view.paint(painter);
+        }
     }
-    const QRectF panel = keys.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin)
-                             .intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.drawRoundedRect(panel, kCornerRadius, kCornerRadius);
+}
+
+void CustomKeyFuncView::setHoverCell(int index) {
+    if (index == hoverCell_) {
+        return;
+    }
+    if (KeyFuncView* left = cell(hoverCell_)) {
+        left->setHover(false);
+    }
+    hoverCell_ = index;
+    if (KeyFuncView* entered = cell(hoverCell_)) {
+        entered->setHover(true);
+    }
+}
+
+void CustomKeyFuncView::mouseMoveEvent(QMouseEvent* event) {
+    // While a button is held the hover stays put, as Qt holds back enter and leave events
+    // during a press.
+    if (event->buttons() == Qt::NoButton) {
+        setHoverCell(cellIndexAt(event->position()));
+    }
+}
+
+void CustomKeyFuncView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHoverCell(-1);
+}
+
+void CustomKeyFuncView::mousePressEvent(QMouseEvent* event) {
+    pressedCell_ = event->button() == Qt::LeftButton ? cellIndexAt(event->position()) : -1;
+}
+
+void CustomKeyFuncView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const KeyFuncView* pressed = cell(pressedCell_);
+    pressedCell_ = -1;
+    setHoverCell(cellIndexAt(event->position()));
+    if (pressed != nullptr) {
+        center_->post(keypage::kCustomKeyFuncAction,
+                      QVariantMap{{QStringLiteral("key_code"), pressed->key_code()}});
+    }
 }

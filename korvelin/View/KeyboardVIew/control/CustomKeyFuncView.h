@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QPointer>
+#include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <vector>
@@ -12,16 +12,22 @@
 class NotificationCenter;
 
 // The function picker: a full-size keyboard (770 x 338 points) of KeyFuncView cells from which
-// the key that a keyboard key is to send is picked. At most one cell is marked selected.
+// the key that a keyboard key is to send is picked; one widget paints every cell. The cell
+// under the mouse shows its hover border; while a button is held the hovered cell stays as it
+// was at the press. Releasing the left button after a left press on a cell (wherever the
+// release lands) posts "customKeyFuncAction" with {"key_code": that cell's key code}. At most
+// one cell is marked selected.
 class CustomKeyFuncView : public QWidget {
     Q_OBJECT
 
 public:
+    // `center`: where notifications go (nullptr: the default centre).
     explicit CustomKeyFuncView(QWidget* parent = nullptr, NotificationCenter* center = nullptr);
 
     const std::vector<keyFunc>& customkey_array() const { return customkey_array_; }
     // The cell of list position `index`; nullptr outside the list.
-    KeyFuncView* cell(int index) const;
+    KeyFuncView* cell(int index);
+    const KeyFuncView* cell(int index) const;
 
     // Clears every cell's selection mark.
     void clearSelection();
@@ -32,11 +38,23 @@ public:
 
     // A key's area in widget coordinates (top-left origin).
     QRectF keyRectInView(int index) const;
+    // List position of the cell under `point` (widget coordinates); -1 for none.
+    int cellIndexAt(QPointF point) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void setHoverCell(int index);
+
+    NotificationCenter* center_;
     std::vector<keyFunc> customkey_array_;
-    QList<QPointer<KeyFuncView>> cells_;
+    std::vector<KeyFuncView> cells_;
+    QRectF panel_;  // the drawn panel: the keys' bounds and a margin
+    int hoverCell_ = -1;
+    int pressedCell_ = -1;
 };

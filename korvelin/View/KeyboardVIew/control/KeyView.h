@@ -1,32 +1,27 @@
 #pragma once
 
-#include <QWidget>
+#include <QColor>
 
-// One key of a key picture, drawn under the keyboard image (whose key areas are transparent):
-// orange while hovered, selected or carrying an assignment, white otherwise. The picture
-// decides hover and selection; the view only paints its state.
-class KeyView : public QWidget {
-    Q_OBJECT
+#include "View/KeyboardVIew/control/KeyItem.h"
 
+// One key of the key picture, painted under the keyboard image (whose key areas are
+// transparent): orange while hovered, selected or carrying an assignment, white otherwise. The
+// picture decides hover and selection; the item holds the state and gives the colour.
+class KeyView : public KeyItem {
 public:
-    explicit KeyView(QWidget* parent = nullptr);
+    KeyView(QWidget* owner, const QRect& geometry) : KeyItem(owner, geometry) {}
 
     bool isHover() const { return isHover_; }
     bool isSelect() const { return isSelect_; }
     bool isMacro() const { return isMacro_; }
-    void setHover(bool on);
-    void setSelect(bool on);
-    void setMacro(bool on);
+    void setHover(bool on) { setFlag(isHover_, on); }
+    void setSelect(bool on) { setFlag(isSelect_, on); }
+    void setMacro(bool on) { setFlag(isMacro_, on); }
 
-    // The colour the view paints now.
+    // The colour the key's area is painted in now.
     QColor backgroundColor() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void setFlag(bool& flag, bool on);
-
     bool isHover_ = false;
     bool isSelect_ = false;
     bool isMacro_ = false;

@@ -9,37 +9,22 @@ namespace {
 constexpr qreal kDash = 3.0;
 constexpr qreal kGap = 1.0;
 constexpr qreal kHoverPenWidth = 2.0;
+constexpr qreal kHoverCornerRadius = 2.5;
 }  // namespace
 
-SelectKeyView::SelectKeyView(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void SelectKeyView::setKeyCheck(bool on) {
-    if (keyCheck_ != on) {
-        keyCheck_ = on;
-        update();
-    }
-}
-
-void SelectKeyView::setKeyHover(bool on) {
-    if (keyHover_ != on) {
-        keyHover_ = on;
-        update();
-    }
-}
-
-void SelectKeyView::paintEvent(QPaintEvent*) {
+void SelectKeyView::paint(QPainter& painter) const {
     if (!keyCheck_ && !keyHover_) {
         return;
     }
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(Qt::NoBrush);
+    // Strokes on the half-pixel lines just inside the key's pixels stay sharp and inside it.
+    const QRectF area = QRectF(geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (keyHover_) {
-        QPen pen(keypage::highlightOrange(), kHoverPenWidth);
-        painter.setPen(pen);
-        painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+        painter.setPen(QPen(keypage::highlightOrange(), kHoverPenWidth));
+        painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kHoverCornerRadius,
+                                kHoverCornerRadius);
     }
     if (keyCheck_) {
         QPen pen(keypage::highlightOrange(), 1.0);
@@ -47,4 +32,5 @@ void SelectKeyView::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         painter.drawRect(area);
     }
+    painter.restore();
 }

@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QWidget>
+#include "View/KeyboardVIew/control/KeyItem.h"
+
+class QPainter;
 
 // The layer of one key over the keyboard image: a thin orange outline while the mouse is over
 // the key (keyHover) and a dashed orange rectangle (dash 3, gap 1) while the key is checked
 // (keyCheck).
-class SelectKeyView : public QWidget {
-    Q_OBJECT
-
+class SelectKeyView : public KeyItem {
 public:
-    explicit SelectKeyView(QWidget* parent = nullptr);
+    SelectKeyView(QWidget* owner, const QRect& geometry) : KeyItem(owner, geometry) {}
 
     bool keyCheck() const { return keyCheck_; }
     bool keyHover() const { return keyHover_; }
-    void setKeyCheck(bool on);
-    void setKeyHover(bool on);
+    void setKeyCheck(bool on) { setFlag(keyCheck_, on); }
+    void setKeyHover(bool on) { setFlag(keyHover_, on); }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Draws the marks the key has now inside its area; the painter's state is kept.
+    void paint(QPainter& painter) const;
 
 private:
     bool keyCheck_ = false;

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <vector>
+
+#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/SelectKeyView.h"
+
+class QPainter;
+
+// Base of the keyboard pictures (the key page's KeyboardView, the lighting pictures): ONE widget
+// that paints the keyboard image and all of its keys. Keys are lightweight items (KeyItem), never
+// widgets; a change of an item repaints that key's area only.
+//
+// It holds the picture's image, its key list (KeyData: rectangles in points, origin at the
+// picture's bottom-left, as built by Layout/KeyListBuilder.h) and its selection layer: one
+// SelectKeyView per key, over the image (hover outline, dashed check mark). Subclasses add the
+// items under the image that suit them (KeyView for the key page, a colour item for lighting)
+// and build them in their own build step after buildPicture.
+//
+// Painting (paintEvent), limited to the keys that meet the area being repainted:
+//   1. keyFillColor(i) fills key i's area        - under the image; the image's key areas are
+//                                                   transparent, so the fills show through;
+//   2. the image, at the widget's origin;
+//   3. paintKeyOverlay(painter, i) for key i      - over the image.
+//
+// Mouse: with hover tracking on (setHoverTracking) and the picture built (isEvent), every mouse
+// move, with or without a button held, keeps hoverKeyItem() on the first key under the pointer
+// (-1 on the margins between keys and outside them). A change is reported as hoverLeftKey (the
+// old key, with hoverKeyItem() already -1) and then hoverEnteredKey (the new key, with
+// hoverKeyItem() already on it). Leaving the widget, presses, releases and drags are left to the
+// subclasses; a subclass that handles mouseMoveEvent itself calls this class's handler to keep
+// the tracking.
+class KeyboardPicture : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit KeyboardPicture(QWidget* parent = nullptr);
+
+    // The type given at the last build (the key page builds with 1); 0 before.
+    int keyboardType() const { return keyboardType_; }
+    int deviceType() const { return 0; }
+    // Layout index of the key under the mouse and of the last chosen key; -1 for none. Both
+    // survive a rebuild.
+    int hoverKeyItem() const { return hoverKeyItem_; }
+    int selectKeyItem() const { return selectKeyItem_; }
+    // Mouse handling is active: false until the first build, then true.
+    bool isEvent() const { return isEvent_; }
+    // True once an image has been set by a build.
+    bool bCreateImageView() const { return bCreateImageView_; }
+    const QPixmap& kbImage() const { return image_; }
+    // A picture's meaning of custom mode is its own (see the subclass); false at first.
+    bool customMode() const { return customMode_; }
+    void setCustomMode(bool on) { customMode_ = on; }
+
+    // The key list. The under-image items (kbKeyArrayHover) and the selection items and
+    // assignment texts (kbKeyArraySelect) both follow this one list, position for position.
+    const std::vector<KeyData>& kbKeyArrayHover() const { return keys_; }
+    const std::vector<KeyData>& kbKeyArraySelect() const { return keys_; }
+    int keyCount() const { return static_cast<int>(keys_.size()); }
+
+    // The key's selection item; nullptr for a position outside the list.
+    SelectKeyView* selectKeyView(int layoutIndex);
+    const SelectKeyView* selectKeyView(int layoutIndex) const;
+
+    // Layout index of the first key, in list order, containing `point` (widget coordinates,
+    // top-left origin); -1 when the point lies in no key (on a margin between keys, outside).
+    int keyIndexAt(QPointF point) const;
+    // A key's area in widget coordinates (top-left origin); empty outside the list.
+    QRectF keyRectInView(int layoutIndex) const;
+
+protected:
+    // Replaces the image, the key list and the selection items (all unmarked) and repaints the
+    // whole picture; the widget takes the image's size (a null image keeps the size). Sets the
+    // type and isEvent; hoverKeyItem and selectKeyItem are kept as they are.
+    void buildPicture(int type, const QPixmap& image, const std::vector<KeyData>& keys);
+
+    bool validIndex(int layoutIndex) const {
+        return layoutIndex >= 0 && layoutIndex < keyCount();
+    }
+    // The list for subclasses that change the keys' texts.
+    std::vector<KeyData>& keyList() { return keys_; }
+    // Set the fields without any hook or repaint.
+    void setHoverKeyItem(int layoutIndex) { hoverKeyItem_ = layoutIndex; }
+    void setSelectKeyItem(int layoutIndex) { selectKeyItem_ = layoutIndex; }
+    // Turns hover tracking (and Qt's mouse tracking) on or off; off at first.
+    void setHoverTracking(bool on);
+
+    // Schedules a repaint of one key's area (nothing outside the list).
+    void updateKey(int layoutIndex);
+
+    // --- Hooks -------------------------------------------------------------------------------
+    // Colour of key `layoutIndex`'s area under the image. An invalid QColor (the default)
+    // leaves the area unpainted.
+    virtual QColor keyFillColor(int layoutIndex) const;
+    // Paints over the image on key `layoutIndex` (its area: keyRectInView, or the items'
+    // geometry); must leave the painter's state as it found it. Default: the key's selection
+    // item (SelectKeyView::paint).
+    virtual void paintKeyOverlay(QPainter& painter, int layoutIndex) const;
+    // Hover tracking moved off / onto a key (see the class comment). Default: nothing.
+    virtual void hoverLeftKey(int layoutIndex);
+    virtual void hoverEnteredKey(int layoutIndex);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap image_;
+    std::vector<KeyData> keys_;
+    std::vector<SelectKeyView> selectViews_;
+    int keyboardType_ = 0;
+    int hoverKeyItem_ = -1;
+    int selectKeyItem_ = -1;
+    bool isEvent_ = false;
+    bool bCreateImageView_ = false;
+    bool customMode_ = false;
+    bool hoverTracking_ = false;
+};
