@@ -1,0 +1,138 @@
+#include "View/KeyboardVIew/control/KeyboardUserLightView.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "View/KeyboardVIew/control/FrameSelectView.h"
+
+KeyboardUserLightView::KeyboardUserLightView(QWidget* parent) : KeyboardPicture(parent) {
+    setObjectName(QStringLiteral("KeyboardUserLightView"));
+    setHoverTracking(true);
+}
+
+void KeyboardUserLightView::build(int type, const QPixmap& kb_image,
+                                  const std::vector<KeyData>& keyArray) {
+    buildPicture(type, kb_image, keyArray);
+    keyColorViews_.clear();
+    keyColorViews_.reserve(keyArray.size());
+    for (int i = 0; i < keyCount(); ++i) {
+        keyColorViews_.emplace_back(this, keyRectInView(i).toRect());
+    }
+    if (frameSelectView_ == nullptr) {
+        frameSelectView_ = new FrameSelectView(this);
+    }
+    frameSelectView_->setGeometry(QRect());
+    frameSelectView_->raise();
+    frameSelectView_->show();
+}
+
+const KeyColorView* KeyboardUserLightView::keyColorView(int layoutIndex) const {
+    return validIndex(layoutIndex) ? &keyColorViews_[static_cast<std::size_t>(layoutIndex)]
+                                   : nullptr;
+}
+
+std::vector<int> KeyboardUserLightView::checkedKeys() const {
+    std::vector<int> checked;
+    for (int i = 0; i < keyCount(); ++i) {
+        if (selectKeyView(i)->keyCheck()) {
+            checked.push_back(i);
+        }
+    }
+    return checked;
+}
+
+void KeyboardUserLightView::setKeyColor(int layoutIndex, const QColor& color) {
+    if (validIndex(layoutIndex)) {
+        keyColorViews_[static_cast<std::size_t>(layoutIndex)].setBackgroundColor(color);
+    }
+}
+
+void KeyboardUserLightView::resetKeyColor() {
+    for (KeyColorView& view : keyColorViews_) {
+        view.setBackgroundColor(Qt::black);
+    }
+    setAllChecks(false);
+}
+
+void KeyboardUserLightView::setCheckItemColor(const QColor& color) {
+    for (int i = 0; i < keyCount(); ++i) {
+        if (i == selectKeyItem() || selectKeyView(i)->keyCheck()) {
+            setKeyColor(i, color);
+        }
+    }
+}
+
+void KeyboardUserLightView::setAllChecks(bool on) {
+    for (int i = 0; i < keyCount(); ++i) {
+        selectKeyView(i)->setKeyCheck(on);
+    }
+}
+
+QColor KeyboardUserLightView::keyFillColor(int layoutIndex) const {
+    return keyColorViews_[static_cast<std::size_t>(layoutIndex)].backgroundColor();
+}
+
+void KeyboardUserLightView::hoverLeftKey(int layoutIndex) {
+    selectKeyView(layoutIndex)->setKeyHover(false);
+}
+
+void KeyboardUserLightView::hoverEnteredKey(int layoutIndex) {
+    selectKeyView(layoutIndex)->setKeyHover(true);
+}
+
+void KeyboardUserLightView::leaveEvent(QEvent* event) {
+    KeyboardPicture::leaveEvent(event);
+    if (validIndex(hoverKeyItem())) {
+        selectKeyView(hoverKeyItem())->setKeyHover(false);
+    }
+    setHoverKeyItem(-1);
+}
+
+void KeyboardUserLightView::mousePressEvent(QMouseEvent* event) {
+    if (!isEvent() || event->button() != Qt::LeftButton) {
+        return;
+    }
+    pressed_ = true;
+    ptMouseDown_ = event->position();
+    const int pressedKey = keyIndexAt(ptMouseDown_);
+    if (pressedKey != -1) {
+        setSelectKeyItem(pressedKey);
+    }
+    if (!validIndex(selectKeyItem())) {
+        return;
+    }
+    const bool shift = shiftHeld_ && shiftHeld_();
+    if (!shift) {
+        setAllChecks(false);
+    }
+    selectKeyView(selectKeyItem())->setKeyCheck(true);
+}
+
+void KeyboardUserLightView::mouseMoveEvent(QMouseEvent* event) {
+    KeyboardPicture::mouseMoveEvent(event);
+    if (!isEvent() || !pressed_ || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    const QPointF point = event->position();
+    const auto dx = static_cast<float>(point.x() - ptMouseDown_.x());
+    const auto dy = static_cast<float>(point.y() - ptMouseDown_.y());
+    if (std::fabs(dx) <= kBandThreshold && std::fabs(dy) <= kBandThreshold) {
+        return;
+    }
+    frameSelect_ = QRectF(std::min(point.x(), ptMouseDown_.x()), std::min(point.y(), ptMouseDown_.y()),
+                          std::fabs(dx), std::fabs(dy));
+    frameSelectView_->setGeometry(frameSelect_.toRect());
+    for (int i = 0; i < keyCount(); ++i) {
+        selectKeyView(i)->setKeyCheck(keyRectInView(i).intersects(frameSelect_));
+    }
+}
+
+void KeyboardUserLightView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!isEvent() || event->button() != Qt::LeftButton) {
+        return;
+    }
+    pressed_ = false;
+    frameSelectView_->setGeometry(QRect());
+}
