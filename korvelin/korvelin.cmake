@@ -3,10 +3,10 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
   ${CMAKE_CURRENT_LIST_DIR}/resources/KorvelinImages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resources/LightImages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resources/LightImages.h
   ${CMAKE_CURRENT_LIST_DIR}/View/MainView/MainWindowController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/MainView/MainWindowController.h
-  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/PageListTable.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/PageListTable.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUI.cpp
@@ -31,7 +31,7 @@ add_library(kv_app STATIC
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_keypage Qt6::Widgets)
+  kv_downloads kv_keypage kv_lightwidgets Qt6::Widgets)
 
 add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(korvelin PRIVATE kv_app vkb_config)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 
+#include "resources/LightImages.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 
@@ -243,6 +244,9 @@ QPixmap drawImage(const QString& name) {
     }
     if (name == QLatin1String("Quorvane Z4-Bar")) {
         return QPixmap::fromImage(trayIcon());
+    }
+    if (QPixmap lighting = lightingImage(name); !lighting.isNull()) {
+        return lighting;
     }
     if (name.startsWith(kPagePrefix)) {
         QString page = name.mid(kPagePrefix.size());

@@ -12,6 +12,7 @@
 //   "icon_menu_<page>" and "icon_menu_<page>_check" for the pages home, customkey, macro,
 //                                  light, userlight, config: page buttons, normal and highlighted
 //   "Quorvane Z4-Bar"              status-area icon
+//   the lighting pages' images     see LightImages.h
 // An unknown name gives a null pixmap.
 QPixmap korvelinImage(const QString& name);
 

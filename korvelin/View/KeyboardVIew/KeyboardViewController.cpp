@@ -20,6 +20,7 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 
 bool g_show_homepage = true;
@@ -71,9 +72,7 @@ void KeyboardViewController::viewDidAppear() {
     initHIDDevice();
 }
 
-void KeyboardViewController::viewDidDisappear() {
-    // The shared colour panel belongs to the lighting pages; nothing is open without them.
-}
+void KeyboardViewController::viewDidDisappear() { ColorPanel::closeShared(this); }
 
 void KeyboardViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

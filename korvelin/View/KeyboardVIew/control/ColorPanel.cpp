@@ -1,0 +1,88 @@
+#include "View/KeyboardVIew/control/ColorPanel.h"
+
+#include <QColorDialog>
+#include <QWidget>
+
+#include "View/KeyboardVIew/control/Palette.h"
+
+namespace {
+
+const QString kPanelObjectName = QStringLiteral("sharedColorPanel");
+
+QString panelStyle() {
+    const QString surface = palette::controlSurface().name();
+    const QString text = palette::text().name();
+    const QString frame = palette::frame().name();
+    const QString orange = palette::highlightOrange().name();
+    return QStringLiteral(
+               "QColorDialog { background: %1; }"
+               "QColorDialog QWidget { color: %2; }"
+               "QLabel { background: transparent; }"
+               "QLineEdit, QSpinBox { background: %3; color: %2; border: 1px solid %4;"
+               " border-radius: 3px; padding: 1px 3px; selection-background-color: %5; }"
+               "QPushButton { background: %3; color: %2; border: 1px solid %4; border-radius: 3px;"
+               " padding: 3px 10px; }"
+               "QPushButton:hover { border-color: %5; }"
+               "QPushButton:pressed { background: %5; }")
+        .arg(palette::pageBackground().name(), text, surface, frame, orange);
+}
+
+ColorPanel* existingPanel(QWidget& window) {
+    return window.findChild<ColorPanel*>(kPanelObjectName, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+ColorPanel::ColorPanel(QWidget& window) : QObject(&window) {
+    setObjectName(kPanelObjectName);
+    dialog_ = new QColorDialog(&window);
+    dialog_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    dialog_->setModal(false);
+    dialog_->setWindowModality(Qt::NonModal);
+    dialog_->setWindowFlag(Qt::Tool, true);
+    dialog_->setStyleSheet(panelStyle());
+    connect(dialog_, &QColorDialog::currentColorChanged, this, &ColorPanel::deliver);
+}
+
+ColorPanel& ColorPanel::shared(QWidget& widget) {
+    QWidget& window = *widget.window();
+    if (ColorPanel* existing = existingPanel(window)) {
+        return *existing;
+    }
+    return *new ColorPanel(window);
+}
+
+void ColorPanel::closeShared(QWidget* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (ColorPanel* panel = existingPanel(*widget->window())) {
+        panel->close();
+    }
+}
+
+void ColorPanel::open(const QColor& initial, Callback callback) {
+    callback_ = nullptr;
+    dialog_->setCurrentColor(initial);
+    callback_ = std::move(callback);
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
+}
+
+void ColorPanel::close() {
+    callback_ = nullptr;
+    if (dialog_ != nullptr) {
+        dialog_->hide();
+    }
+}
+
+bool ColorPanel::isOpen() const { return dialog_ != nullptr && dialog_->isVisible(); }
+
+void ColorPanel::deliver(const QColor& colour) {
+    if (callback_) {
+        // The callback may open or close the panel: call a copy.
+        const Callback receiver = callback_;
+        receiver(colour);
+    }
+}
