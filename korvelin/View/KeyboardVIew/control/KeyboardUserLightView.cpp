@@ -1,11 +1,33 @@
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 
+#include <QFont>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
 
+#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/FrameSelectView.h"
+#include "View/KeyboardVIew/control/Palette.h"
+
+namespace {
+
+// Below this relative luminance a key's colour gives the light legend more contrast than the
+// image's dark grey one (dark grey has luminance 0.027, the light ink 0.79).
+constexpr double kLightLegendBelowLuminance = 0.2;
+
+// Relative luminance (0 black - 1 white) of an sRGB colour.
+double relativeLuminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+}  // namespace
 
 KeyboardUserLightView::KeyboardUserLightView(QWidget* parent) : KeyboardPicture(parent) {
     setObjectName(QStringLiteral("KeyboardUserLightView"));
@@ -72,6 +94,34 @@ void KeyboardUserLightView::setAllChecks(bool on) {
 
 QColor KeyboardUserLightView::keyFillColor(int layoutIndex) const {
     return keyColorViews_[static_cast<std::size_t>(layoutIndex)].backgroundColor();
+}
+
+void KeyboardUserLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) const {
+    const KeyData& key = kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)];
+    const KeyNameEntry* name = findKeyName(KB_108K_SuperKeyNameMap(), key.keyname);
+    if (name != nullptr && relativeLuminance(keyFillColor(layoutIndex)) < kLightLegendBelowLuminance) {
+        // Same font, area and alignment as the image's legend, so the light glyphs cover it.
+        painter.save();
+        QFont font;
+        font.setPixelSize(kKeyLegendPixelSize);
+        painter.setFont(font);
+        painter.setPen(palette::text());
+        painter.drawText(keyRectInView(layoutIndex).adjusted(kKeyLegendInsetLeft, kKeyLegendInsetTop,
+                                                             -kKeyLegendInsetRight,
+                                                             -kKeyLegendInsetBottom),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QString::fromStdString(name->full_name));
+        painter.restore();
+    }
+    if (selectKeyView(layoutIndex)->keyCheck()) {
+        // A dark line inside the dashed orange mark keeps it visible on orange and red keys.
+        painter.save();
+        painter.setPen(QPen(palette::windowBackground(), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(selectKeyView(layoutIndex)->geometry()).adjusted(1.5, 1.5, -1.5, -1.5));
+        painter.restore();
+    }
+    KeyboardPicture::paintKeyOverlay(painter, layoutIndex);
 }
 
 void KeyboardUserLightView::hoverLeftKey(int layoutIndex) {

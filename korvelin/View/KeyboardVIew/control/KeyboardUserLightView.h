@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/FrameSelectView.h"
 #include "View/KeyboardVIew/control/KeyColorView.h"
 #include "View/KeyboardVIew/control/KeyboardPicture.h"
-
-class FrameSelectView;
 
 // The user lighting picture: the keyboard image with one KeyColorView per key beneath it (the
 // key's colour, showing through the image's transparent key areas) and the selection layer
 // above it, whose check marks (SelectKeyView::keyCheck, a dashed orange border) name the keys
-// that the next colour paints. On top lies the selection band (FrameSelectView).
+// that the next colour paints. On top lies the selection band (FrameSelectView). The image's
+// dark legends are drawn again in light ink on keys whose colour is too dark for them.
 //
 // Marking with the left mouse button, in widget coordinates (top-left origin):
 //   press    the key under the pointer becomes selectKeyItem (a press between keys keeps the
@@ -67,6 +67,7 @@ public:
 
 protected:
     QColor keyFillColor(int layoutIndex) const override;
+    void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
     void hoverLeftKey(int layoutIndex) override;
     void hoverEnteredKey(int layoutIndex) override;
     void leaveEvent(QEvent* event) override;
