@@ -8,13 +8,17 @@
 #include "AppDelegate.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceSource.h"
-#include "Helper/ReportLog.h"
+#include "Helper/ProcessReportLog.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
 namespace {
+
+// Exit status of a start that went no further: a bad command line or a report log that
+// cannot be opened.
+constexpr int kStartFailureStatus = 2;
 
 struct Options {
     bool virtualKeyboard = false;
@@ -60,12 +64,13 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         printUsage();
-        return 2;
+        return kStartFailureStatus;
     }
     setVerboseReportDiagnostics(options.verbose);
-    if (!options.reportLog.empty() && !ReportLog::openProcessLog(options.reportLog)) {
-        std::cerr << "cannot open report log " << options.reportLog << '\n';
-        return 2;
+    // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.
+    if (std::string error; !options.reportLog.empty() && !openProcessReportLog(options.reportLog, error)) {
+        std::cerr << "korvelin: " << error << '\n';
+        return kStartFailureStatus;
     }
 
     AppDelegate delegate;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Helper/ReportLog.h"
+#include "Helper/ProcessReportLog.h"
 #include "Helper/Sleeper.h"
 
 namespace {
@@ -72,7 +72,7 @@ void DeviceComm::hidSleep()
 
 bool DeviceComm::setReport(std::span<const std::uint8_t> payload)
 {
-    const auto log = log_ ? log_ : ReportLog::processLog();
+    const auto log = log_ ? log_ : processReportLog();
     if (log)
         log->logSet(kConfigReportId, payload);
     const HIDDeviceRef device = this->device();
@@ -86,7 +86,7 @@ std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload
         return std::nullopt;
     const auto got = device->getFeatureReport(kConfigReportId, payload);
     if (got) {
-        const auto log = log_ ? log_ : ReportLog::processLog();
+        const auto log = log_ ? log_ : processReportLog();
         if (log)
             log->logGet(kConfigReportId, payload);
     }

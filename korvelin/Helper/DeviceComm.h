@@ -15,8 +15,10 @@
 
 #include "Helper/HIDDevice.h"
 
-class ReportLog;
 class Sleeper;
+namespace hidshared {
+class ReportLog;
+}
 
 // The protocol's pause before every set and between a set and its read-back.
 inline constexpr std::chrono::microseconds HID_SLEEP{5000};
@@ -36,8 +38,8 @@ bool verboseReportDiagnostics();
 class DeviceComm {
 public:
     struct Options {
-        Sleeper* sleeper = nullptr;          // nullptr: the precise monotonic sleeper
-        std::shared_ptr<ReportLog> log;      // nullptr: the process-wide report log, if any
+        Sleeper* sleeper = nullptr;                 // nullptr: the precise monotonic sleeper
+        std::shared_ptr<hidshared::ReportLog> log;  // nullptr: the process-wide report log, if any
     };
 
     // Takes the handle of the configuration interface; deviceStatus starts at 1 and productId
@@ -87,5 +89,5 @@ private:
     std::atomic<int> deviceStatus_{1};
     int productId_ = 0;
     Sleeper* sleeper_;
-    std::shared_ptr<ReportLog> log_;
+    std::shared_ptr<hidshared::ReportLog> log_;
 };

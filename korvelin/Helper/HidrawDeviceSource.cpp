@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Helper/ReportDescriptor.h"
+#include "hidshared/ReportDescriptor.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ std::shared_ptr<HidrawDevice> describe(udev_device* dev)
         props.emplace(std::string(kHIDProductIDKey), std::int64_t{product});
     }
     const auto descriptor = readFileBytes(text(udev_device_get_syspath(hid)) + "/report_descriptor");
-    if (const auto sizes = parseReportDescriptor(descriptor)) {
+    if (const auto sizes = hidshared::parseReportDescriptor(descriptor)) {
         props.emplace(std::string(kHIDMaxInputReportSizeKey), std::int64_t(sizes->maxInputReportSize));
         props.emplace(std::string(kHIDMaxFeatureReportSizeKey), std::int64_t(sizes->maxFeatureReportSize));
     }

@@ -14,30 +14,46 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-// The program itself on the virtual keyboard, offscreen, with a fresh data directory: it
-// creates the store and logs the downloads of the first connection.
-TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownloads) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString logPath = dir.filePath("reports.log");
-
-    QProcess korvelin;
+// Starts the program on the virtual keyboard, offscreen, with its data, home and runtime folder
+// in `dir` (a runtime folder keeps Qt's own warning about a missing one off stderr), and waits
+// for it to end.
+void runKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QString& logPath) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_DATA_HOME", dir.filePath("data"));
     env.insert("HOME", dir.path());
+    env.insert("XDG_RUNTIME_DIR", dir.path());
     korvelin.setProcessEnvironment(env);
     korvelin.start(KORVELIN_BINARY, {"--virtual-keyboard", "--report-log", logPath,
                                      "--quit-after-connect"});
     ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs)) << korvelin.errorString().toStdString();
     EXPECT_EQ(korvelin.exitStatus(), QProcess::NormalExit);
+}
+
+// With a fresh data directory the program creates the store and logs the downloads of the
+// first connection, after what the log file already held.
+TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownloads) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logPath = dir.filePath("reports.log");
+    const QString earlierLine = "SET 04 line of an earlier run";
+    {
+        QFile earlier(logPath);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write((earlierLine + '\n').toLatin1());
+    }
+
+    QProcess korvelin;
+    runKorvelin(korvelin, dir, logPath);
     EXPECT_EQ(korvelin.exitCode(), 0) << korvelin.readAllStandardError().toStdString();
 
     EXPECT_TRUE(QFile::exists(dir.filePath("data/com.tessaro.korvelin/db/device_keyboard_81k_v2.sqlite3")));
 
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), earlierLine) << "the log is appended to";
     const QRegularExpression format("^(SET|GET) 04 [0-9a-f]{128}$");
     // A command report is a set that is read back; its second byte names the download.
     std::vector<int> commands;
@@ -55,6 +71,25 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
         protocol::kCmdPrepare, protocol::kCmdKeyTableTop,     protocol::kCmdFinish,
     };
     EXPECT_EQ(commands, expected);
+}
+
+// A report log that cannot be opened ends the program with status 2 and one line naming it,
+// before the keyboard is connected: no store is created, so no download was sent.
+TEST(EndToEndTest, UnwritableReportLogEndsTheStartBeforeTheKeyboardIsUsed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString paths[] = {dir.path(), dir.filePath("missing/reports.log")};
+    for (const QString& logPath : paths) {
+        QProcess korvelin;
+        runKorvelin(korvelin, dir, logPath);
+        EXPECT_EQ(korvelin.exitCode(), 2) << logPath.toStdString();
+        const QString error = QString::fromLocal8Bit(korvelin.readAllStandardError());
+        EXPECT_TRUE(error.startsWith("korvelin: cannot open the report log " + logPath + ": ")) << error.toStdString();
+        EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
+        EXPECT_TRUE(error.endsWith('\n')) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("data"))) << logPath.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("missing"))) << logPath.toStdString();
+    }
 }
 
 }  // namespace

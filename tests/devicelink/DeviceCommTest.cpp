@@ -8,7 +8,7 @@
 
 #include "FakeDevice.h"
 #include "Helper/DeviceComm.h"
-#include "Helper/ReportLog.h"
+#include "Helper/ProcessReportLog.h"
 #include "Helper/Sleeper.h"
 
 namespace {
@@ -178,8 +178,9 @@ TEST(ReportLog, OneFlushedLinePerTransfer)
     const auto path = std::filesystem::temp_directory_path() /
                       ("reportlog-" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
-    auto log = std::make_shared<ReportLog>(path.string());
-    ASSERT_TRUE(log->isOpen());
+    std::string error;
+    std::shared_ptr<hidshared::ReportLog> log = hidshared::ReportLog::open(path.string(), error);
+    ASSERT_TRUE(log) << error;
     auto fake = std::make_shared<FakeDevice>();
     fake->replyStatus = {0xFF};
     CountingSleeper sleeper;
@@ -200,8 +201,17 @@ TEST(ReportLog, OneFlushedLinePerTransfer)
 
 TEST(ReportLog, ProcessLogNeedsAWritableFile)
 {
-    EXPECT_FALSE(ReportLog::openProcessLog("/nonexistent-dir/log.txt"));
-    EXPECT_EQ(ReportLog::processLog(), nullptr);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("processlog-" + std::to_string(::getpid()) + ".txt");
+    std::string error;
+    ASSERT_TRUE(openProcessReportLog(path.string(), error)) << error;
+    EXPECT_NE(processReportLog(), nullptr);
+    // A failed open leaves no log at all, not the earlier one.
+    EXPECT_FALSE(openProcessReportLog("/nonexistent-dir/log.txt", error));
+    EXPECT_EQ(processReportLog(), nullptr);
+    EXPECT_NE(error.find("/nonexistent-dir/log.txt"), std::string::npos) << error;
+    closeProcessReportLog();
+    std::filesystem::remove(path);
 }
 
 }  // namespace

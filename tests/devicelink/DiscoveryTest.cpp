@@ -2,99 +2,14 @@
 
 #include <array>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "FakeDevice.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/HidrawDeviceSource.h"
 #include "Helper/NotificationCenter.h"
-#include "Helper/ReportDescriptor.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// Vendor-page interface with a 64-byte feature report, ID 4.
-const Bytes kConfigInterface = {
-    0x06, 0x00, 0xFF,  // usage page (vendor)
-    0x09, 0x01,        // usage
-    0xA1, 0x01,        // collection (application)
-    0x85, 0x04,        //   report ID 4
-    0x15, 0x00, 0x26, 0xFF, 0x00,
-    0x75, 0x08,        //   report size 8
-    0x95, 0x40,        //   report count 64
-    0x09, 0x01, 0xB1, 0x02,  // feature
-    0xC0};
-// Boot keyboard: 8-byte input, 1-byte output, no feature report.
-const Bytes kBootKeyboard = {
-    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,
-    0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0x95, 0x05, 0x75, 0x01,
-    0x05, 0x08, 0x19, 0x01, 0x29, 0x05, 0x91, 0x02, 0x95, 0x01, 0x75, 0x03, 0x91, 0x01, 0x95, 0x06,
-    0x75, 0x08, 0x15, 0x00, 0x25, 0x65, 0x05, 0x07, 0x19, 0x00, 0x29, 0x65, 0x81, 0x00, 0xC0};
-// Two feature reports (ID 5: 32 bytes, ID 4: 16 + 48 bytes in two items) and a 2-byte input.
-const Bytes kTwoFeatureReports = {
-    0x06, 0x00, 0xFF, 0xA1, 0x01,
-    0x85, 0x05, 0x75, 0x08, 0x95, 0x20, 0xB1, 0x02,
-    0x85, 0x04, 0x95, 0x10, 0xB1, 0x02, 0x95, 0x30, 0xB1, 0x02,
-    0x95, 0x02, 0x81, 0x02, 0xC0};
-// No report IDs: a 64-byte feature report, with Push/Pop around a 16-bit field.
-const Bytes kNoIdsWithPushPop = {
-    0x06, 0x00, 0xFF, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40,
-    0xA4, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02, 0xB4,  // push, 16-bit input, pop
-    0xB1, 0x02,                                      // feature: 8 x 64 again
-    0xFE, 0x02, 0x10, 0xAA, 0xBB,                    // long item, skipped
-    0xC0};
-
-TEST(ReportDescriptor, ReportSizes)
-{
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        std::size_t input, feature;
-        bool ids;
-    };
-    const Case cases[] = {
-        {"configuration interface", kConfigInterface, 0, 64, true},
-        {"boot keyboard", kBootKeyboard, 8, 0, false},
-        {"two feature reports", kTwoFeatureReports, 2, 64, true},
-        {"no IDs, push/pop, long item", kNoIdsWithPushPop, 2, 64, false},
-        {"empty", {}, 0, 0, false},
-    };
-    for (const Case& c : cases) {
-        const auto sizes = parseReportDescriptor(c.bytes);
-        ASSERT_TRUE(sizes) << c.what;
-        EXPECT_EQ(sizes->maxInputReportSize, c.input) << c.what;
-        EXPECT_EQ(sizes->maxFeatureReportSize, c.feature) << c.what;
-        EXPECT_EQ(sizes->usesReportIds, c.ids) << c.what;
-    }
-}
-
-TEST(ReportDescriptor, MalformedDescriptors)
-{
-    const Bytes cases[] = {
-        {0x06, 0x00},              // item cut short
-        {0xB4},                    // pop without push
-        {0xFE, 0x05, 0x10, 0x01},  // long item cut short
-        {0x27, 0xFF, 0xFF},        // 4-byte item cut short
-    };
-    for (const Bytes& bytes : cases)
-        EXPECT_FALSE(parseReportDescriptor(bytes));
-    const Bytes huge = {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF,
-                        0xB1, 0x02, 0xB1, 0x02, 0xB1, 0x02};
-    EXPECT_TRUE(parseReportDescriptor(huge)) << "absurd sizes saturate instead of wrapping";
-}
-
-TEST(ReportDescriptor, ArbitraryBytesNeverCrash)
-{
-    std::mt19937 random(2024);
-    for (int i = 0; i < 2000; ++i) {
-        Bytes bytes(random() % 96);
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(random());
-        parseReportDescriptor(bytes);  // any result; it must only stay inside the bytes
-    }
-}
 
 TEST(HidrawDevice, LocationAndPermissionText)
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Helper/DeviceComm.h"
-#include "Helper/ReportLog.h"
+#include "Helper/ProcessReportLog.h"
 #include "Helper/Sleeper.h"
 #include "Protocol/ReportFormat.h"
 #include "SQLite/DeviceSQLite.h"
@@ -115,10 +115,11 @@ TEST_F(Downloads, EmptyLayerSendsNineReportsOfZerosAndTheTrailer)
 TEST_F(Downloads, EveryTransferReachesTheProcessReportLog)
 {
     const std::string path = dir_ + "/reports.log";
-    ASSERT_TRUE(ReportLog::openProcessLog(path));
+    std::string error;
+    ASSERT_TRUE(openProcessReportLog(path, error)) << error;
     keyboard.rejectNextCommands(1);
     SendKeyMacroData(link, 1, 0);
-    ReportLog::closeProcessLog();
+    closeProcessReportLog();
 
     std::ifstream in(path);
     std::string kinds;

@@ -2,9 +2,8 @@
 #include "HidFeatureDevice.h"
 #include "IspEngine.h"
 #include "IspProtocol.h"
+#include "LoggingHidAccess.h"
 #include "ProgressMessage.h"
-#include "ReportDescriptor.h"
-#include "ReportLog.h"
 #include "ResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +181,9 @@ TEST_F(EngineTest, CompareVersionWritesTheReleaseWithoutLeadingZeros)
     }
 }
 
-TEST(ReportDescriptorTest, FeatureReportLength)
+// The descriptor's sizes themselves are tested with the shared parser; this is the length
+// the upgrade compares with 65.
+TEST(HidFeatureDeviceTest, FeatureReportLengthCountsTheReportIdByte)
 {
     auto descriptor = [](const std::vector<std::uint8_t>& features) {
         static const std::uint8_t kHead[] = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01};
@@ -196,26 +197,23 @@ TEST(ReportDescriptorTest, FeatureReportLength)
     const std::vector<std::uint8_t> input64{0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02};
     struct Case {
         const char* name;
-        std::vector<std::uint8_t> items;
+        std::vector<std::uint8_t> bytes;
         std::size_t length;
     };
-    auto cat = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
-        std::vector<std::uint8_t> all;
-        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
+    std::vector<std::uint8_t> withId4{0x85, 0x04};
+    withId4.insert(withId4.end(), feature64.begin(), feature64.end());
+    std::vector<std::uint8_t> cutShort = descriptor(feature64);
+    cutShort.resize(cutShort.size() - 2);  // the feature item loses its data byte
     const Case cases[] = {
-        {"64 bytes, no report ID", feature64, 65},
-        {"63 bytes", feature63, 64},
-        {"report ID 4, 64 bytes", cat({{0x85, 0x04}, feature64}), 65},
-        {"two reports, longest counts", cat({{0x85, 0x01}, feature63, {0x85, 0x02}, feature64}), 65},
-        {"input only", input64, 0},
-        {"two items of one report add up", cat({{0x75, 0x08, 0x95, 0x20, 0xB1, 0x02}, {0x75, 0x08, 0x95, 0x20, 0xB1, 0x02}}), 65},
-        {"pop restores the size", cat({{0x75, 0x08, 0xA4, 0x75, 0x10, 0xB4, 0x95, 0x40, 0xB1, 0x02}}), 65},
-        {"four-byte count", {0x75, 0x08, 0x97, 0x40, 0x00, 0x00, 0x00, 0xB1, 0x02}, 65},
-        {"truncated item", {0x75, 0x08, 0x95}, 0},
+        {"64 bytes, no report ID", descriptor(feature64), 65},
+        {"63 bytes", descriptor(feature63), 64},
+        {"report ID 4, 64 bytes", descriptor(withId4), 65},
+        {"input only", descriptor(input64), 0},
+        {"count item swallows the end of the collection", descriptor({0x75, 0x08, 0x95}), 0},
+        {"malformed: item cut short", cutShort, 0},
+        {"malformed: report ID 0", descriptor({0x85, 0x00, 0x75, 0x08, 0x95, 0x40, 0xB1, 0x02}), 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(FeatureReportLength(descriptor(c.items)), c.length) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(FeatureReportLength(c.bytes), c.length) << c.name;
 }
 
 TEST(HidFeatureDeviceTest, WithoutAMatchingInterfaceNothingIsOpen)
@@ -244,17 +242,19 @@ TEST(PreciseTimingTest, PausesNeverEndEarly)
     timing.setFineResolution(false);
 }
 
-TEST(ReportLogTest, OneLinePerTransfer)
+TEST(LoggingHidAccessTest, OneLinePerTransfer)
 {
     TempDir dir;
     {
-        ReportLog log(dir / "reports.log");
+        std::string error;
+        const auto log = hidshared::ReportLog::open(dir / "reports.log", error);
+        ASSERT_TRUE(log) << error;
         RecordingDevice inner;
         class Access final : public HidAccess {
         public:
             std::unique_ptr<FeatureDevice> createDevice() override { return std::make_unique<RecordingDevice>(); }
         } access;
-        LoggingHidAccess logging(access, log);
+        LoggingHidAccess logging(access, *log);
         auto device = logging.createDevice();
         device->sendFeature(IspPacket(kCmdHello));
         Payload reply;

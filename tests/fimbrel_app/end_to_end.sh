@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the packed sample upgrade tool unattended against the virtual keyboard: once as packed
-# (the upgrade must complete and exit 0) and once with a damaged firmware file (it must fail,
-# exit non-zero, print the failure line and never start writing).
+# Runs the packed sample upgrade tool unattended against the virtual keyboard: with a report log
+# that cannot be opened (it must exit 2 with one line naming the log before touching anything),
+# as packed (the upgrade must complete and exit 0, its log appended to what the file held) and
+# with a damaged firmware file (it must fail, exit non-zero, print the failure line and never
+# start writing).
 #   end_to_end.sh SAMPLE_TOOL FIMBREL FIMBREL_PACK PACK_SAMPLE_SCRIPT FIRMWARE_HEX
 set -euo pipefail
 sample="$1" fimbrel="$2" pack="$3" pack_sample="$4" firmware="$5"
@@ -19,8 +21,23 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 write_start='^SET 00 a55a5583........80008c03'
 checksum_query='^SET 00 a55a5585'
 
+# A folder, and a file in a folder that does not exist (permission bits do not stop root).
+mkdir "$home/log-folder"
+for log in "$home/log-folder" "$home/missing/r.log"; do
+  status=0; run "$sample" "$log" || status=$?
+  [ "$status" -eq 2 ] || fail "unwritable log $log: exited $status"
+  [ "$(wc -l < "$home/stderr")" -eq 1 ] || fail "unwritable log $log: stderr is not one line: $(cat "$home/stderr")"
+  grep -qF "fimbrel: cannot open the report log $log: " "$home/stderr" \
+    || fail "unwritable log $log: $(cat "$home/stderr")"
+  [ ! -e "$home/Documents" ] || fail "unwritable log $log: the package was unpacked anyway"
+  [ ! -e "$home/missing" ] || fail "unwritable log $log: its folder was created"
+done
+
+earlier="line of an earlier run"
+echo "$earlier" > "$home/ok.log"
 status=0; run "$sample" "$home/ok.log" || status=$?
 [ "$status" -eq 0 ] || fail "upgrade exited $status: $(cat "$home/stderr")"
+[ "$(head -n 1 "$home/ok.log")" = "$earlier" ] || fail "the report log was not appended to"
 grep -Eq "$write_start" "$home/ok.log" || fail "no command 83 with 80 00 8C 03"
 blocks=$(awk -v s="$write_start" -v e="$checksum_query" '
   $0 ~ e { counting = 0 } counting { n++ } $0 ~ s { counting = 1 } END { print n + 0 }' "$home/ok.log")
@@ -40,4 +57,4 @@ status=0; run "$home/bad-tool" "$home/bad.log" || status=$?
 grep -q "Upgrade failed, error  $status" "$home/stderr" \
   || fail "no failure line for code $status: $(cat "$home/stderr")"
 ! grep -Eq '^SET 00 a55a5583' "$home/bad.log" || fail "damaged firmware was written"
-echo "end to end: upgrade completed with 908 blocks; damaged firmware refused with code $status"
+echo "end to end: unwritable logs refused; upgrade completed with 908 blocks; damaged firmware refused with code $status"

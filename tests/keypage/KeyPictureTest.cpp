@@ -13,7 +13,7 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/KeyboardPicture.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
@@ -39,13 +39,13 @@ protected:
 
     QPointF centreOf(int index) const { return view->keyRectInView(index).center(); }
     std::vector<Notification> toolTips() const {
-        return recorder.named(keypage::kShowKeyboardToolTipWnd);
+        return recorder.named(notify::kShowKeyboardToolTipWnd);
     }
-    std::vector<Notification> clicks() const { return recorder.named(keypage::kKeyboardKeyAction); }
+    std::vector<Notification> clicks() const { return recorder.named(notify::kKeyboardKeyAction); }
 
     NotificationCenter center;
     NotificationRecorder recorder{center,
-                                  {keypage::kShowKeyboardToolTipWnd, keypage::kKeyboardKeyAction}};
+                                  {notify::kShowKeyboardToolTipWnd, notify::kKeyboardKeyAction}};
     std::unique_ptr<KeyboardView> view;
 };
 
@@ -251,10 +251,10 @@ class FunctionPicker : public ::testing::Test {
 protected:
     FunctionPicker() { keyPageTestApplication(); }
     NotificationCenter center;
-    NotificationRecorder recorder{center, {keypage::kCustomKeyFuncAction,
-                                           keypage::kMenuItemMouseUpAction,
-                                           keypage::kSelectButtonAction,
-                                           keypage::kTextButtonAction}};
+    NotificationRecorder recorder{center, {notify::kCustomKeyFuncAction,
+                                           notify::kMenuItemMouseUpAction,
+                                           notify::kSelectButtonAction,
+                                           notify::kTextButtonAction}};
 };
 
 TEST_F(FunctionPicker, CellsSitWhereTheCatalogueRectanglesSay) {
@@ -304,16 +304,16 @@ TEST_F(FunctionPicker, MenuRowsAndButtonsPostTheirIds) {
     toggle.resize(80, 30);
     // Buttons made without a centre post on the default one.
     NotificationRecorder defaults(NotificationCenter::defaultCenter(),
-                                  {keypage::kSelectButtonAction, keypage::kTextButtonAction});
+                                  {notify::kSelectButtonAction, notify::kTextButtonAction});
     mouseClick(&fnLayer, QPointF(5, 5));
     mouseClick(&toggle, QPointF(5, 5));
 
     ASSERT_EQ(recorder.posts.size(), 1u);
     EXPECT_EQ(recorder.posts[0].object.toMap().value("menuid").toInt(), 103);
     ASSERT_EQ(defaults.posts.size(), 2u);
-    EXPECT_EQ(defaults.posts[0].name, keypage::kSelectButtonAction);
+    EXPECT_EQ(defaults.posts[0].name, notify::kSelectButtonAction);
     EXPECT_EQ(defaults.posts[0].object.toInt(), 1);
-    EXPECT_EQ(defaults.posts[1].name, keypage::kTextButtonAction);
+    EXPECT_EQ(defaults.posts[1].name, notify::kTextButtonAction);
 }
 
 TEST_F(FunctionPicker, HoverFollowsTheMouseAndAPressedCellPostsWhereverTheReleaseLands) {

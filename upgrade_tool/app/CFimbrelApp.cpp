@@ -6,10 +6,10 @@
 #include "HidFeatureDevice.h"
 #include "IniFile.h"
 #include "LaunchOptions.h"
+#include "LoggingHidAccess.h"
 #include "PackageReader.h"
 #include "ProgressMessage.h"
 #include "QuitOnSignal.h"
-#include "ReportLog.h"
 #include "Timing.h"
 #include "UpgradeSettings.h"
 #include "VirtualKeyboardArrivals.h"
@@ -17,12 +17,17 @@
 #include "WorkFolder.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryFile>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+namespace {
+// Exit status when the report log cannot be opened; nothing else has happened then.
+constexpr int kReportLogFailureStatus = 2;
+}  // namespace
 
 CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
     : arguments_(std::move(arguments)), executablePath_(std::move(executablePath))
@@ -32,6 +37,18 @@ CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
 int CFimbrelApp::InitInstance()
 {
     const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
+    // Before the working folder or the keyboard is touched: a run asked to be logged never
+    // goes unlogged.
+    std::unique_ptr<hidshared::ReportLog> reportLog;
+    if (!options.reportLog.isEmpty()) {
+        std::string error;
+        reportLog = hidshared::ReportLog::open(options.reportLog.toStdString(), error);
+        if (!reportLog) {
+            std::fprintf(stderr, "fimbrel: %s\n", error.c_str());
+            return kReportLogFailureStatus;
+        }
+    }
+
     const std::string workFolder = fimbrel::WorkFolder();
     fimbrel::PreciseTiming timing;
 
@@ -64,14 +81,9 @@ int CFimbrelApp::InitInstance()
     fimbrel::HidAccess& keyboard =
         virtualKeyboard ? static_cast<fimbrel::HidAccess&>(*virtualKeyboard) : *hardware;
 
-    std::unique_ptr<fimbrel::ReportLog> reportLog;
     std::unique_ptr<fimbrel::LoggingHidAccess> loggedKeyboard;
-    if (!options.reportLog.isEmpty()) {
-        if (QFile probe(options.reportLog); !probe.open(QIODevice::Append))
-            std::fprintf(stderr, "fimbrel: cannot write the report log %s\n", qPrintable(options.reportLog));
-        reportLog = std::make_unique<fimbrel::ReportLog>(options.reportLog.toStdString());
+    if (reportLog)
         loggedKeyboard = std::make_unique<fimbrel::LoggingHidAccess>(keyboard, *reportLog);
-    }
 
     fimbrel::SocketProgressSink progressSink;
     int exitCode = 0;

@@ -11,7 +11,9 @@ public:
     CFimbrelApp(QStringList arguments, std::string executablePath);
 
     // Runs the tool; returns the process exit code: in silent mode the run's result code
-    // (0 on success), else 0. A QApplication must exist.
+    // (0 on success), else 0. A --report-log file that cannot be opened ends it at once with
+    // 2 and one line on stderr, before the working folder or the keyboard is touched.
+    // A QApplication must exist.
     int InitInstance();
 
 private:

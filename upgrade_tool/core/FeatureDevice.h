@@ -9,6 +9,7 @@ namespace fimbrel {
 
 // Payload of one feature report exchanged with the keyboard (report ID 0 is added below it).
 constexpr std::size_t kPayloadSize = 64;
+constexpr std::uint8_t kReportId = 0;
 using Payload = std::array<std::uint8_t, kPayloadSize>;
 
 // One keyboard interface reached by feature reports of 64 payload bytes. Used from one

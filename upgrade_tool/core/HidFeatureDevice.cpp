@@ -1,6 +1,6 @@
 #include "HidFeatureDevice.h"
 
-#include "ReportDescriptor.h"
+#include "hidshared/ReportDescriptor.h"
 
 #include <cwchar>
 #include <fstream>
@@ -14,7 +14,6 @@ namespace fimbrel {
 namespace {
 
 constexpr std::size_t kReportBufferSize = kPayloadSize + 1;
-constexpr std::uint8_t kReportId = 0;
 
 std::mutex libraryMutex;
 int libraryUsers = 0;
@@ -57,6 +56,12 @@ std::string narrow(const wchar_t* text)
 }
 
 }  // namespace
+
+std::size_t FeatureReportLength(std::span<const std::uint8_t> descriptor)
+{
+    const auto sizes = hidshared::parseReportDescriptor(descriptor);
+    return sizes && sizes->maxFeatureReportSize > 0 ? sizes->maxFeatureReportSize + 1 : 0;
+}
 
 std::size_t HidrawFeatureReportLength(const std::string& devicePath)
 {

@@ -2,6 +2,8 @@
 
 #include "FeatureDevice.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 struct hid_device_;
@@ -45,6 +47,11 @@ class HidapiAccess final : public HidAccess {
 public:
     std::unique_ptr<FeatureDevice> createDevice() override;
 };
+
+// Feature report length of an interface as the HID capabilities give it: the longest feature
+// report in bytes plus one byte for the report ID (counted whether or not the interface uses
+// report IDs); 0 when the descriptor declares no feature report or is malformed.
+std::size_t FeatureReportLength(std::span<const std::uint8_t> descriptor);
 
 // Feature report length of a hidraw node ("/dev/hidrawN"), from its sysfs report descriptor.
 std::size_t HidrawFeatureReportLength(const std::string& devicePath);

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Helper/DeviceComm.h"
-#include "Helper/ReportDescriptor.h"
+#include "hidshared/ReportDescriptor.h"
 
 namespace vkb {
 
@@ -79,7 +79,7 @@ std::string hexByte(std::uint8_t b)
 
 std::map<std::string, HIDPropertyValue, std::less<>> propertiesFor(std::span<const std::uint8_t> descriptor)
 {
-    const auto sizes = parseReportDescriptor(descriptor).value_or(ReportDescriptorSizes{});
+    const auto sizes = hidshared::parseReportDescriptor(descriptor).value_or(hidshared::ReportDescriptorSizes{});
     return {
         {std::string(kHIDLocationIDKey), kLocationId},
         {std::string(kHIDVendorIDKey), std::int64_t{vendor_id}},

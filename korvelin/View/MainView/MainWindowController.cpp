@@ -10,6 +10,7 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 MainWindowController::MainWindowController(std::unique_ptr<HIDDeviceSource> source,
                                            NotificationCenter* center)
@@ -46,7 +47,7 @@ void MainWindowController::showEvent(QShowEvent* event) {
 }
 
 void MainWindowController::closeEvent(QCloseEvent* event) {
-    center_->post(QStringLiteral("windowWillClose"));
+    center_->post(notify::kWindowWillClose);
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
         QCoreApplication::quit();

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
 const QColor kPickerBackground(38, 40, 46);
@@ -27,7 +27,8 @@ CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       customkey_array_(buildCustomKeyFuncList()) {
     setObjectName(QStringLiteral("CustomKeyFuncView"));
-    setFixedSize(static_cast<int>(kCustomKeyFuncViewWidth), static_cast<int>(kCustomKeyFuncViewHeight));
+    setFixedSize(static_cast<int>(kCustomKeyFuncViewWidth),
+                 static_cast<int>(kCustomKeyFuncViewHeight));
     setMouseTracking(true);
     cells_.reserve(customkey_array_.size());
     QRectF keys;
@@ -148,7 +149,7 @@ void CustomKeyFuncView::mouseReleaseEvent(QMouseEvent* event) {
     pressedCell_ = -1;
     setHoverCell(cellIndexAt(event->position()));
     if (pressed != nullptr) {
-        center_->post(keypage::kCustomKeyFuncAction,
+        center_->post(notify::kCustomKeyFuncAction,
                       QVariantMap{{QStringLiteral("key_code"), pressed->key_code()}});
     }
 }

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "View/KeyboardVIew/control/KeyPageColors.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 constexpr int kLabelPixelSize = 11;
@@ -25,8 +25,8 @@ void KeyFuncView::paint(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRect area = geometry();
-    painter.fillRect(area, isSelect_ ? keypage::highlightOrange() : kCellGrey);
-    QPen border(isHover_ ? keypage::hoverBorderBrown() : kBorderGrey, kBorderWidth);
+    painter.fillRect(area, isSelect_ ? palette::highlightOrange() : kCellGrey);
+    QPen border(isHover_ ? palette::hoverBorderBrown() : kBorderGrey, kBorderWidth);
     border.setJoinStyle(Qt::MiterJoin);
     painter.setPen(border);
     painter.setBrush(Qt::NoBrush);

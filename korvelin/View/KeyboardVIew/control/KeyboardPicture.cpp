@@ -19,7 +19,7 @@ void KeyboardPicture::buildPicture(int type, const QPixmap& image,
     selectViews_.clear();
     selectViews_.reserve(keys_.size());
     for (int i = 0; i < keyCount(); ++i) {
-        selectViews_.emplace_back(this, keyRectInView(i).toRect());
+        selectViews_.emplace_back(this, keyGeometry(i));
     }
     update();
 }
@@ -98,6 +98,7 @@ void KeyboardPicture::paintEvent(QPaintEvent* event) {
 
 void KeyboardPicture::mouseMoveEvent(QMouseEvent* event) {
     if (!isEvent_ || !hoverTracking_) {
+        QWidget::mouseMoveEvent(event);  // not ours: the parent may take it
         return;
     }
     const int index = keyIndexAt(event->position());

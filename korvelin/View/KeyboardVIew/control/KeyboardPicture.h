@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QWidget>
 
@@ -19,9 +20,7 @@ class QPainter;
 //
 // It holds the picture's image, its key list (KeyData: rectangles in points, origin at the
 // picture's bottom-left, as built by Layout/KeyListBuilder.h) and its selection layer: one
-// SelectKeyView per key, over the image (hover outline, dashed check mark). Subclasses add the
-// items under the image that suit them (KeyView for the key page, a colour item for lighting)
-// and build them in their own build step after buildPicture.
+// SelectKeyView per key, over the image (hover outline, dashed check mark).
 //
 // Painting (paintEvent), limited to the keys that meet the area being repainted:
 //   1. keyFillColor(i) fills key i's area        - under the image; the image's key areas are
@@ -34,8 +33,21 @@ class QPainter;
 // (-1 on the margins between keys and outside them). A change is reported as hoverLeftKey (the
 // old key, with hoverKeyItem() already -1) and then hoverEnteredKey (the new key, with
 // hoverKeyItem() already on it). Leaving the widget, presses, releases and drags are left to the
-// subclasses; a subclass that handles mouseMoveEvent itself calls this class's handler to keep
-// the tracking.
+// subclasses. With tracking off this class handles no mouse event (they go on to the parent).
+//
+// Building a picture on this base:
+//   - build: call buildPicture(type, image, keys), then make the subclass's items under the
+//     image, one per key in list order, each with owner `this` and geometry keyGeometry(i), so
+//     that a change of an item repaints just its key;
+//   - keyFillColor(i): the colour of key i's item (for example KeyView::backgroundColor, or a
+//     key's lighting colour); keep the default for no fill;
+//   - marks: selectKeyView(i)->setKeyCheck / setKeyHover; the default paintKeyOverlay draws
+//     them. Override paintKeyOverlay for other marks;
+//   - state outside the items that changes the look: updateKey(i), or update() for all;
+//   - more drawing over everything (a selection band): override paintEvent, call this one
+//     first, then paint;
+//   - mouse: setHoverTracking(true) in the constructor for a hovered key; for drags, handle
+//     moves with a button held in an own mouseMoveEvent and pass the others to this one.
 class KeyboardPicture : public QWidget {
     Q_OBJECT
 
@@ -83,6 +95,8 @@ protected:
     bool validIndex(int layoutIndex) const {
         return layoutIndex >= 0 && layoutIndex < keyCount();
     }
+    // The area of key `layoutIndex`'s items: keyRectInView in whole pixels.
+    QRect keyGeometry(int layoutIndex) const { return keyRectInView(layoutIndex).toRect(); }
     // The list for subclasses that change the keys' texts.
     std::vector<KeyData>& keyList() { return keys_; }
     // Set the fields without any hook or repaint.
@@ -98,9 +112,8 @@ protected:
     // Colour of key `layoutIndex`'s area under the image. An invalid QColor (the default)
     // leaves the area unpainted.
     virtual QColor keyFillColor(int layoutIndex) const;
-    // Paints over the image on key `layoutIndex` (its area: keyRectInView, or the items'
-    // geometry); must leave the painter's state as it found it. Default: the key's selection
-    // item (SelectKeyView::paint).
+    // Paints over the image on key `layoutIndex`, inside keyGeometry(layoutIndex); leaves the
+    // painter's state as it found it. Default: the key's selection item (SelectKeyView::paint).
     virtual void paintKeyOverlay(QPainter& painter, int layoutIndex) const;
     // Hover tracking moved off / onto a key (see the class comment). Default: nothing.
     virtual void hoverLeftKey(int layoutIndex);

@@ -6,7 +6,7 @@
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/control/KeyPageNotifications.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
 const QString kNull = QStringLiteral("null");
@@ -26,15 +26,15 @@ void KeyboardView::build(int type, const QPixmap& kb_image, const std::vector<Ke
     keyViews_.clear();
     keyViews_.reserve(keyArray.size());
     for (int i = 0; i < keyCount(); ++i) {
-        keyViews_.emplace_back(this, keyRectInView(i).toRect());
+        keyViews_.emplace_back(this, keyGeometry(i));
     }
     // A rebuilt picture keeps its hovered and selected keys.
     if (validIndex(hoverKeyItem())) {
-        keyViews_[static_cast<std::size_t>(hoverKeyItem())].setHover(true);
+        keyView(hoverKeyItem())->setHover(true);
         selectKeyView(hoverKeyItem())->setKeyHover(true);
     }
     if (validIndex(selectKeyItem())) {
-        keyViews_[static_cast<std::size_t>(selectKeyItem())].setSelect(true);
+        keyView(selectKeyItem())->setSelect(true);
     }
 }
 
@@ -69,11 +69,12 @@ QString KeyboardView::keyMacro(int layoutIndex) const {
     if (!validIndex(layoutIndex)) {
         return {};
     }
-    return QString::fromStdString(kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyMacro);
+    return QString::fromStdString(
+        kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyMacro);
 }
 
 void KeyboardView::postHideToolTip() {
-    center_->post(keypage::kShowKeyboardToolTipWnd,
+    center_->post(notify::kShowKeyboardToolTipWnd,
                   QVariantMap{{QStringLiteral("show"), 0},
                               {QStringLiteral("keyDesc"), kNull},
                               {QStringLiteral("keyMacro"), kNull},
@@ -84,7 +85,7 @@ void KeyboardView::postShowToolTip(int index) {
     const KeyData& key = kbKeyArraySelect()[static_cast<std::size_t>(index)];
     const QRectF area = keyRectInView(index);
     const QPointF keyPoint(pos().x() + area.center().x(), pos().y() + area.bottom());
-    center_->post(keypage::kShowKeyboardToolTipWnd,
+    center_->post(notify::kShowKeyboardToolTipWnd,
                   QVariantMap{{QStringLiteral("show"), 1},
                               {QStringLiteral("keyDesc"), QString::fromStdString(key.keyname)},
                               {QStringLiteral("keyMacro"), QString::fromStdString(key.keyMacro)},
@@ -152,7 +153,7 @@ void KeyboardView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const int selected = selectKeyItem();
     if (validIndex(selected) && keyIndexAt(event->position()) == selected) {
-        center_->post(keypage::kKeyboardKeyAction,
+        center_->post(notify::kKeyboardKeyAction,
                       QString::fromStdString(
                           kbKeyArraySelect()[static_cast<std::size_t>(selected)].keyname));
     }

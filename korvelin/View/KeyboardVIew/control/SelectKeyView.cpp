@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "View/KeyboardVIew/control/KeyPageColors.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 constexpr qreal kDash = 3.0;
@@ -22,12 +22,12 @@ void SelectKeyView::paint(QPainter& painter) const {
     // Strokes on the half-pixel lines just inside the key's pixels stay sharp and inside it.
     const QRectF area = QRectF(geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (keyHover_) {
-        painter.setPen(QPen(keypage::highlightOrange(), kHoverPenWidth));
+        painter.setPen(QPen(palette::highlightOrange(), kHoverPenWidth));
         painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kHoverCornerRadius,
                                 kHoverCornerRadius);
     }
     if (keyCheck_) {
-        QPen pen(keypage::highlightOrange(), 1.0);
+        QPen pen(palette::highlightOrange(), 1.0);
         pen.setDashPattern({kDash, kGap});
         painter.setPen(pen);
         painter.drawRect(area);
