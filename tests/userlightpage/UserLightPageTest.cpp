@@ -257,12 +257,12 @@ TEST_F(UserLightPage, ADragBeyondTwelvePointsMarksExactlyTheKeysTheBandTouches) 
     // Across two rows. The band shows while the button is held and goes with the release.
     mousePress(&picture(), centreOf(kCodeQ));
     mouseDragTo(&picture(), centreOf(kCodeD));
-    const QRect band = picture().frameSelectView()->geometry();
+    const QRect band = picture().frameSelectView().geometry();
     EXPECT_EQ(band, QRectF(centreOf(kCodeQ), centreOf(kCodeD)).normalized().toRect());
-    EXPECT_TRUE(picture().frameSelectView()->showsBorder());
+    EXPECT_TRUE(picture().frameSelectView().showsBorder());
     mouseRelease(&picture(), centreOf(kCodeD));
-    EXPECT_TRUE(picture().frameSelectView()->geometry().isEmpty());
-    EXPECT_FALSE(picture().frameSelectView()->showsBorder());
+    EXPECT_TRUE(picture().frameSelectView().geometry().isEmpty());
+    EXPECT_FALSE(picture().frameSelectView().showsBorder());
     EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeQ, kCodeW, kCodeE, kCodeA, kCodeS, kCodeD}));
 
     clickPreset(kPresetGreen);
@@ -290,7 +290,7 @@ TEST_F(UserLightPage, ADragOfTwelvePointsOrLessChangesNothing) {
         mousePress(&picture(), from);
         sendLeftShift(*controller_, false);
         mouseDragTo(&picture(), from + c.move);
-        const QSize band = picture().frameSelectView()->size();
+        const QSize band = picture().frameSelectView().geometry().size();
         mouseRelease(&picture(), from + c.move);
         if (c.bandStarts) {
             // The band lies inside S: only S stays marked.

@@ -2,6 +2,7 @@
 // state survives colour input and clearing.
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <memory>
@@ -38,16 +39,19 @@ TEST(FrameSelectView, DrawsItsGreenBorderOnlyWhenBothSidesExceedTenPoints) {
     const Case cases[] = {
         {{11, 11}, true}, {{200, 60}, true}, {{10, 60}, false}, {{60, 10}, false}, {{0, 0}, false},
     };
+    QWidget owner;
     for (const Case& c : cases) {
-        FrameSelectView band;
-        band.resize(c.size);
+        FrameSelectView band(&owner);
+        band.setGeometry(QRect(QPoint(0, 0), c.size));
         EXPECT_EQ(band.showsBorder(), c.border) << c.size.width() << "x" << c.size.height();
         if (c.size.isEmpty()) {
             continue;
         }
         QImage image(c.size, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
-        band.render(&image);
+        QPainter painter(&image);
+        band.paint(painter);
+        painter.end();
         EXPECT_EQ(hasPixelLike(image, QColor(0, 200, 60)), c.border)
             << c.size.width() << "x" << c.size.height();
     }
@@ -78,8 +82,7 @@ TEST_F(UserLightPicture, StartsBlackUnmarkedAndWithoutBand) {
     EXPECT_TRUE(view->checkedKeys().empty());
     EXPECT_EQ(view->keyColorView(key(kCodeA).layoutIndex)->backgroundColor(), QColor(Qt::black));
     EXPECT_EQ(pixelAt(centreOf(kCodeA)), QColor(Qt::black));
-    ASSERT_NE(view->frameSelectView(), nullptr);
-    EXPECT_TRUE(view->frameSelectView()->geometry().isEmpty());
+    EXPECT_TRUE(view->frameSelectView().geometry().isEmpty());
 }
 
 TEST_F(UserLightPicture, ColourGoesToTheMarkedKeysAndTheSelectedKeyAndShowsThroughTheImage) {

@@ -40,14 +40,9 @@ void KeyboardUserLightView::build(int type, const QPixmap& kb_image,
     keyColorViews_.clear();
     keyColorViews_.reserve(keyArray.size());
     for (int i = 0; i < keyCount(); ++i) {
-        keyColorViews_.emplace_back(this, keyRectInView(i).toRect());
+        keyColorViews_.emplace_back(this, keyGeometry(i));
     }
-    if (frameSelectView_ == nullptr) {
-        frameSelectView_ = new FrameSelectView(this);
-    }
-    frameSelectView_->setGeometry(QRect());
-    frameSelectView_->raise();
-    frameSelectView_->show();
+    frameSelectView_.setGeometry(QRect());
 }
 
 const KeyColorView* KeyboardUserLightView::keyColorView(int layoutIndex) const {
@@ -118,10 +113,16 @@ void KeyboardUserLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) 
         painter.save();
         painter.setPen(QPen(palette::windowBackground(), 1.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(selectKeyView(layoutIndex)->geometry()).adjusted(1.5, 1.5, -1.5, -1.5));
+        painter.drawRect(QRectF(keyGeometry(layoutIndex)).adjusted(1.5, 1.5, -1.5, -1.5));
         painter.restore();
     }
     KeyboardPicture::paintKeyOverlay(painter, layoutIndex);
+}
+
+void KeyboardUserLightView::paintEvent(QPaintEvent* event) {
+    KeyboardPicture::paintEvent(event);
+    QPainter painter(this);
+    frameSelectView_.paint(painter);
 }
 
 void KeyboardUserLightView::hoverLeftKey(int layoutIndex) {
@@ -173,7 +174,7 @@ void KeyboardUserLightView::mouseMoveEvent(QMouseEvent* event) {
     }
     frameSelect_ = QRectF(std::min(point.x(), ptMouseDown_.x()), std::min(point.y(), ptMouseDown_.y()),
                           std::fabs(dx), std::fabs(dy));
-    frameSelectView_->setGeometry(frameSelect_.toRect());
+    frameSelectView_.setGeometry(frameSelect_.toRect());
     for (int i = 0; i < keyCount(); ++i) {
         selectKeyView(i)->setKeyCheck(keyRectInView(i).intersects(frameSelect_));
     }
@@ -184,5 +185,5 @@ void KeyboardUserLightView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = false;
-    frameSelectView_->setGeometry(QRect());
+    frameSelectView_.setGeometry(QRect());
 }

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointF>
-#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -18,8 +17,8 @@
 // The user lighting picture: the keyboard image with one KeyColorView per key beneath it (the
 // key's colour, showing through the image's transparent key areas) and the selection layer
 // above it, whose check marks (SelectKeyView::keyCheck, a dashed orange border) name the keys
-// that the next colour paints. On top lies the selection band (FrameSelectView). The image's
-// dark legends are drawn again in light ink on keys whose colour is too dark for them.
+// that the next colour paints. Over everything lies the selection band (FrameSelectView). The
+// image's dark legends are drawn again in light ink on keys whose colour is too dark for them.
 //
 // Marking with the left mouse button, in widget coordinates (top-left origin):
 //   press    the key under the pointer becomes selectKeyItem (a press between keys keeps the
@@ -60,7 +59,7 @@ public:
     // Layout indexes of the marked keys, ascending.
     std::vector<int> checkedKeys() const;
 
-    FrameSelectView* frameSelectView() const { return frameSelectView_; }
+    const FrameSelectView& frameSelectView() const { return frameSelectView_; }
     // Where the last press happened, and the band of the last drag beyond the threshold.
     QPointF ptMouseDown() const { return ptMouseDown_; }
     QRectF frameSelect() const { return frameSelect_; }
@@ -70,6 +69,7 @@ protected:
     void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
     void hoverLeftKey(int layoutIndex) override;
     void hoverEnteredKey(int layoutIndex) override;
+    void paintEvent(QPaintEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -79,7 +79,7 @@ private:
     void setAllChecks(bool on);
 
     std::vector<KeyColorView> keyColorViews_;
-    QPointer<FrameSelectView> frameSelectView_;
+    FrameSelectView frameSelectView_{this};
     ShiftHeld shiftHeld_;
     QPointF ptMouseDown_;
     QRectF frameSelect_;
