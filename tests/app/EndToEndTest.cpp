@@ -55,12 +55,19 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.takeFirst(), earlierLine) << "the log is appended to";
     const QRegularExpression format("^(SET|GET) 04 [0-9a-f]{128}$");
-    // A command report is a set that is read back; its second byte names the download.
+    // A command report is a set that is read back; its second byte names the download. The
+    // set after the lighting command is the lighting mode report, whose first byte is the effect.
+    constexpr qsizetype kFirstByte = 7;  // "SET 04 " precedes the 64 bytes
     std::vector<int> commands;
+    std::vector<int> lightingEffects;
     for (int i = 0; i < lines.size(); ++i) {
         ASSERT_TRUE(format.match(lines[i]).hasMatch()) << lines[i].toStdString();
         if (lines[i].startsWith("SET") && i + 1 < lines.size() && lines[i + 1].startsWith("GET")) {
-            commands.push_back(lines[i].mid(9, 2).toInt(nullptr, 16));
+            const int command = lines[i].mid(kFirstByte + 2, 2).toInt(nullptr, 16);
+            commands.push_back(command);
+            if (command == protocol::kCmdLightMode && i + 2 < lines.size()) {
+                lightingEffects.push_back(lines[i + 2].mid(kFirstByte, 2).toInt(nullptr, 16));
+            }
         }
     }
     const std::vector<int> expected = {
@@ -71,6 +78,8 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
         protocol::kCmdPrepare, protocol::kCmdKeyTableTop,     protocol::kCmdFinish,
     };
     EXPECT_EQ(commands, expected);
+    // The factory store selects effect 11 ("Rolling").
+    EXPECT_EQ(lightingEffects, std::vector<int>{11});
 }
 
 // A report log that cannot be opened ends the program with status 2 and one line naming it,

@@ -1,93 +1,560 @@
-#include "SQLite/DeviceSQLite.h"
-#include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
-#include "View/KeyboardVIew/KeyboardViewText.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 
-// Lighting page: the effect list and the entry points the connection logic calls.
+#include <QFrame>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <string>
+#include <utility>
+
+#include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
+#include "View/KeyboardVIew/DataSource/LightTableItemView.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/ColorNumberField.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
+#include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/ImageButton.h"
+#include "View/KeyboardVIew/control/KeyboardLightView.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "resources/KorvelinImages.h"
+#include "resources/LightImages.h"
+
+// Lighting page: building, the effect list, effects, brightness, speed, direction, light sleep
+// and texts.
 
 namespace {
 
-// The effect list in display order: text key and lighting mode of each row.
+using Group = KeyboardViewLight::ParameterGroup;
+
+// The effect list in display order: text key, lighting mode and what the effect offers.
 struct EffectRow {
     int textKey;
     int mode;
+    Group group;
 };
 constexpr EffectRow kEffectRows[] = {
-    {500, 1},  {501, 2},  {502, 3},  {503, 4},  {504, 5},  {505, 6},  {506, 7},
-    {507, 8},  {508, 9},  {509, 10}, {510, 11}, {511, 12}, {512, 13}, {513, 14},
-    {514, 15}, {515, 16}, {516, 17}, {517, 18}, {518, 19}, {519, 0},
+    {500, 1, Group::singleColour}, {501, 2, Group::moving},       {502, 3, Group::moving},
+    {503, 4, Group::moving},       {504, 5, Group::moving},       {505, 6, Group::multicolour},
+    {506, 7, Group::moving},       {507, 8, Group::multicolour},  {508, 9, Group::moving},
+    {509, 10, Group::vertical},    {510, 11, Group::horizontal},  {511, 12, Group::moving},
+    {512, 13, Group::moving},      {513, 14, Group::moving},      {514, 15, Group::moving},
+    {515, 16, Group::horizontal},  {516, 17, Group::moving},      {517, 18, Group::horizontal},
+    {518, 19, Group::horizontal},  {519, 0, Group::off},
 };
+
+// Row keys of light_mode_datas.
+const QString kRowIconNormal = QStringLiteral("icon_n");
+const QString kRowIconHover = QStringLiteral("icon_h");
+const QString kRowText = QStringLiteral("text");
+const QString kRowMode = QStringLiteral("mode");
+
+// Text keys.
+constexpr int kTextRandomColor = 530;
+constexpr int kTextBrightness = 531;
+constexpr int kTextSpeed = 532;
+constexpr int kTextLightSleepTime = 535;
+constexpr int kTextLightSleepFirst = 536;  // 536-539: types 0-3
+
+// Lighting record bytes this page edits (element 0 is the mode).
+constexpr std::size_t kRecordBrightness = 9;
+constexpr std::size_t kRecordSpeed = 10;
+constexpr std::size_t kRecordDirection = 11;
+// The sliders show the low four bits of the stored values.
+constexpr int kSliderBits = 0x0F;
+
+// Geometry, in points, top-left origin.
+constexpr int kPageHeight = KeyboardPage::kPageHeight;
+constexpr int kListBoxX = 10;
+constexpr int kListBoxY = 10;
+constexpr int kListBoxWidth = 190;
+constexpr int kListBoxHeight = 540;
+constexpr int kListInset = 10;  // list rows start this far inside the box, top and bottom
+constexpr int kPictureX = 210;
+constexpr int kPictureBottom = 260;  // distance of the picture's lower edge from the page's
+constexpr int kInfoBoxX = 210;
+constexpr int kInfoBoxY = 312;
+constexpr int kInfoBoxWidth = 800;
+constexpr int kInfoBoxHeight = 238;
+// Colour column.
+constexpr int kColorX = 236;
+constexpr int kPresetsY = 366;
+constexpr int kFieldsY = 450;
+// Divider between the colour column and the parameter column.
+constexpr int kDividerX = 596;
+// Parameter column: labels, then controls, rows from kRowsY.
+constexpr int kLabelX = 624;
+constexpr int kLabelWidth = 150;
+constexpr int kControlX = 780;
+constexpr int kSliderWidth = 170;
+constexpr int kValueX = kControlX + kSliderWidth + 10;
+constexpr int kValueWidth = 28;
+constexpr int kRowHeight = 26;
+constexpr int kRowsY = 336;
+constexpr int kRowPitch = 48;
+constexpr int kDirectionGap = 10;
+// Light sleep controls (hidden): one row under the parameters.
+constexpr int kSleepRowY = kRowsY + 4 * kRowPitch;
+constexpr int kSleepRadioWidth = 18;
+constexpr int kSleepOptionWidth = 58;
+
+QString labelStyle() {
+    return QStringLiteral("QLabel { color: %1; background: transparent; }"
+                          "QLabel:disabled { color: %2; }")
+        .arg(palette::text().name(), palette::disabledText().name());
+}
+
+QString boxStyle() {
+    return QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 6px; }")
+        .arg(palette::windowBackground().name(), palette::frame().name());
+}
+
+QString sliderStyle() {
+    return QStringLiteral(
+               "QSlider { background: transparent; }"
+               "QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+               "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+               "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0;"
+               " border-radius: 7px; background: %3; border: 2px solid %2; }"
+               "QSlider::sub-page:horizontal:disabled { background: %4; }"
+               "QSlider::handle:horizontal:disabled { background: %4; border-color: %4; }")
+        .arg(palette::frame().name(), palette::highlightOrange().name(), palette::text().name(),
+             palette::disabledText().name());
+}
+
+QString directionImageName(int tag, bool chosen) {
+    QString name;
+    switch (tag) {
+        case KeyboardViewLight::kDirectionTagUp: name = QStringLiteral("image_up"); break;
+        case KeyboardViewLight::kDirectionTagRight: name = QStringLiteral("image_right"); break;
+        case KeyboardViewLight::kDirectionTagLeft: name = QStringLiteral("image_left"); break;
+        default: name = QStringLiteral("image_bottom"); break;
+    }
+    return chosen ? name + QStringLiteral("_check") : name;
+}
+
+void showImage(ImageButton* button, const QString& name) {
+    if (button != nullptr) {
+        button->setImage(name, korvelinImage(name));
+    }
+}
 
 }  // namespace
 
 KeyboardViewLight::KeyboardViewLight(const PageContext& context, QWidget* view)
     : KeyboardPage(context, view) {
-    light_mode_table = new PageListTable(listid::kLightMode, QStringLiteral("text"), view);
-    light_mode_table->setGeometry(10, 10, 190, 540);
+    lightlist_area_box = new QFrame(view);
+    lightlist_area_box->setObjectName(QStringLiteral("lightlist_area_box"));
+    lightlist_area_box->setStyleSheet(boxStyle());
+    lightlist_area_box->setGeometry(kListBoxX, kListBoxY, kListBoxWidth, kListBoxHeight);
+
+    light_mode_table = new PageListTable(listid::kLightMode, kRowText, view);
+    light_mode_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
+                                  kListBoxHeight - 2 * kListInset);
+    LightTableItemDelegate::install(*light_mode_table, &korvelinImage);
+
+    lightinfo_area_box = new QFrame(view);
+    lightinfo_area_box->setObjectName(QStringLiteral("lightinfo_area_box"));
+    lightinfo_area_box->setStyleSheet(boxStyle());
+    lightinfo_area_box->setGeometry(kInfoBoxX, kInfoBoxY, kInfoBoxWidth, kInfoBoxHeight);
+
+    light_keyboardctrl = new KeyboardLightView(view);
+    light_keyboardctrl->setObjectName(QStringLiteral("light_keyboardctrl"));
+    light_keyboardctrl->setGeometry(kPictureX, kPageHeight - kPictureBottom - kKeyboardPictureHeight,
+                                    kKeyboardPictureWidth, kKeyboardPictureHeight);
+
+    buildControls();
+    labelControls();
+
+    sliderTimer_.setSingleShot(true);
+    sliderTimer_.setInterval(0);
+    connect(&sliderTimer_, &QTimer::timeout, this, &KeyboardViewLight::flushSliderEdits);
 }
 
 KeyboardViewLight::~KeyboardViewLight() = default;
+
+void KeyboardViewLight::buildControls() {
+    QWidget* page = view();
+    auto* divider = new QFrame(page);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(palette::frame().name()));
+    divider->setGeometry(kDividerX, kInfoBoxY + 20, 1, kInfoBoxHeight - 40);
+
+    // Colour: the swatch and presets (tags 100-114), then the R/G/B fields (361-363).
+    light_color_presets = new ColorPresetBar(kColorButtonTag, page, &context().center);
+    light_color_presets->setObjectName(QStringLiteral("light_btn_color"));
+    light_color_presets->move(kColorX, kPresetsY);
+    light_edit_color = new ColorRgbFields(kColorFieldTagRed, page, &context().center);
+    light_edit_color->setObjectName(QStringLiteral("light_edit_color"));
+    light_edit_color->move(kColorX, kFieldsY);
+
+    const auto makeLabel = [&](const char* name, int y) {
+        auto* label = new QLabel(page);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setStyleSheet(labelStyle());
+        label->setGeometry(kLabelX, y, kLabelWidth, kRowHeight);
+        return label;
+    };
+    const auto makeSlider = [&](const char* name, const char* valueName, int y, QPointer<QLabel>& value) {
+        auto* slider = new QSlider(Qt::Horizontal, page);
+        slider->setObjectName(QString::fromLatin1(name));
+        slider->setRange(0, kSliderMax);
+        slider->setSingleStep(1);
+        slider->setPageStep(1);
+        slider->setStyleSheet(sliderStyle());
+        slider->setGeometry(kControlX, y, kSliderWidth, kRowHeight);
+        value = new QLabel(QStringLiteral("0"), page);
+        value->setObjectName(QString::fromLatin1(valueName));
+        value->setStyleSheet(labelStyle());
+        value->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+        value->setGeometry(kValueX, y, kValueWidth, kRowHeight);
+        return slider;
+    };
+
+    // Random-colour switch.
+    light_label_randomcolor = makeLabel("light_label_randomcolor", kRowsY);
+    light_btn_randomcolor = new ImageButton(kSwitchOff, page);
+    light_btn_randomcolor->setObjectName(QStringLiteral("light_btn_randomcolor"));
+    light_btn_randomcolor->setGeometry(kControlX, kRowsY, kSwitchImageWidth, kSwitchImageHeight);
+    showRandomColorSwitch(false);
+    connect(light_btn_randomcolor, &QPushButton::clicked, this, &KeyboardViewLight::light_button_randomcolor);
+
+    // Brightness and speed.
+    light_label_brightness = makeLabel("light_label_brightness", kRowsY + kRowPitch);
+    light_slider_brightness_ctrl =
+        makeSlider("light_slider_brightness", "light_value_brightness", kRowsY + kRowPitch, light_value_brightness);
+    connect(light_slider_brightness_ctrl, &QSlider::valueChanged, this, &KeyboardViewLight::light_slider_brightness);
+    light_label_speed = makeLabel("light_label_speed", kRowsY + 2 * kRowPitch);
+    light_slider_speed_ctrl =
+        makeSlider("light_slider_speed", "light_value_speed", kRowsY + 2 * kRowPitch, light_value_speed);
+    connect(light_slider_speed_ctrl, &QSlider::valueChanged, this, &KeyboardViewLight::light_slider_speed);
+
+    // Direction: up and down share the places of left and right; only one pair is shown.
+    const int directionY = kRowsY + 3 * kRowPitch - (kDirectionImageSize - kRowHeight) / 2;
+    const auto makeDirection = [&](const char* name, int tag, int slot) {
+        auto* button = new ImageButton(tag, page);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(kControlX + slot * (kDirectionImageSize + kDirectionGap), directionY,
+                            kDirectionImageSize, kDirectionImageSize);
+        showImage(button, directionImageName(tag, false));
+        button->hide();
+        connect(button, &QPushButton::clicked, this, [this, tag] { light_button_direction(tag); });
+        return button;
+    };
+    light_direction_left = makeDirection("light_direction_left", kDirectionTagLeft, 0);
+    light_direction_right = makeDirection("light_direction_right", kDirectionTagRight, 1);
+    light_direction_top = makeDirection("light_direction_top", kDirectionTagUp, 0);
+    light_direction_bottom = makeDirection("light_direction_bottom", kDirectionTagDown, 1);
+
+    // Light sleep time: built, labelled below, and hidden for good.
+    light_label_lightsleeptime = makeLabel("light_label_lightsleeptime", kSleepRowY);
+    for (int type = 0; type < kLightSleepTypes; ++type) {
+        const int x = kControlX + type * (kSleepRadioWidth + kSleepOptionWidth);
+        auto* radio = new QRadioButton(page);
+        radio->setObjectName(QStringLiteral("light_radio_lightsleep%1").arg(type));
+        radio->setAutoExclusive(false);
+        radio->setGeometry(x, kSleepRowY, kSleepRadioWidth, kRowHeight);
+        const int tag = kLightSleepTagFirst + type;
+        connect(radio, &QRadioButton::clicked, this, [this, tag] { light_button_lightsleeptime(tag); });
+        auto* label = new QLabel(page);
+        label->setObjectName(QStringLiteral("light_label_lightsleep%1").arg(type));
+        label->setGeometry(x + kSleepRadioWidth, kSleepRowY, kSleepOptionWidth, kRowHeight);
+        label->setStyleSheet(QStringLiteral("color: white;"));
+        light_radio_lightsleep.append(radio);
+        light_label_lightsleep.append(label);
+    }
+    light_label_lightsleeptime->hide();
+    for (int type = 0; type < kLightSleepTypes; ++type) {
+        light_radio_lightsleep[type]->hide();
+        light_label_lightsleep[type]->hide();
+    }
+}
+
+void KeyboardViewLight::labelControls() {
+    light_label_randomcolor->setText(uiText(kTextRandomColor));
+    light_label_brightness->setText(uiText(kTextBrightness));
+    light_label_speed->setText(uiText(kTextSpeed));
+    light_label_lightsleeptime->setText(uiText(kTextLightSleepTime));
+    for (int type = 0; type < kLightSleepTypes; ++type) {
+        light_label_lightsleep[type]->setText(uiText(kTextLightSleepFirst + type));
+    }
+}
 
 QList<PageListTable*> KeyboardViewLight::lists() const { return {light_mode_table.data()}; }
 
 void KeyboardViewLight::buttonClicked() { host().downloadLightMode(); }
 
+void KeyboardViewLight::leave() { closeColorPanel(); }
+
+void KeyboardViewLight::covered() { closeColorPanel(); }
+
+void KeyboardViewLight::closeColorPanel() { ColorPanel::closeShared(view()); }
+
 void KeyboardViewLight::applyLanguage() {
     initLightTableData();
     loadLightModeData();
+    labelControls();
+    int type = 0;
+    if (DeviceSQLite* db = store()) {
+        const std::string stored = db->getConfigData(setting::kSettingsProfile, setting::kSleepLight);
+        for (int candidate = 1; candidate < kLightSleepTypes; ++candidate) {
+            if (stored == std::to_string(candidate)) {
+                type = candidate;
+            }
+        }
+    }
+    backlightSleepTime(type);
 }
 
+std::optional<KeyboardViewLight::ParameterGroup> KeyboardViewLight::parameterGroup(std::int64_t mode) {
+    for (const EffectRow& row : kEffectRows) {
+        if (row.mode == mode) {
+            return row.group;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- Building and the effect list ----
+
 void KeyboardViewLight::initLightKBLayout() {
-    setCurrentKeyboardMaps();
+    if (light_keyboardctrl != nullptr) {
+        buildLightPicture(*light_keyboardctrl, korvelinImage(QStringLiteral("img_keyboard_layout")));
+    } else {
+        setCurrentKeyboardMaps();
+    }
 }
 
 void KeyboardViewLight::initLightTableData() {
     light_mode_datas.clear();
     for (const EffectRow& row : kEffectRows) {
-        light_mode_datas.append(QVariantMap{{QStringLiteral("icon_n"), QStringLiteral("icon_circle_n")},
-                                            {QStringLiteral("icon_h"), QStringLiteral("icon_circle_h")},
-                                            {QStringLiteral("text"), uiText(row.textKey)},
-                                            {QStringLiteral("mode"), row.mode}});
+        light_mode_datas.append(QVariantMap{{kRowIconNormal, QStringLiteral("icon_circle_n")},
+                                            {kRowIconHover, QStringLiteral("icon_circle_h")},
+                                            {kRowText, uiText(row.textKey)},
+                                            {kRowMode, row.mode}});
     }
     light_mode_table->reloadData(light_mode_datas);
 }
 
 void KeyboardViewLight::loadLightModeData() {
-    if (store() != nullptr) {
-        store()->writeLightProfile(host().currentProfileNumber());
-        currentLightMode = store()->getLightModeSelectIndex(host().currentProfileNumber());
+    if (DeviceSQLite* db = store()) {
+        db->writeLightProfile(host().currentProfileNumber());
+        currentLightMode = db->getLightModeSelectIndex(host().currentProfileNumber());
     } else {
         currentLightMode = 0;
     }
     for (int row = 0; row < light_mode_datas.size(); ++row) {
-        if (light_mode_datas[row].value(QStringLiteral("mode")).toLongLong() == currentLightMode) {
+        if (light_mode_datas[row].value(kRowMode).toLongLong() == currentLightMode) {
             setLightModeTableSelect(row);
             return;
         }
     }
 }
 
-void KeyboardViewLight::setLightModeTableSelect(int row) {
-    light_mode_table->selectRowIndex(row);
+void KeyboardViewLight::setLightModeTableSelect(int selectIndex) {
+    // The rows draw their selection from the list's selected row.
+    light_mode_table->selectRowIndex(selectIndex);
+    light_mode_table->viewport()->update();
 }
 
-void KeyboardViewLight::setBacklightMode(int row) {
-    if (row < 0 || row >= light_mode_datas.size()) {
+void KeyboardViewLight::setBacklightMode(int index) {
+    if (index < 0 || index >= light_mode_datas.size()) {
         return;
     }
-    const std::int64_t mode = light_mode_datas[row].value(QStringLiteral("mode")).toLongLong();
-    if (store() != nullptr) {
-        store()->selectLightMode(host().currentProfileNumber(), mode);
+    // Slider values still waiting belong to the effect shown until now.
+    flushSliderEdits();
+    closeColorPanel();
+    const std::int64_t mode = light_mode_datas[index].value(kRowMode).toLongLong();
+    const std::int64_t profile = host().currentProfileNumber();
+    DeviceSQLite* db = store();
+    if (db != nullptr) {
+        db->selectLightMode(profile, mode);
     }
     currentLightMode = mode;
     lightData record;
-    if (store() == nullptr || !store()->queryLightInfo(host().currentProfileNumber(), mode, record)) {
+    if (db == nullptr || !db->queryLightInfo(profile, mode, record)) {
         return;
+    }
+    setSliderValue(light_slider_brightness_ctrl, light_value_brightness,
+                   record.data[kRecordBrightness] & kSliderBits);
+    if (const std::optional<ParameterGroup> group = parameterGroup(mode)) {
+        showParameters(*group, record);
     }
     host().downloadLightMode();
 }
 
-void KeyboardViewLight::colorButtonAction(int) {}
+void KeyboardViewLight::showParameters(ParameterGroup group, const lightData& record) {
+    const int speed = record.data[kRecordSpeed] & kSliderBits;
+    switch (group) {
+        case ParameterGroup::off:
+            enableColorButton(false);
+            setRandomColorSwitchEnabled(false);
+            showRandomColorSwitch(false);
+            light_keyboardctrl->setAllKeyColor(Qt::black);
+            setSpeedSlider(false, 0);
+            setSliderValue(light_slider_brightness_ctrl, light_value_brightness, 0);
+            setDirectionButtonsShown(false, false);
+            return;
+        case ParameterGroup::multicolour:
+            enableColorButton(false);
+            setRandomColorSwitchEnabled(true);
+            showRandomColorSwitch(false);
+            loadColorfulLight(*light_keyboardctrl);
+            setSpeedSlider(true, speed);
+            setDirectionButtonsShown(false, false);
+            return;
+        case ParameterGroup::singleColour:
+        case ParameterGroup::moving:
+        case ParameterGroup::vertical:
+        case ParameterGroup::horizontal:
+            break;
+    }
+    showSingleColourParameters(record);
+    setSpeedSlider(group != ParameterGroup::singleColour, group == ParameterGroup::singleColour ? 0 : speed);
+    setDirectionButtonsShown(group == ParameterGroup::vertical, group == ParameterGroup::horizontal);
+    if (group == ParameterGroup::vertical) {
+        const bool down = record.data[kRecordDirection] == kDirectionDown;
+        showImage(light_direction_top, directionImageName(kDirectionTagUp, !down));
+        showImage(light_direction_bottom, directionImageName(kDirectionTagDown, down));
+    } else if (group == ParameterGroup::horizontal) {
+        const bool right = record.data[kRecordDirection] == kDirectionRight;
+        showImage(light_direction_right, directionImageName(kDirectionTagRight, right));
+        showImage(light_direction_left, directionImageName(kDirectionTagLeft, !right));
+    }
+}
 
-void KeyboardViewLight::controlTextDidChange(int, const QString&) {}
+void KeyboardViewLight::setSliderValue(QSlider* slider, QLabel* valueLabel, int value) {
+    const QSignalBlocker quiet(slider);
+    slider->setValue(value);
+    valueLabel->setText(QString::number(slider->value()));
+}
+
+void KeyboardViewLight::setSpeedSlider(bool enabled, int value) {
+    light_slider_speed_ctrl->setEnabled(enabled);
+    light_label_speed->setEnabled(enabled);
+    light_value_speed->setEnabled(enabled);
+    setSliderValue(light_slider_speed_ctrl, light_value_speed, value);
+}
+
+void KeyboardViewLight::setDirectionButtonsShown(bool vertical, bool horizontal) {
+    light_direction_top->setVisible(vertical);
+    light_direction_bottom->setVisible(vertical);
+    light_direction_left->setVisible(horizontal);
+    light_direction_right->setVisible(horizontal);
+}
+
+// ---- Parameter edits ----
+
+void KeyboardViewLight::editLightRecord(const std::function<void(lightData&)>& change) {
+    DeviceSQLite* db = store();
+    if (db == nullptr) {
+        return;
+    }
+    const std::int64_t profile = host().currentProfileNumber();
+    lightData record;
+    if (!db->queryLightInfo(profile, currentLightMode, record)) {
+        return;
+    }
+    change(record);
+    if (db->modifyLightData(profile, currentLightMode, record.data)) {
+        host().downloadLightMode();
+    }
+}
+
+void KeyboardViewLight::backlightBrightnessChange(int value) {
+    editLightRecord([value](lightData& record) {
+        record.data[kRecordBrightness] = static_cast<std::uint8_t>(value & 0xFF);
+    });
+}
+
+void KeyboardViewLight::backlightSpeedChange(int value) {
+    editLightRecord([value](lightData& record) {
+        record.data[kRecordSpeed] = static_cast<std::uint8_t>(value & 0xFF);
+    });
+}
+
+void KeyboardViewLight::backlightDirection(int type) {
+    editLightRecord([this, type](lightData& record) {
+        showDirection(type);
+        record.data[kRecordDirection] = static_cast<std::uint8_t>(type & 0xFF);
+    });
+}
+
+void KeyboardViewLight::showDirection(int type) {
+    switch (type) {
+        case kDirectionLeft:
+        case kDirectionRight:
+            showImage(light_direction_right, directionImageName(kDirectionTagRight, type == kDirectionRight));
+            showImage(light_direction_left, directionImageName(kDirectionTagLeft, type == kDirectionLeft));
+            break;
+        case kDirectionUp:
+        case kDirectionDown:
+            showImage(light_direction_top, directionImageName(kDirectionTagUp, type == kDirectionUp));
+            showImage(light_direction_bottom, directionImageName(kDirectionTagDown, type == kDirectionDown));
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Interface actions ----
+
+void KeyboardViewLight::light_button_direction(int tag) {
+    switch (tag) {
+        case kDirectionTagUp: backlightDirection(kDirectionUp); break;
+        case kDirectionTagRight: backlightDirection(kDirectionRight); break;
+        case kDirectionTagLeft: backlightDirection(kDirectionLeft); break;
+        case kDirectionTagDown: backlightDirection(kDirectionDown); break;
+        default: break;
+    }
+}
+
+void KeyboardViewLight::light_slider_brightness(int value) {
+    light_value_brightness->setText(QString::number(value));
+    pendingBrightness_ = value;
+    sliderTimer_.start();
+}
+
+void KeyboardViewLight::light_slider_speed(int value) {
+    light_value_speed->setText(QString::number(value));
+    pendingSpeed_ = value;
+    sliderTimer_.start();
+}
+
+void KeyboardViewLight::flushSliderEdits() {
+    sliderTimer_.stop();
+    if (const std::optional<int> value = std::exchange(pendingBrightness_, std::nullopt)) {
+        backlightBrightnessChange(*value);
+    }
+    if (const std::optional<int> value = std::exchange(pendingSpeed_, std::nullopt)) {
+        backlightSpeedChange(*value);
+    }
+}
+
+// ---- Light sleep time ----
+
+void KeyboardViewLight::light_button_lightsleeptime(int tag) {
+    const int type = tag - kLightSleepTagFirst;
+    if (type >= 0 && type < kLightSleepTypes) {
+        backlightSleepTime(type);
+    }
+    host().downloadSystemSettings();
+}
+
+void KeyboardViewLight::backlightSleepTime(int type) {
+    for (int i = 0; i < kLightSleepTypes; ++i) {
+        light_radio_lightsleep[i]->setChecked(false);
+        light_label_lightsleep[i]->setStyleSheet(QStringLiteral("color: white;"));
+    }
+    if (type < 0 || type >= kLightSleepTypes) {
+        return;
+    }
+    light_radio_lightsleep[type]->setChecked(true);
+    light_label_lightsleep[type]->setStyleSheet(
+        QStringLiteral("color: %1;").arg(palette::highlightOrange().name()));
+    if (DeviceSQLite* db = store()) {
+        db->updateConfigData(setting::kSettingsProfile, setting::kSleepLight, std::to_string(type));
+    }
+}

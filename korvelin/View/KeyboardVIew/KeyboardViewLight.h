@@ -1,42 +1,170 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "View/KeyboardVIew/KeyboardPage.h"
 
+class ColorPresetBar;
+class ColorRgbFields;
+class ImageButton;
+class KeyboardLightView;
 class PageListTable;
+class QFrame;
+class QLabel;
+class QRadioButton;
+class QSlider;
+struct lightData;
 
 // The lighting page: the effect list, the lighting picture and the controls of the selected
-// effect's colour, brightness, speed, direction and random-colour switch. Every change is stored
-// and then sent as the lighting mode download.
+// effect's colour, random-colour switch, brightness, speed and direction (and the light sleep
+// time, whose controls are built but hidden). Every change is stored in the current profile's
+// record of the selected effect and then sent as the lighting mode download.
+//
+// Implemented in KeyboardViewLight.cpp (building, the effect list, effects, brightness, speed,
+// direction, light sleep, texts) and KeyboardViewLightColorful.cpp (colour input, the
+// random-colour switch, the picture's colours).
 class KeyboardViewLight : public KeyboardPage {
     Q_OBJECT
 
 public:
+    // What an effect offers (see setBacklightMode).
+    enum class ParameterGroup { off, singleColour, moving, multicolour, vertical, horizontal };
+
+    // Tags of the colour buttons (swatch; presets 1-14 follow) and of the R/G/B fields.
+    static constexpr int kColorButtonTag = 100;
+    static constexpr int kColorFieldTagRed = 361;
+    static constexpr int kColorFieldTagGreen = 362;
+    static constexpr int kColorFieldTagBlue = 363;
+    // Tags of the direction buttons and the light sleep radio buttons (500-503: types 0-3).
+    static constexpr int kDirectionTagUp = 200;
+    static constexpr int kDirectionTagRight = 201;
+    static constexpr int kDirectionTagLeft = 202;
+    static constexpr int kDirectionTagDown = 203;
+    static constexpr int kLightSleepTagFirst = 500;
+    static constexpr int kLightSleepTypes = 4;
+    // Directions stored in the record.
+    static constexpr int kDirectionLeft = 0;
+    static constexpr int kDirectionRight = 1;
+    static constexpr int kDirectionUp = 2;
+    static constexpr int kDirectionDown = 3;
+    // Random-colour switch states (its tag) and slider range.
+    static constexpr int kSwitchOff = 0;
+    static constexpr int kSwitchOn = 1;
+    static constexpr int kSliderMax = 15;
+
     KeyboardViewLight(const PageContext& context, QWidget* view);
     ~KeyboardViewLight() override;
 
     QList<PageListTable*> lists() const override;
-    // Entering the page (every click of its button) sends the current lighting mode.
+    // Every click of the page's button sends the current lighting mode.
     void buttonClicked() override;
+    void leave() override;
+    void covered() override;
     void applyLanguage() override;
 
+    // The parameter group of a lighting mode; none for a mode no row offers.
+    static std::optional<ParameterGroup> parameterGroup(std::int64_t mode);
+
+    // ---- Building and the effect list ----
     void initLightKBLayout();
     void initLightTableData();
     void loadLightModeData();
-    void setLightModeTableSelect(int row);
-    void setBacklightMode(int row);
+    void setLightModeTableSelect(int selectIndex);
+    // Makes the effect of row `index` current: stores the choice, shows its parameters and
+    // sends the lighting mode.
+    void setBacklightMode(int index);
+
+    // ---- Parameter edits: each reads the record, changes it, writes it, sends when written ----
+    void setLightKeyboardCheckColor(const QColor& color);
+    void lightRondomColorSwitch();
+    void backlightColorModeStatus(bool status);
+    void backlightBrightnessChange(int value);
+    void backlightSpeedChange(int value);
+    void backlightDirection(int type);
+
+    // ---- Colour input ----
+    void enableColorButton(bool enable);
+    void setLightRGBValue(int r_value, int g_value, int b_value);
+    void lightColorPanel(const QColor& color);
+    static QColor getColorValue(int index);
     // A colour button of this page (tags 100-114) was clicked.
     void colorButtonAction(int tag);
     // A number field of this page (tags 361-363) ended editing with `text`.
     void controlTextDidChange(int tag, const QString& text);
 
+    // ---- Light sleep time ----
+    // Shows type 0-3 on the radio buttons and stores it as "sleeplight" (profile 1).
+    void backlightSleepTime(int type);
+
+    // ---- Interface actions ----
+    void light_button_randomcolor();
+    void light_button_direction(int tag);
+    void light_button_lightsleeptime(int tag);
+    // Slider moves are merged: the edit runs once the event loop is free, with the last
+    // value, so a drag never queues downloads of values already passed.
+    void light_slider_brightness(int value);
+    void light_slider_speed(int value);
+    // Runs the slider edits still waiting, at once.
+    void flushSliderEdits();
+
     // Selected lighting mode of the current profile.
     std::int64_t currentLightMode = 0;
     QList<QVariantMap> light_mode_datas;
+
+    // ---- Widgets (children of view()) ----
     QPointer<PageListTable> light_mode_table;
+    QPointer<QFrame> lightlist_area_box;
+    QPointer<QFrame> lightinfo_area_box;
+    QPointer<KeyboardLightView> light_keyboardctrl;
+    QPointer<QLabel> light_label_randomcolor;
+    QPointer<ImageButton> light_btn_randomcolor;
+    QPointer<QLabel> light_label_brightness;
+    QPointer<QSlider> light_slider_brightness_ctrl;
+    QPointer<QLabel> light_value_brightness;
+    QPointer<QLabel> light_label_speed;
+    QPointer<QSlider> light_slider_speed_ctrl;
+    QPointer<QLabel> light_value_speed;
+    QPointer<ColorPresetBar> light_color_presets;  // light_btn_color and light_btn_color1-14
+    QPointer<ColorRgbFields> light_edit_color;     // light_edit_color_r, _g, _b
+    QPointer<ImageButton> light_direction_top;
+    QPointer<ImageButton> light_direction_left;
+    QPointer<ImageButton> light_direction_right;
+    QPointer<ImageButton> light_direction_bottom;
+    QPointer<QLabel> light_label_lightsleeptime;
+    QList<QPointer<QRadioButton>> light_radio_lightsleep;
+    QList<QPointer<QLabel>> light_label_lightsleep;
+
+private:
+    void buildControls();
+    void labelControls();
+    // The parameter-edit frame on the record of (current profile, currentLightMode): reads it
+    // (a failed read ends the edit), lets `change` make its screen changes and set its bytes,
+    // writes bytes 1-11 back and sends the lighting mode when the write succeeded.
+    void editLightRecord(const std::function<void(lightData&)>& change);
+    // Shows the parameters of `record` (an effect of `group`) on the controls and the picture.
+    void showParameters(ParameterGroup group, const lightData& record);
+    // The colour, random-colour switch and picture of a single-colour effect (every group but
+    // off and multicolour).
+    void showSingleColourParameters(const lightData& record);
+    // The switch's state (its tag) and image.
+    void showRandomColorSwitch(bool on);
+    void setRandomColorSwitchEnabled(bool enabled);
+    void showDirection(int type);
+    // Sets a slider and its value label without running its action.
+    void setSliderValue(QSlider* slider, QLabel* valueLabel, int value);
+    void setSpeedSlider(bool enabled, int value);
+    void setDirectionButtonsShown(bool vertical, bool horizontal);
+    void closeColorPanel();
+
+    QTimer sliderTimer_;
+    std::optional<int> pendingBrightness_;
+    std::optional<int> pendingSpeed_;
 };

@@ -45,7 +45,7 @@ class LightTableItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    static constexpr int kRowHeight = 27;
+    static constexpr int kRowHeight = 26;
     static inline const QString kDefaultNormalIcon = QStringLiteral("icon_circle_n");
     static inline const QString kDefaultHoverIcon = QStringLiteral("icon_circle_h");
 

@@ -22,6 +22,10 @@ QString fieldStyle() {
              palette::highlightOrange().name(), palette::disabledText().name(),
              palette::pageBackground().name());
 }
+// The letters lie on whatever background the fields are placed on.
+QString labelStyle(const QColor& colour) {
+    return QStringLiteral("color: %1; background: transparent;").arg(colour.name());
+}
 }  // namespace
 
 ColorNumberField::ColorNumberField(int tag, QWidget* parent, NotificationCenter* center)
@@ -50,7 +54,7 @@ ColorRgbFields::ColorRgbFields(int firstTag, QWidget* parent, NotificationCenter
     for (int component = 0; component < 3; ++component) {
         auto* label = new QLabel(kComponentLetters[component], this);
         label->setGeometry(x, 0, kLabelWidth, kFieldHeight);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(palette::text().name()));
+        label->setStyleSheet(labelStyle(palette::text()));
         labels_.append(label);
         auto* field = new ColorNumberField(firstTag + component, this, center);
         field->setGeometry(x + kLabelWidth, 0, kFieldWidth, kFieldHeight);
@@ -81,7 +85,6 @@ void ColorRgbFields::setFieldsEnabled(bool enable) {
         field->setEnabled(enable);
     }
     for (const auto& label : labels_) {
-        label->setStyleSheet(QStringLiteral("color: %1;")
-                                 .arg((enable ? palette::text() : palette::disabledText()).name()));
+        label->setStyleSheet(labelStyle(enable ? palette::text() : palette::disabledText()));
     }
 }

@@ -11,14 +11,13 @@ public:
     KeyColorView(QWidget* owner, const QRect& geometry) : KeyItem(owner, geometry) {}
 
     QColor backgroundColor() const { return backgroundColor_; }
-    // Repaints the key when the colour changes.
-    void setBackgroundColor(const QColor& color) {
-        if (color != backgroundColor_) {
-            backgroundColor_ = color;
+    void setBackgroundColor(const QColor& colour) {
+        if (backgroundColor_ != colour) {
+            backgroundColor_ = colour;
             update();
         }
     }
 
 private:
-    QColor backgroundColor_{Qt::black};
+    QColor backgroundColor_ = Qt::black;
 };

@@ -13,6 +13,8 @@ add_library(kv_lightwidgets STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ColorNumberField.h
   ${CMAKE_CURRENT_LIST_DIR}/ColorPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorPanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/ImageButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageButton.h
   ${CMAKE_CURRENT_LIST_DIR}/../DataSource/PageListTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../DataSource/PageListTable.h
   ${CMAKE_CURRENT_LIST_DIR}/../DataSource/LightTableItemView.cpp

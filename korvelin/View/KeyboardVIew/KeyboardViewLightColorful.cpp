@@ -1,0 +1,143 @@
+#include <QLabel>
+
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/control/ColorNumberField.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
+#include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/ImageButton.h"
+#include "View/KeyboardVIew/control/KeyboardLightView.h"
+#include "View/KeyboardVIew/control/ScreenColor.h"
+#include "resources/KorvelinImages.h"
+
+// Lighting page: colour input (presets, the shared colour panel, the R/G/B fields), the
+// random-colour switch and the picture's colours.
+
+namespace {
+
+// Lighting record bytes of the colour and of the random-colour flag.
+constexpr std::size_t kRecordRed = 1;
+constexpr std::size_t kRecordGreen = 2;
+constexpr std::size_t kRecordBlue = 3;
+constexpr std::size_t kRecordRandomColor = 8;
+constexpr std::uint8_t kRandomColorOn = 1;
+constexpr std::uint8_t kRandomColorOff = 0;
+
+lightcolor::RgbColor recordColor(const lightData& record) {
+    return {record.data[kRecordRed], record.data[kRecordGreen], record.data[kRecordBlue]};
+}
+
+}  // namespace
+
+QColor KeyboardViewLight::getColorValue(int index) {
+    return lightcolor::screenColor(lightcolor::presetColor(index));
+}
+
+void KeyboardViewLight::showRandomColorSwitch(bool on) {
+    const QString image = on ? QStringLiteral("img_switch_on") : QStringLiteral("img_switch_off");
+    light_btn_randomcolor->setTag(on ? kSwitchOn : kSwitchOff);
+    light_btn_randomcolor->setImage(image, korvelinImage(image));
+}
+
+void KeyboardViewLight::setRandomColorSwitchEnabled(bool enabled) {
+    light_btn_randomcolor->setEnabled(enabled);
+    light_label_randomcolor->setEnabled(enabled);
+}
+
+void KeyboardViewLight::showSingleColourParameters(const lightData& record) {
+    const bool random = record.data[kRecordRandomColor] == kRandomColorOn;
+    enableColorButton(!random);
+    setRandomColorSwitchEnabled(true);
+    showRandomColorSwitch(random);
+    if (random) {
+        loadColorfulLight(*light_keyboardctrl);
+    } else {
+        light_keyboardctrl->setAllKeyColor(lightcolor::screenColor(recordColor(record)));
+    }
+}
+
+void KeyboardViewLight::enableColorButton(bool enable) {
+    light_edit_color->setFieldsEnabled(enable);
+    light_color_presets->setColorButtonsEnabled(enable);
+}
+
+void KeyboardViewLight::setLightKeyboardCheckColor(const QColor& color) {
+    light_keyboardctrl->setAllKeyColor(color);
+    const lightcolor::RgbColor stored = lightcolor::storedColor(color);
+    editLightRecord([&stored](lightData& record) {
+        record.data[kRecordRed] = static_cast<std::uint8_t>(stored.r);
+        record.data[kRecordGreen] = static_cast<std::uint8_t>(stored.g);
+        record.data[kRecordBlue] = static_cast<std::uint8_t>(stored.b);
+    });
+}
+
+void KeyboardViewLight::light_button_randomcolor() { lightRondomColorSwitch(); }
+
+void KeyboardViewLight::lightRondomColorSwitch() {
+    const bool on = light_btn_randomcolor->tag() != kSwitchOn;
+    showRandomColorSwitch(on);
+    backlightColorModeStatus(on);
+}
+
+void KeyboardViewLight::backlightColorModeStatus(bool status) {
+    editLightRecord([this, status](lightData& record) {
+        enableColorButton(!status);
+        if (status) {
+            loadColorfulLight(*light_keyboardctrl);
+            record.data[kRecordRandomColor] = kRandomColorOn;
+        } else {
+            const QColor colour = lightcolor::screenColor(recordColor(record));
+            light_keyboardctrl->setAllKeyColor(colour);
+            light_color_presets->setSwatchColor(colour);
+            record.data[kRecordRandomColor] = kRandomColorOff;
+        }
+    });
+}
+
+void KeyboardViewLight::colorButtonAction(int tag) {
+    if (tag == kColorButtonTag) {
+        ColorPanel::shared(*view()).open(light_color_presets->swatch()->btn_color(),
+                                         [this](const QColor& colour) { lightColorPanel(colour); });
+        return;
+    }
+    const int index = tag - kColorButtonTag;
+    if (index < 1 || index > lightcolor::kPresetCount) {
+        return;
+    }
+    const QColor colour = getColorValue(index);
+    light_color_presets->setSwatchColor(colour);
+    light_edit_color->setColor(lightcolor::presetColor(index));
+    setLightKeyboardCheckColor(colour);
+}
+
+void KeyboardViewLight::lightColorPanel(const QColor& color) {
+    light_edit_color->setColor(lightcolor::storedColor(color));
+    setLightKeyboardCheckColor(color);
+}
+
+void KeyboardViewLight::controlTextDidChange(int tag, const QString& text) {
+    ColorNumberField* field = nullptr;
+    switch (tag) {
+        case kColorFieldTagRed: field = light_edit_color->red(); break;
+        case kColorFieldTagGreen: field = light_edit_color->green(); break;
+        case kColorFieldTagBlue: field = light_edit_color->blue(); break;
+        default: return;
+    }
+    const lightcolor::ColorFieldValue checked = lightcolor::colorFieldValue(text.toStdString());
+    if (checked.replaced) {
+        field->setIntValue(checked.value);
+    }
+    const int v = checked.value;
+    switch (tag) {
+        case kColorFieldTagRed: setLightRGBValue(v, 0, 0); break;
+        case kColorFieldTagGreen: setLightRGBValue(0, v, 0); break;
+        default: setLightRGBValue(0, 0, v); break;
+    }
+}
+
+void KeyboardViewLight::setLightRGBValue(int r_value, int g_value, int b_value) {
+    const lightcolor::RgbColor shown = light_edit_color->color();
+    const lightcolor::RgbColor colour{r_value != 0 ? r_value : shown.r, g_value != 0 ? g_value : shown.g,
+                                      b_value != 0 ? b_value : shown.b};
+    setLightKeyboardCheckColor(lightcolor::screenColor(colour));
+}

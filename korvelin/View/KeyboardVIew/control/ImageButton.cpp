@@ -1,0 +1,16 @@
+#include "View/KeyboardVIew/control/ImageButton.h"
+
+#include <QIcon>
+
+ImageButton::ImageButton(int tag, QWidget* parent) : QPushButton(parent), tag_(tag) {
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+}
+
+void ImageButton::setImage(const QString& name, const QPixmap& image) {
+    imageName_ = name;
+    setIcon(QIcon(image));
+    setIconSize(image.deviceIndependentSize().toSize());
+}

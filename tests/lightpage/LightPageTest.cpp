@@ -1,0 +1,522 @@
+// The lighting page inside the application's window content, driven through its widgets, with
+// the virtual keyboard plugged in: every edit is stored and reaches the keyboard.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Helper/NotificationCenter.h"
+#include "Language/LanguageText.h"
+#include "LightWidgetFixture.h"
+#include "Protocol/ReportFormat.h"
+#include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/ColorNumberField.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
+#include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/ImageButton.h"
+#include "View/KeyboardVIew/control/KeyboardLightView.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/ScreenColor.h"
+#include "VirtualConfigKeyboard.h"
+#include "VirtualKeyboardSource.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// Rows of the effect list.
+constexpr int kRowStatic = 0;
+constexpr int kRowColourful = 5;
+constexpr int kRowSpectrum = 7;
+constexpr int kRowScrolling = 9;
+constexpr int kRowRolling = 10;
+constexpr int kRowCloseBacklight = 19;
+// The factory record of every effect.
+constexpr int kFactorySpeed = 12;
+constexpr int kFactoryBrightness = 15;
+const lightcolor::RgbColor kFactoryColour{202, 81, 0};
+
+class LightPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dataHome_.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        controller_ = std::make_unique<KeyboardViewController>(
+            std::make_unique<vkb::VirtualKeyboardSource>(keyboard_), &center_);
+        controller_->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+        controller_->keyboard_connect->click();
+        controller_->light_btn->click();
+        ASSERT_TRUE(page().view()->isVisible());
+        keyboard_->clearObservations();
+    }
+
+    void TearDown() override {
+        controller_.reset();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    KeyboardViewLight& page() { return controller_->lightPage(); }
+    KeyboardLightView& picture() { return *page().light_keyboardctrl; }
+    DeviceSQLite& store() { return *controller_->deviceDB; }
+
+    // Clicks a row of the effect list.
+    void chooseEffect(int row) {
+        PageListTable& list = *page().light_mode_table;
+        const QRect area = list.visualRect(list.model()->index(row, 0));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, area.center());
+        ASSERT_EQ(list.selectedRow(), row);
+    }
+    void click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        mouseClick(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+    }
+    // Types `text` into a field and ends the editing with Return.
+    void type(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    lightData record(std::int64_t mode, std::int64_t profile = 1) {
+        lightData r;
+        EXPECT_TRUE(store().queryLightInfo(profile, mode, r)) << "mode " << mode;
+        return r;
+    }
+    // The lighting mode the keyboard last received.
+    vkb::LightModeValues sent() const {
+        const auto memory = keyboard_->memory();
+        if (!memory.lightMode) {
+            ADD_FAILURE() << "no lighting mode received";
+            return {};
+        }
+        return *memory.lightMode;
+    }
+    int lightingDownloads() const {
+        int count = 0;
+        for (const auto& report : keyboard_->received()) {
+            count += report.isCommand && report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdLightMode;
+        }
+        return count;
+    }
+
+    // Every key of the picture shows `colour`.
+    void expectAllKeys(const QColor& colour) {
+        for (const KeyData& key : picture().kbKeyArrayHover()) {
+            ASSERT_EQ(picture().keyColor(key.index), colour) << key.keyname;
+        }
+    }
+    // Every key of the picture shows its catalogue colour.
+    void expectCatalogueColours() {
+        for (const KeyData& key : picture().kbKeyArrayHover()) {
+            const KeyCodeEntry* entry = currentKeyCode(key.keycode);
+            ASSERT_NE(entry, nullptr) << key.keyname;
+            ASSERT_EQ(picture().keyColor(key.index),
+                      lightcolor::screenColor({entry->rgb_r, entry->rgb_g, entry->rgb_b}))
+                << key.keyname;
+        }
+    }
+    void expectColourControls(bool enabled) {
+        for (ColorButton* button : page().light_color_presets->buttons()) {
+            EXPECT_EQ(button->isDiasble(), !enabled) << button->tag();
+            EXPECT_EQ(button->isEnabled(), enabled) << button->tag();
+        }
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(page().light_edit_color->field(c)->isEnabled(), enabled) << c;
+        }
+    }
+    void expectDirections(bool vertical, bool horizontal) {
+        EXPECT_EQ(page().light_direction_top->isVisible(), vertical);
+        EXPECT_EQ(page().light_direction_bottom->isVisible(), vertical);
+        EXPECT_EQ(page().light_direction_left->isVisible(), horizontal);
+        EXPECT_EQ(page().light_direction_right->isVisible(), horizontal);
+    }
+    // Turns the random colour off on the effect shown (it is on in every factory record).
+    void randomColourOff() {
+        ASSERT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOn);
+        click(page().light_btn_randomcolor);
+        ASSERT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOff);
+    }
+
+    QTemporaryDir dataHome_;
+    NotificationCenter center_;
+    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
+    std::unique_ptr<KeyboardViewController> controller_;
+};
+
+TEST_F(LightPage, FirstConnectionShowsTheStoredEffect) {
+    EXPECT_EQ(page().currentLightMode, 11);
+    EXPECT_EQ(page().light_mode_table->selectedRow(), kRowRolling);
+    ASSERT_EQ(page().light_mode_datas.size(), 20);
+    for (int row = 0; row < 20; ++row) {
+        EXPECT_EQ(page().light_mode_datas[row].value("text").toString().toStdString(),
+                  languageText(500 + row));
+        EXPECT_EQ(page().light_mode_datas[row].value("icon_n").toString(), "icon_circle_n");
+        EXPECT_EQ(page().light_mode_datas[row].value("icon_h").toString(), "icon_circle_h");
+    }
+    EXPECT_EQ(page().light_mode_datas[kRowCloseBacklight].value("mode").toInt(), 0);
+    EXPECT_EQ(page().light_mode_datas[kRowScrolling].value("mode").toInt(), 10);
+    EXPECT_EQ(page().light_slider_brightness_ctrl->value(), kFactoryBrightness);
+    EXPECT_EQ(page().light_slider_speed_ctrl->value(), kFactorySpeed);
+    EXPECT_EQ(page().light_slider_brightness_ctrl->maximum(), 15);
+    EXPECT_EQ(page().light_slider_brightness_ctrl->singleStep(), 1);
+    expectDirections(false, true);
+    // The page button sends the lighting mode again, whichever page was shown.
+    controller_->light_btn->click();
+    EXPECT_EQ(lightingDownloads(), 1);
+    EXPECT_EQ(sent().mode, 11);
+}
+
+TEST_F(LightPage, CloseBacklightTurnsEverythingOffAndSendsModeZero) {
+    chooseEffect(kRowCloseBacklight);
+    EXPECT_EQ(store().getLightModeSelectIndex(1), 0);
+    EXPECT_EQ(page().currentLightMode, 0);
+    expectAllKeys(Qt::black);
+    EXPECT_FALSE(page().light_slider_speed_ctrl->isEnabled());
+    EXPECT_EQ(page().light_slider_speed_ctrl->value(), 0);
+    EXPECT_TRUE(page().light_slider_brightness_ctrl->isEnabled());
+    EXPECT_EQ(page().light_slider_brightness_ctrl->value(), 0);
+    expectDirections(false, false);
+    expectColourControls(false);
+    EXPECT_FALSE(page().light_btn_randomcolor->isEnabled());
+    EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOff);
+    EXPECT_EQ(page().light_btn_randomcolor->imageName(), "img_switch_off");
+    EXPECT_EQ(lightingDownloads(), 1);
+    EXPECT_EQ(sent().mode, 0);
+}
+
+TEST_F(LightPage, StaticOnAFreshProfileShowsRandomColourInCatalogueColours) {
+    chooseEffect(kRowStatic);
+    EXPECT_EQ(store().getLightModeSelectIndex(1), 1);
+    EXPECT_TRUE(page().light_btn_randomcolor->isEnabled());
+    EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOn);
+    EXPECT_EQ(page().light_btn_randomcolor->imageName(), "img_switch_on");
+    expectColourControls(false);
+    expectCatalogueColours();
+    EXPECT_FALSE(page().light_slider_speed_ctrl->isEnabled());
+    EXPECT_EQ(page().light_slider_speed_ctrl->value(), 0);
+    EXPECT_EQ(page().light_slider_brightness_ctrl->value(), kFactoryBrightness);
+    expectDirections(false, false);
+    const vkb::LightModeValues values = sent();
+    EXPECT_EQ(values.mode, 1);
+    EXPECT_EQ(values.colourMode, 1);
+    EXPECT_EQ(values.speed, kFactorySpeed);  // the record's speed is sent as stored
+
+    // A greyed colour button ignores clicks: nothing is stored or sent.
+    keyboard_->clearObservations();
+    click(page().light_color_presets->preset(8));
+    EXPECT_EQ(record(1).data[2], kFactoryColour.g);
+    EXPECT_EQ(lightingDownloads(), 0);
+}
+
+TEST_F(LightPage, VerticalAndHorizontalEffectsShowTheirDirectionButtons) {
+    // Scrolling is stored with direction 3 (down), Rolling with 0 (left).
+    chooseEffect(kRowScrolling);
+    EXPECT_EQ(record(10).data[11], 3);
+    expectDirections(true, false);
+    EXPECT_EQ(page().light_direction_bottom->imageName(), "image_bottom_check");
+    EXPECT_EQ(page().light_direction_top->imageName(), "image_up");
+    EXPECT_TRUE(page().light_slider_speed_ctrl->isEnabled());
+    EXPECT_EQ(page().light_slider_speed_ctrl->value(), kFactorySpeed);
+    EXPECT_EQ(sent().direction, 3);
+
+    chooseEffect(kRowRolling);
+    EXPECT_EQ(record(11).data[11], 0);
+    expectDirections(false, true);
+    EXPECT_EQ(page().light_direction_left->imageName(), "image_left_check");
+    EXPECT_EQ(page().light_direction_right->imageName(), "image_right");
+    EXPECT_EQ(sent().mode, 11);
+}
+
+TEST_F(LightPage, MulticolourEffectsShowTheSwitchOffWhateverIsStored) {
+    for (int row : {kRowColourful, kRowSpectrum}) {
+        SCOPED_TRACE(row);
+        chooseEffect(kRowCloseBacklight);  // every key black first
+        chooseEffect(row);
+        const int mode = page().light_mode_datas[row].value("mode").toInt();
+        EXPECT_EQ(record(mode).data[8], 1);
+        EXPECT_TRUE(page().light_btn_randomcolor->isEnabled());
+        EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOff);
+        EXPECT_EQ(page().light_btn_randomcolor->imageName(), "img_switch_off");
+        expectColourControls(false);
+        expectCatalogueColours();
+        EXPECT_TRUE(page().light_slider_speed_ctrl->isEnabled());
+        EXPECT_EQ(page().light_slider_speed_ctrl->value(), kFactorySpeed);
+        expectDirections(false, false);
+        EXPECT_EQ(sent().mode, mode);
+    }
+}
+
+TEST_F(LightPage, PresetEightPaintsStoresAndSendsGreen) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    keyboard_->clearObservations();
+    click(page().light_color_presets->preset(8));
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(0, 255, 0));
+    EXPECT_EQ(page().light_edit_color->red()->text(), "0");
+    EXPECT_EQ(page().light_edit_color->green()->text(), "255");
+    EXPECT_EQ(page().light_edit_color->blue()->text(), "0");
+    expectAllKeys(QColor(0, 255, 0));
+    const lightData stored = record(1);
+    EXPECT_EQ(stored.data[1], 0);
+    EXPECT_EQ(stored.data[2], 255);
+    EXPECT_EQ(stored.data[3], 0);
+    EXPECT_EQ(lightingDownloads(), 1);
+    const vkb::LightModeValues values = sent();
+    EXPECT_EQ(values.mode, 1);
+    EXPECT_EQ(values.red, 0);
+    EXPECT_EQ(values.green, 255);
+    EXPECT_EQ(values.blue, 0);
+    EXPECT_EQ(values.colourMode, 0);
+}
+
+TEST_F(LightPage, TheGreenFieldFollowsTheFieldRule) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int green;
+    };
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    for (const Case& c : {Case{"128", "128", 128}, Case{"12a", "255", 255}, Case{"300", "255", 255},
+                          Case{"-5", "0", 0}}) {
+        SCOPED_TRACE(c.typed);
+        keyboard_->clearObservations();
+        type(page().light_edit_color->green(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(page().light_edit_color->green()->text(), c.shown);
+        EXPECT_EQ(lightcolor::storedColor(picture().keyColor(0)).g, c.green);
+        EXPECT_EQ(record(1).data[2], c.green);
+        EXPECT_EQ(lightingDownloads(), 1);
+        EXPECT_EQ(sent().green, c.green);
+    }
+    // The empty R and B fields count as 0; the swatch keeps its colour.
+    EXPECT_EQ(record(1).data[1], 0);
+    EXPECT_EQ(record(1).data[3], 0);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 0));
+}
+
+TEST_F(LightPage, ADirectionClickStoresItAndMarksTheButton) {
+    struct Case {
+        int row;
+        QPointer<ImageButton> KeyboardViewLight::*clicked;
+        QPointer<ImageButton> KeyboardViewLight::*opposite;
+        int stored;
+        const char* clickedImage;
+        const char* oppositeImage;
+    };
+    const Case cases[] = {
+        {kRowScrolling, &KeyboardViewLight::light_direction_top, &KeyboardViewLight::light_direction_bottom, 2,
+         "image_up_check", "image_bottom"},
+        {kRowScrolling, &KeyboardViewLight::light_direction_bottom, &KeyboardViewLight::light_direction_top, 3,
+         "image_bottom_check", "image_up"},
+        {kRowRolling, &KeyboardViewLight::light_direction_right, &KeyboardViewLight::light_direction_left, 1,
+         "image_right_check", "image_left"},
+        {kRowRolling, &KeyboardViewLight::light_direction_left, &KeyboardViewLight::light_direction_right, 0,
+         "image_left_check", "image_right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clickedImage);
+        chooseEffect(c.row);
+        keyboard_->clearObservations();
+        click(page().*c.clicked);
+        EXPECT_EQ(record(page().currentLightMode).data[11], c.stored);
+        EXPECT_EQ((page().*c.clicked)->imageName(), c.clickedImage);
+        EXPECT_EQ((page().*c.opposite)->imageName(), c.oppositeImage);
+        EXPECT_EQ(lightingDownloads(), 1);
+        EXPECT_EQ(sent().direction, c.stored);
+    }
+}
+
+TEST_F(LightPage, TheRandomColourSwitchGoesBothWays) {
+    chooseEffect(kRowStatic);
+    keyboard_->clearObservations();
+    click(page().light_btn_randomcolor);
+    EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOff);
+    EXPECT_EQ(page().light_btn_randomcolor->imageName(), "img_switch_off");
+    expectColourControls(true);
+    const QColor factory = lightcolor::screenColor(kFactoryColour);
+    expectAllKeys(factory);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), factory);
+    EXPECT_EQ(record(1).data[8], 0);
+    EXPECT_EQ(sent().colourMode, 0);
+
+    click(page().light_btn_randomcolor);
+    EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOn);
+    EXPECT_EQ(page().light_btn_randomcolor->imageName(), "img_switch_on");
+    expectColourControls(false);
+    expectCatalogueColours();
+    EXPECT_EQ(record(1).data[8], 1);
+    EXPECT_EQ(sent().colourMode, 1);
+    EXPECT_EQ(lightingDownloads(), 2);
+}
+
+TEST_F(LightPage, LightSleepTimeIsShownStoredAndStaysHidden) {
+    page().backlightSleepTime(2);
+    for (int type = 0; type < 4; ++type) {
+        SCOPED_TRACE(type);
+        QLabel* label = page().light_label_lightsleep[type];
+        label->ensurePolished();
+        EXPECT_EQ(page().light_radio_lightsleep[type]->isChecked(), type == 2);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                  type == 2 ? palette::highlightOrange() : QColor(Qt::white));
+        EXPECT_FALSE(page().light_radio_lightsleep[type]->isVisible());
+        EXPECT_FALSE(label->isVisible());
+        EXPECT_EQ(label->text().toStdString(), languageText(536 + type));
+    }
+    EXPECT_FALSE(page().light_label_lightsleeptime->isVisible());
+    EXPECT_EQ(store().getConfigData(setting::kSettingsProfile, setting::kSleepLight), "2");
+
+    // The radio action stores its type and sends the system settings.
+    page().light_button_lightsleeptime(503);
+    EXPECT_EQ(store().getConfigData(setting::kSettingsProfile, setting::kSleepLight), "3");
+    ASSERT_TRUE(keyboard_->memory().systemSettings.has_value());
+    EXPECT_EQ(keyboard_->memory().systemSettings->sleepTime, 3);
+}
+
+TEST_F(LightPage, AnEffectWhoseRecordCannotBeReadChangesNothingAndSendsNothing) {
+    chooseEffect(kRowStatic);
+    keyboard_->clearObservations();
+    // A profile without lighting records.
+    controller_->currentProfile = 99;
+    const QColor key0 = picture().keyColor(0);
+    chooseEffect(kRowRolling);
+    EXPECT_EQ(page().currentLightMode, 11);
+    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOn);
+    EXPECT_FALSE(page().light_slider_speed_ctrl->isEnabled());
+    expectDirections(false, false);
+    EXPECT_EQ(picture().keyColor(0), key0);
+    EXPECT_EQ(store().getLightModeSelectIndex(1), 1);
+}
+
+TEST_F(LightPage, AnEditWhoseRecordCannotBeReadStoresAndSendsNothing) {
+    chooseEffect(kRowScrolling);
+    randomColourOff();
+    const lightData before = record(10);
+    keyboard_->clearObservations();
+    page().currentLightMode = 21;  // no such record
+    click(page().light_direction_top);
+    EXPECT_EQ(page().light_direction_bottom->imageName(), "image_bottom_check") << "no screen change";
+    page().light_slider_brightness_ctrl->setValue(3);
+    page().light_slider_speed_ctrl->setValue(4);
+    page().flushSliderEdits();
+    click(page().light_color_presets->preset(4));
+    // The picture takes the colour before the record is read.
+    expectAllKeys(QColor(0, 0, 255));
+    EXPECT_EQ(lightingDownloads(), 0);
+    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_EQ(record(10).data, before.data);
+}
+
+TEST_F(LightPage, ASliderDragSendsItsLastValueAndNeverMoreDownloadsThanValues) {
+    chooseEffect(kRowStatic);
+    QSlider* slider = page().light_slider_brightness_ctrl;
+    slider->setValue(0);
+    page().flushSliderEdits();
+    ASSERT_EQ(sent().brightness, 0);
+    keyboard_->clearObservations();
+
+    // The drag's input arrives while the main thread is busy: press on the handle, moves to
+    // the right end and the release wait in the queue together.
+    QSignalSpy seen(slider, &QSlider::valueChanged);
+    const int y = slider->height() / 2;
+    const int start = 7;
+    mousePress(slider, QPointF(start, y));
+    for (int x = start; x <= slider->width(); x += 4) {
+        QCoreApplication::postEvent(slider, new QMouseEvent(QEvent::MouseMove, QPointF(x, y),
+                                                            slider->mapToGlobal(QPointF(x, y)),
+                                                            Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    QCoreApplication::postEvent(
+        slider, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(slider->width(), y),
+                                slider->mapToGlobal(QPointF(slider->width(), y)), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lightingDownloads() > 0; }, kWaitMs));
+    QTest::qWait(50);
+
+    EXPECT_EQ(slider->value(), 15);
+    EXPECT_GE(seen.count(), 2);
+    EXPECT_LE(lightingDownloads(), seen.count());
+    EXPECT_EQ(lightingDownloads(), 1) << "the queued moves are merged into one edit";
+    EXPECT_EQ(sent().brightness, 15);
+    EXPECT_EQ(record(1).data[9], 15);
+    EXPECT_EQ(page().light_value_brightness->text(), "15");
+}
+
+TEST_F(LightPage, EverySliderValueSeenOnAFreeEventLoopIsSent) {
+    chooseEffect(kRowRolling);
+    keyboard_->clearObservations();
+    QSlider* slider = page().light_slider_speed_ctrl;
+    for (int value : {3, 7, 0}) {
+        slider->setValue(value);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sent().speed == value; }, kWaitMs)) << value;
+    }
+    EXPECT_EQ(lightingDownloads(), 3);
+    EXPECT_EQ(record(11).data[10], 0);
+}
+
+TEST_F(LightPage, TheColourPanelFeedsThePageAndClosesOnEffectChoiceAndLeaving) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    click(page().light_color_presets->swatch());
+    ASSERT_TRUE(panel.isOpen());
+    keyboard_->clearObservations();
+    panel.dialog()->setCurrentColor(QColor(10, 200, 30));
+    EXPECT_EQ(page().light_edit_color->color(), (lightcolor::RgbColor{10, 200, 30}));
+    expectAllKeys(QColor(10, 200, 30));
+    EXPECT_EQ(record(1).data[1], 10);
+    EXPECT_EQ(record(1).data[2], 200);
+    EXPECT_EQ(record(1).data[3], 30);
+    EXPECT_EQ(sent().green, 200);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 0)) << "the swatch stays";
+
+    chooseEffect(kRowRolling);
+    EXPECT_FALSE(panel.isOpen());
+
+    randomColourOff();
+    click(page().light_color_presets->swatch());
+    ASSERT_TRUE(panel.isOpen());
+    controller_->customkey_btn->click();
+    EXPECT_FALSE(panel.isOpen());
+}
+
+TEST_F(LightPage, TheLanguageSwitchRelabelsThePageAndKeepsTheEffect) {
+    chooseEffect(kRowScrolling);
+    keyboard_->clearObservations();
+    setCurLanguage(kLanguageSimplifiedChinese);
+    controller_->LanguageSwicth();
+    EXPECT_EQ(page().light_mode_table->selectedRow(), kRowScrolling);
+    EXPECT_EQ(page().light_mode_table->item(0, 0)->text().toStdString(), languageText(500));
+    EXPECT_EQ(page().light_mode_table->item(19, 0)->text().toStdString(), languageText(519));
+    EXPECT_EQ(page().light_label_randomcolor->text().toStdString(), languageText(530));
+    EXPECT_EQ(page().light_label_brightness->text().toStdString(), languageText(531));
+    EXPECT_EQ(page().light_label_speed->text().toStdString(), languageText(532));
+    EXPECT_EQ(page().light_label_lightsleeptime->text().toStdString(), languageText(535));
+    EXPECT_EQ(page().light_label_lightsleep[3]->text().toStdString(), languageText(539));
+    EXPECT_TRUE(page().light_radio_lightsleep[0]->isChecked()) << "the factory sleep time";
+    EXPECT_EQ(lightingDownloads(), 0) << "the effect row did not change";
+    setCurLanguage(kLanguageEnglish);
+}
+
+}  // namespace
