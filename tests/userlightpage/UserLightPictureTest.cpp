@@ -64,7 +64,7 @@ protected:
         QPixmap image(800, 250);
         image.fill(Qt::transparent);  // every key area shows its colour
         view = std::make_unique<KeyboardUserLightView>();
-        view->build(1, image, buildKeyboardKeyList());
+        view->initKeyboard(KeyboardLightView::kPictureType, image, buildKeyboardKeyList());
     }
 
     QPointF centreOf(int code) const { return view->keyRectInView(key(code).layoutIndex).center(); }

@@ -11,7 +11,6 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
@@ -50,9 +49,6 @@ constexpr int kControlsTop = kPageHeight - kPictureBottom + 30;
 constexpr int kFieldsGap = 36;
 constexpr int kActionButtonWidth = 104;
 constexpr int kActionButtonHeight = 32;
-
-// Type of the page's picture.
-constexpr int kPictureType = 1;
 
 // Text keys.
 constexpr int kTextReset = 560;
@@ -170,9 +166,7 @@ void KeyboardViewUserLight::buildControls() {
 }
 
 void KeyboardViewUserLight::initUserLightKBLayout() {
-    setCurrentKeyboardMaps();
-    const QPixmap image = korvelinImage(QStringLiteral("img_keyboard_layout"));
-    userlight_keyboardctrl->build(kPictureType, image, buildKeyboardKeyList());
+    buildLightPicture(*userlight_keyboardctrl, korvelinImage(QStringLiteral("img_keyboard_layout")));
     userlight_keyboardctrl->move(kPictureX,
                                  kPageHeight - kPictureBottom - userlight_keyboardctrl->height());
 }
@@ -221,8 +215,10 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
     }
     for (const UserLightLEDData& colour : colours) {
         // Records of keys this keyboard lacks have no place in the picture.
-        if (const KeyCodeEntry* key = currentKeyCode(static_cast<int>(colour.key_value))) {
-            userlight_keyboardctrl->setKeyColor(key->layout_index, keyColour(colour.key_rgbvalue));
+        const KeyCodeEntry* key = currentKeyCode(static_cast<int>(colour.key_value));
+        if (KeyColorView* view = key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index)
+                                                : nullptr) {
+            view->setBackgroundColor(keyColour(colour.key_rgbvalue));
         }
     }
     host().downloadUserLightColors(userlight_id);
@@ -287,9 +283,8 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
         return;
     }
     if (store() != nullptr) {
-        const std::vector<KeyData>& keys = userlight_keyboardctrl->kbKeyArrayHover();
-        for (const KeyData& key : keys) {
-            const QColor colour = userlight_keyboardctrl->keyColorView(key.index)->backgroundColor();
+        for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+            const QColor colour = userlight_keyboardctrl->keyColor(key.index);
             // Black packs to 0, which leaves the key without a record.
             const std::uint32_t packed = lightcolor::packedColor(lightcolor::storedColor(colour));
             store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, packed});

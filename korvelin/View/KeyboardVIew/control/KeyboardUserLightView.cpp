@@ -29,25 +29,9 @@ double relativeLuminance(const QColor& colour) {
 
 }  // namespace
 
-KeyboardUserLightView::KeyboardUserLightView(QWidget* parent) : KeyboardPicture(parent) {
+KeyboardUserLightView::KeyboardUserLightView(QWidget* parent) : KeyboardLightView(parent) {
     setObjectName(QStringLiteral("KeyboardUserLightView"));
     setHoverTracking(true);
-}
-
-void KeyboardUserLightView::build(int type, const QPixmap& kb_image,
-                                  const std::vector<KeyData>& keyArray) {
-    buildPicture(type, kb_image, keyArray);
-    keyColorViews_.clear();
-    keyColorViews_.reserve(keyArray.size());
-    for (int i = 0; i < keyCount(); ++i) {
-        keyColorViews_.emplace_back(this, keyGeometry(i));
-    }
-    frameSelectView_.setGeometry(QRect());
-}
-
-const KeyColorView* KeyboardUserLightView::keyColorView(int layoutIndex) const {
-    return validIndex(layoutIndex) ? &keyColorViews_[static_cast<std::size_t>(layoutIndex)]
-                                   : nullptr;
 }
 
 std::vector<int> KeyboardUserLightView::checkedKeys() const {
@@ -60,23 +44,16 @@ std::vector<int> KeyboardUserLightView::checkedKeys() const {
     return checked;
 }
 
-void KeyboardUserLightView::setKeyColor(int layoutIndex, const QColor& color) {
-    if (validIndex(layoutIndex)) {
-        keyColorViews_[static_cast<std::size_t>(layoutIndex)].setBackgroundColor(color);
-    }
-}
-
 void KeyboardUserLightView::resetKeyColor() {
-    for (KeyColorView& view : keyColorViews_) {
-        view.setBackgroundColor(Qt::black);
-    }
+    setAllKeyColor(Qt::black);
     setAllChecks(false);
 }
 
 void KeyboardUserLightView::setCheckItemColor(const QColor& color) {
     for (int i = 0; i < keyCount(); ++i) {
-        if (i == selectKeyItem() || selectKeyView(i)->keyCheck()) {
-            setKeyColor(i, color);
+        KeyColorView* view = keyColorView(i);
+        if (view != nullptr && (i == selectKeyItem() || selectKeyView(i)->keyCheck())) {
+            view->setBackgroundColor(color);
         }
     }
 }
@@ -85,10 +62,6 @@ void KeyboardUserLightView::setAllChecks(bool on) {
     for (int i = 0; i < keyCount(); ++i) {
         selectKeyView(i)->setKeyCheck(on);
     }
-}
-
-QColor KeyboardUserLightView::keyFillColor(int layoutIndex) const {
-    return keyColorViews_[static_cast<std::size_t>(layoutIndex)].backgroundColor();
 }
 
 void KeyboardUserLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) const {
@@ -116,11 +89,11 @@ void KeyboardUserLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) 
         painter.drawRect(QRectF(keyGeometry(layoutIndex)).adjusted(1.5, 1.5, -1.5, -1.5));
         painter.restore();
     }
-    KeyboardPicture::paintKeyOverlay(painter, layoutIndex);
+    KeyboardLightView::paintKeyOverlay(painter, layoutIndex);
 }
 
 void KeyboardUserLightView::paintEvent(QPaintEvent* event) {
-    KeyboardPicture::paintEvent(event);
+    KeyboardLightView::paintEvent(event);
     QPainter painter(this);
     frameSelectView_.paint(painter);
 }
@@ -134,7 +107,7 @@ void KeyboardUserLightView::hoverEnteredKey(int layoutIndex) {
 }
 
 void KeyboardUserLightView::leaveEvent(QEvent* event) {
-    KeyboardPicture::leaveEvent(event);
+    KeyboardLightView::leaveEvent(event);
     if (validIndex(hoverKeyItem())) {
         selectKeyView(hoverKeyItem())->setKeyHover(false);
     }
@@ -162,7 +135,7 @@ void KeyboardUserLightView::mousePressEvent(QMouseEvent* event) {
 }
 
 void KeyboardUserLightView::mouseMoveEvent(QMouseEvent* event) {
-    KeyboardPicture::mouseMoveEvent(event);
+    KeyboardLightView::mouseMoveEvent(event);
     if (!isEvent() || !pressed_ || !(event->buttons() & Qt::LeftButton)) {
         return;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 
@@ -9,16 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/FrameSelectView.h"
-#include "View/KeyboardVIew/control/KeyColorView.h"
-#include "View/KeyboardVIew/control/KeyboardPicture.h"
+#include "View/KeyboardVIew/control/KeyboardLightView.h"
 
-// The user lighting picture: the keyboard image with one KeyColorView per key beneath it (the
-// key's colour, showing through the image's transparent key areas) and the selection layer
-// above it, whose check marks (SelectKeyView::keyCheck, a dashed orange border) name the keys
-// that the next colour paints. Over everything lies the selection band (FrameSelectView). The
-// image's dark legends are drawn again in light ink on keys whose colour is too dark for them.
+// The user lighting picture: a lighting picture (one KeyColorView per key under the keyboard
+// image, built with buildLightPicture) whose selection layer's check marks
+// (SelectKeyView::keyCheck, a dashed orange border) name the keys that the next colour paints.
+// Over everything lies the selection band (FrameSelectView). The image's dark legends are drawn
+// again in light ink on keys whose colour is too dark for them, and a check mark gets a dark
+// inner line, so both stay readable on any key colour.
 //
 // Marking with the left mouse button, in widget coordinates (top-left origin):
 //   press    the key under the pointer becomes selectKeyItem (a press between keys keeps the
@@ -29,7 +27,7 @@
 //            marked (keys outside lose their mark, Shift or not); smaller moves change nothing.
 //   release  the band is hidden; the marks stay.
 // Painting changes only the picture; storing and sending are the page's.
-class KeyboardUserLightView : public KeyboardPicture {
+class KeyboardUserLightView : public KeyboardLightView {
     Q_OBJECT
 
 public:
@@ -41,9 +39,6 @@ public:
 
     explicit KeyboardUserLightView(QWidget* parent = nullptr);
 
-    // Builds the picture from the image and key list: every key black and unmarked, the band
-    // hidden on top. The hovered and selected keys are kept.
-    void build(int type, const QPixmap& kb_image, const std::vector<KeyData>& keyArray);
     // How a press learns about the left Shift key; without one, Shift counts as released.
     void setShiftHeld(ShiftHeld shiftHeld) { shiftHeld_ = std::move(shiftHeld); }
 
@@ -51,11 +46,7 @@ public:
     void resetKeyColor();
     // Every marked key, and the key selectKeyItem when there is one, takes `color`.
     void setCheckItemColor(const QColor& color);
-    // One key's colour; an index outside the list does nothing.
-    void setKeyColor(int layoutIndex, const QColor& color);
 
-    // The key's colour item; nullptr for an index outside the list. Good until the next build.
-    const KeyColorView* keyColorView(int layoutIndex) const;
     // Layout indexes of the marked keys, ascending.
     std::vector<int> checkedKeys() const;
 
@@ -65,11 +56,10 @@ public:
     QRectF frameSelect() const { return frameSelect_; }
 
 protected:
-    QColor keyFillColor(int layoutIndex) const override;
     void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
     void hoverLeftKey(int layoutIndex) override;
     void hoverEnteredKey(int layoutIndex) override;
-    void paintEvent(QPaintEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -78,7 +68,6 @@ protected:
 private:
     void setAllChecks(bool on);
 
-    std::vector<KeyColorView> keyColorViews_;
     FrameSelectView frameSelectView_{this};
     ShiftHeld shiftHeld_;
     QPointF ptMouseDown_;
