@@ -1,5 +1,6 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
+#include <QFrame>
 #include <QPushButton>
 
 #include <string>
@@ -32,23 +33,32 @@ constexpr std::int64_t kUserLightProfile = 1;
 
 // Page geometry in points, top-left origin of the 1020 x 560 page.
 constexpr int kPageHeight = KeyboardPage::kPageHeight;
-constexpr int kListX = 10;
-constexpr int kListY = 10;
-constexpr int kListWidth = 190;
-constexpr int kListHeight = 240;
+// The scheme list in its panel, the scheme buttons under it.
+constexpr int kListBoxX = 10;
+constexpr int kListBoxY = 10;
+constexpr int kListBoxWidth = 190;
+constexpr int kListBoxHeight = 240;
+constexpr int kListInset = 10;  // list rows start this far inside the panel, top and bottom
 constexpr int kSchemeButtonsY = 256;
 constexpr int kSchemeButtonWidth = 58;
 constexpr int kButtonGap = 8;
 constexpr int kButtonHeight = 28;
-
+// The picture, and the colour panel under it: swatch and presets over the R/G/B fields at
+// the left, Reset and Apply right of a divider.
 constexpr int kPictureX = 210;
 constexpr int kPictureBottom = 260;  // distance of the picture's lower edge from the page's
-constexpr int kPictureWidth = kKeyboardPictureWidth;
-// The colour controls: one row under the picture, from the picture's left edge to its right.
-constexpr int kControlsTop = kPageHeight - kPictureBottom + 30;
-constexpr int kFieldsGap = 36;
-constexpr int kActionButtonWidth = 104;
-constexpr int kActionButtonHeight = 32;
+constexpr int kColorBoxX = 210;
+constexpr int kColorBoxY = 312;
+constexpr int kColorBoxWidth = 800;
+constexpr int kColorBoxHeight = 238;
+constexpr int kColorX = 236;
+constexpr int kPresetsY = 366;
+constexpr int kFieldsY = 450;
+constexpr int kDividerX = 596;
+constexpr int kDividerMargin = 20;
+constexpr int kActionButtonWidth = 120;
+constexpr int kActionButtonHeight = 36;
+constexpr int kActionButtonGap = 16;
 
 // Text keys.
 constexpr int kTextReset = 560;
@@ -72,14 +82,20 @@ QColor keyColour(std::int64_t packed) {
 
 KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget* view)
     : KeyboardPage(context, view) {
+    userlight_list_box = new QFrame(view);
+    userlight_list_box->setObjectName(QStringLiteral("userlight_list_box"));
+    userlight_list_box->setStyleSheet(palette::panelStyleSheet());
+    userlight_list_box->setGeometry(kListBoxX, kListBoxY, kListBoxWidth, kListBoxHeight);
     userlight_table = new PageListTable(listid::kUserLightList, kRowName, view);
-    userlight_table->setGeometry(kListX, kListY, kListWidth, kListHeight);
+    userlight_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
+                                 kListBoxHeight - 2 * kListInset);
     rowViews_ = LightTableItemDelegate::install(*userlight_table, &korvelinImage);
-    // Framed like the key page's profile list, whose buttons sit under it the same way.
-    userlight_table->setFrameShape(QFrame::StyledPanel);
-    userlight_table->setStyleSheet(
-        QStringLiteral("QTableWidget { background: transparent; border: 1px solid %1; }")
-            .arg(palette::windowBackground().name()));
+
+    userlight_color_box = new QFrame(view);
+    userlight_color_box->setObjectName(QStringLiteral("userlight_color_box"));
+    userlight_color_box->setStyleSheet(palette::panelStyleSheet());
+    userlight_color_box->setGeometry(kColorBoxX, kColorBoxY, kColorBoxWidth, kColorBoxHeight);
+
     userlight_keyboardctrl = new KeyboardUserLightView(view);
     userlight_keyboardctrl->setObjectName(QStringLiteral("userlight_keyboardctrl"));
     // The input monitor keeps the left Shift key's state.
@@ -118,7 +134,7 @@ void KeyboardViewUserLight::buildControls() {
         {&userlight_btn_import, "userlight_btn_import", 0, "\u2193"},
         {&userlight_btn_export, "userlight_btn_export", 0, "\u2191"},
     };
-    int x = kListX;
+    int x = kListBoxX;
     for (const SchemeButton& b : schemeButtons) {
         auto* button = new QPushButton(QString::fromUtf8(b.title), view());
         button->setObjectName(QString::fromLatin1(b.name));
@@ -136,24 +152,30 @@ void KeyboardViewUserLight::buildControls() {
     userlight_btn_import->hide();
     userlight_btn_export->hide();
 
-    // Colour row under the picture: swatch and presets, the R/G/B fields, Reset and Apply.
+    // Colour panel: swatch and presets over the R/G/B fields; Reset and Apply right of a
+    // divider, centred in their part of the panel.
     userlight_colors = new ColorPresetBar(kColorSwatchTag, view(), &context().center);
     userlight_colors->setObjectName(QStringLiteral("userlight_colors"));
-    userlight_colors->move(kPictureX, kControlsTop);
+    userlight_colors->move(kColorX, kPresetsY);
     userlight_edit_color = new ColorRgbFields(kColorFieldFirstTag, view(), &context().center);
     userlight_edit_color->setObjectName(QStringLiteral("userlight_edit_color"));
-    userlight_edit_color->move(userlight_colors->x() + ColorPresetBar::kWidth + kFieldsGap,
-                               kControlsTop + (ColorPresetBar::kHeight - ColorRgbFields::kHeight) / 2);
+    userlight_edit_color->move(kColorX, kFieldsY);
+    auto* divider = new QFrame(view());
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(palette::frame().name()));
+    divider->setGeometry(kDividerX, kColorBoxY + kDividerMargin, 1,
+                         kColorBoxHeight - 2 * kDividerMargin);
 
-    const int actionsY = kControlsTop + (ColorPresetBar::kHeight - kActionButtonHeight) / 2;
-    const int applyX = kPictureX + kPictureWidth - kActionButtonWidth;
-    userlight_btn_apply = new QPushButton(uiText(kTextApply), view());
-    userlight_btn_apply->setObjectName(QStringLiteral("userlight_btn_apply"));
-    userlight_btn_apply->setGeometry(applyX, actionsY, kActionButtonWidth, kActionButtonHeight);
+    const int actionsWidth = 2 * kActionButtonWidth + kActionButtonGap;
+    const int resetX = kDividerX + (kColorBoxX + kColorBoxWidth - kDividerX - actionsWidth) / 2;
+    const int actionsY = kColorBoxY + (kColorBoxHeight - kActionButtonHeight) / 2;
     userlight_btn_resetcolor = new QPushButton(uiText(kTextReset), view());
     userlight_btn_resetcolor->setObjectName(QStringLiteral("userlight_btn_resetcolor"));
-    userlight_btn_resetcolor->setGeometry(applyX - kButtonGap - kActionButtonWidth, actionsY,
-                                          kActionButtonWidth, kActionButtonHeight);
+    userlight_btn_resetcolor->setGeometry(resetX, actionsY, kActionButtonWidth, kActionButtonHeight);
+    userlight_btn_apply = new QPushButton(uiText(kTextApply), view());
+    userlight_btn_apply->setObjectName(QStringLiteral("userlight_btn_apply"));
+    userlight_btn_apply->setGeometry(resetX + kActionButtonWidth + kActionButtonGap, actionsY,
+                                     kActionButtonWidth, kActionButtonHeight);
     for (QPushButton* button : {userlight_btn_resetcolor.data(), userlight_btn_apply.data()}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);

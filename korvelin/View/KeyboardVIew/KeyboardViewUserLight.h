@@ -14,6 +14,7 @@ class ColorRgbFields;
 class KeyboardUserLightView;
 class LightTableItemDelegate;
 class PageListTable;
+class QFrame;
 class QPushButton;
 
 // The user lighting page: named per-key colour schemes (all of profile 1), their picture with
@@ -93,6 +94,9 @@ public:
     QList<QVariantMap> userlight_datas;
 
     // ---- Widgets ----
+    // Panels under the scheme list and under the colour controls.
+    QPointer<QFrame> userlight_list_box;
+    QPointer<QFrame> userlight_color_box;
     QPointer<PageListTable> userlight_table;
     QPointer<KeyboardUserLightView> userlight_keyboardctrl;
     QPointer<QPushButton> userlight_btn_add;
@@ -110,8 +114,6 @@ public:
 private:
     void buildControls();
     void reloadUserLightTable();
-    // Marks exactly row `row` of the list (-1: none).
-    void markRows(int row);
     // No scheme is loaded: the picture is cleared and Apply has nothing to store.
     void unloadScheme();
     void showColorInFields(const QColor& colour);
