@@ -313,6 +313,10 @@ TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesDiscardsThePainting) {
 
     clickRow(1);
     EXPECT_EQ(page().userlight_id, 2);
+    EXPECT_TRUE(page().userLightItemView(1).isSelect);
+    EXPECT_EQ(page().userLightItemView(1).currentIcon(), "icon_circle_h");
+    EXPECT_FALSE(page().userLightItemView(0).isSelect);
+    EXPECT_EQ(page().userLightItemView(0).currentIcon(), "icon_circle_n");
     EXPECT_EQ(shownColour(kCodeW), 0u);
     EXPECT_EQ(shownColour(kCodeA), 0u);
     EXPECT_TRUE(checkedCodes().empty());

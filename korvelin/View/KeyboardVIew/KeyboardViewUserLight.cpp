@@ -70,9 +70,12 @@ constexpr int kTextAddUserLights = 567;
 const QString kRowLight = QStringLiteral("light");
 const QString kRowName = QStringLiteral("name");
 
-const char* const kButtonStyle =
-    "QPushButton { background: #33363d; color: #e6e6e6; border: none; border-radius: 4px; }"
-    "QPushButton:hover { background: rgb(202, 81, 0); }";
+QString buttonStyle() {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(palette::controlSurface().name(), palette::text().name(),
+             palette::highlightOrange().name());
+}
 
 QColor keyColour(std::int64_t packed) {
     return lightcolor::screenColor(lightcolor::unpackedColor(static_cast<std::uint32_t>(packed)));
@@ -141,7 +144,7 @@ void KeyboardViewUserLight::buildControls() {
         button->setProperty("tag", b.tag);
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button->setStyleSheet(buttonStyle());
         button->setGeometry(x, kSchemeButtonsY, kSchemeButtonWidth, kButtonHeight);
         x += kSchemeButtonWidth + kButtonGap;
         connect(button, &QPushButton::clicked, this,
@@ -179,7 +182,7 @@ void KeyboardViewUserLight::buildControls() {
     for (QPushButton* button : {userlight_btn_resetcolor.data(), userlight_btn_apply.data()}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button->setStyleSheet(buttonStyle());
     }
     connect(userlight_btn_resetcolor, &QPushButton::clicked, this,
             &KeyboardViewUserLight::resetUserLightKeyColor);
@@ -220,6 +223,10 @@ void KeyboardViewUserLight::loadUserLightData() {
     loadUserLightInfo(0);
 }
 
+UserLightItemView KeyboardViewUserLight::userLightItemView(int row) const {
+    return rowViews_->itemView(row);
+}
+
 void KeyboardViewUserLight::setUserLightTableSelect(int row) {
     userlight_table->selectRowIndex(row);
     userlight_table->viewport()->update();
@@ -238,8 +245,9 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
     for (const UserLightLEDData& colour : colours) {
         // Records of keys this keyboard lacks have no place in the picture.
         const KeyCodeEntry* key = currentKeyCode(static_cast<int>(colour.key_value));
-        if (KeyColorView* view = key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index)
-                                                : nullptr) {
+        KeyColorView* view =
+            key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index) : nullptr;
+        if (view != nullptr) {
             view->setBackgroundColor(keyColour(colour.key_rgbvalue));
         }
     }

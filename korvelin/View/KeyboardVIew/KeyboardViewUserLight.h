@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "View/KeyboardVIew/KeyboardPage.h"
+#include "View/KeyboardVIew/control/UserLightItemView.h"
 
 class ColorPresetBar;
 class ColorRgbFields;
 class KeyboardUserLightView;
-class LightTableItemDelegate;
 class PageListTable;
 class QFrame;
 class QPushButton;
@@ -59,6 +59,8 @@ public:
     void loadUserLightData();
     // Marks row `row` and selects it in the list (a change of the selected row loads it).
     void setUserLightTableSelect(int row);
+    // The row view of row `row` as the list shows it now.
+    UserLightItemView userLightItemView(int row) const;
     // Loads the scheme of row `row` into the picture and sends it; another row does nothing.
     void loadUserLightInfo(int row);
     // Action of the scheme buttons: 201 add, 202 delete; other tags nothing.
