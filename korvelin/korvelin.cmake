@@ -21,6 +21,10 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLightColorful.cpp
@@ -32,7 +36,7 @@ add_library(kv_app STATIC
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_keypage kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
+  kv_downloads kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
 
 add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(korvelin PRIVATE kv_app vkb_config)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 
@@ -23,6 +24,11 @@ std::int64_t millisecondsSinceEpoch() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+CallBackFunctions::Clock& inputClock() {
+    static CallBackFunctions::Clock clock = millisecondsSinceEpoch;
+    return clock;
+}
+
 }  // namespace
 
 void CallBackFunctions::Handle_DeviceMatchingCallback(void*, int, void*, void*) {}
@@ -31,7 +37,7 @@ void CallBackFunctions::Handle_DeviceRemovalCallback(void*, int, void*, void*) {
 
 void CallBackFunctions::Handle_IOHIDInputValueCallback(void*, int, void*,
                                                        const HIDInputValue& value) {
-    lastMovedTime = millisecondsSinceEpoch();
+    lastMovedTime = inputClock()();
     if (value.usage < kFirstKeyUsage || value.usage > kLastKeyUsage) {
         return;
     }
@@ -39,6 +45,10 @@ void CallBackFunctions::Handle_IOHIDInputValueCallback(void*, int, void*,
         shiftKeyStatus = static_cast<int>(value.integerValue);
     }
     recordKeyPressed(value.integerValue, static_cast<int>(value.usage));
+}
+
+void CallBackFunctions::setClock(Clock clock) {
+    inputClock() = clock ? std::move(clock) : Clock(millisecondsSinceEpoch);
 }
 
 void CallBackFunctions::recordKeyPressed(std::int64_t isPressed, int scancode) {

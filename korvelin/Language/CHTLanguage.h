@@ -12,7 +12,7 @@ public:
 
     // Keys 1-234; any other key, or a text equal to the table's code, goes to getLan2.
     static std::string getLan(int key);
-    // Keys 500-567 and 600-621; any other key yields the table's code.
+    // Keys 500-567 and 600-645; any other key yields the table's code.
     static std::string getLan2(int key);
 
     // The texts behind getLan and getLan2, sorted by key.

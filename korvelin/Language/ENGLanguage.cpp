@@ -132,6 +132,12 @@ constexpr LanguageText kTexts2[] = {
     {611, "Restore Factory Settings"},
     {620, "Resetting the keyboard will erase all keyboard data. Continue?"},
     {621, "Resetting the mouse will erase all mouse data. Continue?"},
+    {640, "Restore Factory Settings failed"},
+    {641, "Nothing was changed; your settings are kept."},
+    {642, "The settings file cannot be used"},
+    {643, "It is damaged or belongs to another program. Move it aside (it is renamed, not deleted) and start with factory settings?"},
+    {644, "The settings file could not be moved aside"},
+    {645, "Settings will not be saved until the settings file can be used."},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -181,6 +181,8 @@ constexpr std::string_view kInsertRowFail = "insertRow  fail ";
 constexpr std::string_view kDropSuccess = "dropTable  success";
 constexpr std::string_view kDropFail = "dropTable table failed ";
 constexpr std::string_view kResetFail = "resetProfile  fail ";
+constexpr std::string_view kRestoreSuccess = "restoreFactory  success";
+constexpr std::string_view kRestoreFail = "restoreFactory  fail ";
 
 void printDiagnostic(std::string_view prefix, std::string_view detail = {}) {
     std::cout << prefix << detail << std::endl;
@@ -193,9 +195,18 @@ bool isPlainFileName(const std::string& name) {
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// Why an opened file is not taken as the store.
+struct Refusal {
+    std::string reason;        // empty: the file is a sound store (or a new, empty database)
+    bool unusableFile = false;  // not a database, damaged, or another application's data
+};
+
+Refusal refusalFromError(const kvsql::Database& db) {
+    return {db.lastError(), db.lastErrorIsDamagedFile()};
+}
+
 // Checks that the open file is a sound SQLite database whose tables, if any, are the store's.
-// Returns an empty text when it is, else the reason.
-std::string checkOwnDatabase(kvsql::Database& db) {
+Refusal checkOwnDatabase(kvsql::Database& db) {
     bool hasTables = false;
     Query objects(db, kSchemaObjects);
     while (objects.next()) {
@@ -207,7 +218,7 @@ std::string checkOwnDatabase(kvsql::Database& db) {
         const auto known = std::find_if(kTables.begin(), kTables.end(),
                                        [&](const TableSpec& t) { return t.name == name; });
         if (type != "table" || known == kTables.end()) {
-            return kForeignData;
+            return {kForeignData, true};
         }
         std::string columns;
         Query info(db, kTableColumns);
@@ -216,26 +227,47 @@ std::string checkOwnDatabase(kvsql::Database& db) {
             columns += (columns.empty() ? "" : ",") + info.text(0);
         }
         if (!info.ok()) {
-            return db.lastError();
+            return refusalFromError(db);
         }
         if (columns != known->columns) {
-            return kForeignData;
+            return {kForeignData, true};
         }
         hasTables = true;
     }
     if (!objects.ok()) {
-        return db.lastError();
+        return refusalFromError(db);
     }
     if (hasTables) {
         Query check(db, kQuickCheck);
         if (!check.next()) {
-            return check.ok() ? std::string("integrity check gave no result") : db.lastError();
+            return check.ok() ? Refusal{"integrity check gave no result", false}
+                              : refusalFromError(db);
         }
         if (check.text(0) != kQuickCheckOk) {
-            return kMalformed;
+            return {kMalformed, true};
         }
     }
     return {};
+}
+
+// Creates the ten tables where missing.
+bool createStoreTables(kvsql::Database& db) {
+    for (const TableSpec& table : kTables) {
+        if (!db.exec(table.create)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the nine tables that a factory restore empties ("t_triggerkey" is kept).
+bool dropStoreTables(kvsql::Database& db) {
+    for (const char* statement : kDropStatements) {
+        if (!db.exec(statement)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Inserts the thirteen global rows; the first carries `firstProfile`, the others profile 1.
@@ -300,6 +332,38 @@ bool markSelectedEffect(kvsql::Database& db, int64_t profile, int64_t mode) {
     return tx.commit();
 }
 
+// The first profile when "t_profile" is empty and the global settings (the first row carrying
+// `profile`) when "t_configdata" is empty; all or nothing.
+bool insertFactoryContents(kvsql::Database& db, int64_t profile) {
+    Transaction tx(db);
+    if (!tx.ok()) {
+        return false;
+    }
+    bool hasProfile = false;
+    {
+        Query first(db, kFirstProfile);
+        hasProfile = first.next();
+        if (!first.ok()) {
+            return false;
+        }
+    }
+    if (!hasProfile && !Query(db, kInsertProfile).bind(kFirstProfileName).run()) {
+        return false;
+    }
+    bool hasSettings = false;
+    {
+        Query first(db, kFirstSetting);
+        hasSettings = first.next();
+        if (!first.ok()) {
+            return false;
+        }
+    }
+    if (!hasSettings && !insertGlobalSettings(db, profile, {})) {
+        return false;
+    }
+    return tx.commit();
+}
+
 }  // namespace
 
 // ---- Connection and schema ----
@@ -337,9 +401,10 @@ DeviceSQLite::DeviceSQLite(const std::string& device) {
         printDiagnostic(kConnectFail, error);
         return;
     }
-    error = checkOwnDatabase(*connection);
-    if (!error.empty()) {
-        printDiagnostic(kConnectFail, error);
+    const Refusal refusal = checkOwnDatabase(*connection);
+    if (!refusal.reason.empty()) {
+        printDiagnostic(kConnectFail, refusal.reason);
+        unusableFile_ = refusal.unusableFile;
         return;
     }
     db = std::move(connection);
@@ -363,11 +428,9 @@ void DeviceSQLite::createTable() {
         printDiagnostic(kCreateFail, db->lastError());
         return;
     }
-    for (const TableSpec& table : kTables) {
-        if (!db->exec(table.create)) {
-            printDiagnostic(kCreateFail, db->lastError());
-            return;
-        }
+    if (!createStoreTables(*db)) {
+        printDiagnostic(kCreateFail, db->lastError());
+        return;
     }
     initDBdata(kGlobalProfile);
     if (!tx.commit()) {
@@ -381,56 +444,33 @@ bool DeviceSQLite::dropTable() {
     if (!db) {
         return false;
     }
-    for (const char* statement : kDropStatements) {
-        if (!db->exec(statement)) {
-            printDiagnostic(kDropFail, db->lastError());
-            return false;
-        }
+    if (!dropStoreTables(*db)) {
+        printDiagnostic(kDropFail, db->lastError());
+        return false;
     }
     printDiagnostic(kDropSuccess);
+    return true;
+}
+
+bool DeviceSQLite::restoreFactory() {
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    if (!tx.ok() || !dropStoreTables(*db) || !createStoreTables(*db) ||
+        !insertFactoryContents(*db, kGlobalProfile) || !tx.commit()) {
+        printDiagnostic(kRestoreFail, db->lastError());
+        return false;
+    }
+    printDiagnostic(kRestoreSuccess);
     return true;
 }
 
 // ---- Factory contents and reset ----
 
 void DeviceSQLite::initDBdata(int64_t profile) {
-    if (!db) {
-        return;
-    }
-    Transaction tx(*db);
-    auto fail = [&] { printDiagnostic(kInsertRowFail, db->lastError()); };
-    if (!tx.ok()) {
-        fail();
-        return;
-    }
-    bool hasProfile = false;
-    {
-        Query first(*db, kFirstProfile);
-        hasProfile = first.next();
-        if (!first.ok()) {
-            fail();
-            return;
-        }
-    }
-    if (!hasProfile && !Query(*db, kInsertProfile).bind(kFirstProfileName).run()) {
-        fail();
-        return;
-    }
-    bool hasSettings = false;
-    {
-        Query first(*db, kFirstSetting);
-        hasSettings = first.next();
-        if (!first.ok()) {
-            fail();
-            return;
-        }
-    }
-    if (!hasSettings && !insertGlobalSettings(*db, profile, {})) {
-        fail();
-        return;
-    }
-    if (!tx.commit()) {
-        fail();
+    if (db && !insertFactoryContents(*db, profile)) {
+        printDiagnostic(kInsertRowFail, db->lastError());
     }
 }
 

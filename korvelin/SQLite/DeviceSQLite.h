@@ -42,10 +42,20 @@ public:
     bool isOpen() const;
     // Full path of the database file ("" when the store directory could not be determined).
     const std::string& filePath() const { return path_; }
+    // True when the store has no connection because its file is not a SQLite database, is
+    // damaged, or holds another application's tables; false when it is open or could not be
+    // opened for another reason (no directory, no permission, busy or locked, ...).
+    bool unusableFile() const { return unusableFile_; }
 
     // Removes nine of the ten tables (all but "t_triggerkey"); first failing statement ends it.
     // Prints "dropTable  success" or "dropTable table failed <error>". True on success.
     bool dropTable();
+
+    // Returns the whole store to its factory contents in one all-or-nothing step: the nine
+    // tables of dropTable() are removed, the tables are created again and the first profile and
+    // the global settings written. On failure nothing has changed. Prints
+    // "restoreFactory  success" or "restoreFactory  fail <error>".
+    bool restoreFactory();
 
     // ---- Factory contents and reset ----
     // Fills an empty "t_profile" and an empty "t_configdata" (first profile, global settings).
@@ -145,5 +155,6 @@ private:
     void createTable();
 
     std::string path_;
+    bool unusableFile_ = false;
     std::unique_ptr<kvsql::Database> db;  // empty without a connection
 };

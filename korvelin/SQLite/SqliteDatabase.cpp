@@ -61,6 +61,12 @@ void Database::execQuietly(const char* sql) {
 
 void Database::recordError() {
     error_ = sqlite3_errmsg(db_.get());
+    errorCode_ = sqlite3_extended_errcode(db_.get());
+}
+
+bool Database::lastErrorIsDamagedFile() const {
+    const int primary = errorCode_ & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 int64_t Database::lastInsertRowId() const {

@@ -46,6 +46,9 @@ public:
     // Description of the most recent failure of exec() or of a Query on this connection
     // (undoing a transaction does not replace it).
     const std::string& lastError() const { return error_; }
+    // True when that failure says the file is not a database or is damaged (as opposed to
+    // being busy, locked, unreadable or out of space).
+    bool lastErrorIsDamagedFile() const;
     int64_t lastInsertRowId() const;
     sqlite3* handle() const { return db_.get(); }
 
@@ -67,6 +70,7 @@ private:
     std::unordered_map<std::string, CachedStatement> cache_;
     int transactionDepth_ = 0;
     std::string error_;
+    int errorCode_ = 0;
 };
 
 // One execution of one statement. The statement is prepared once per connection and reused;

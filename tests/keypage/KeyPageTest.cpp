@@ -3,7 +3,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,6 +23,7 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
@@ -109,7 +109,7 @@ protected:
         }
         return count;
     }
-    QMessageBox* alert() { return page_->findChild<QMessageBox*>(QStringLiteral("keyPageAlert")); }
+    AlertSheet* alert() { return page_->findChild<AlertSheet*>(AlertSheet::kObjectName); }
     QStringList profileNames() const {
         QStringList names;
         for (const QVariantMap& row : page_->keyPage().customkey_profilelist_datas) {
@@ -162,7 +162,7 @@ TEST_F(KeyPage, PickerWithoutSelectedKeyAlertsAndStoresNothing) {
     const int before = keyTableDownloads();
     pickCell(kCellF1);
     ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->text().toStdString(), languageText(111));
+    EXPECT_EQ(alert()->message().toStdString(), languageText(111));
     EXPECT_EQ(alert()->informativeText().toStdString(), languageText(112));
     std::vector<ProfileKey> keys;
     page_->deviceDB->queryKeysProfile(1, 0, keys);
@@ -395,7 +395,7 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     auto click = [this](QPushButton* button) { button->click(); };
     click(page_->keyPage().customkey_btn_del);  // the last profile cannot be deleted
     ASSERT_NE(alert(), nullptr);
-    EXPECT_EQ(alert()->text().toStdString(), languageText(71));
+    EXPECT_EQ(alert()->message().toStdString(), languageText(71));
     EXPECT_EQ(alert()->informativeText().toStdString(), languageText(72));
     alert()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

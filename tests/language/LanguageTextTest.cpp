@@ -65,6 +65,9 @@ TEST(LanguageText, LookupAndFallbacks) {
         {1028, 620, "重置當前配置刪除鍵盤當前數據，是否繼續?"},
         {2052, 621, "恢复出厂设置会删除所有数据，是否继续?"},
         {1028, 621, "恢復出廠設置會刪除所有數據，是否繼續?"},
+        {1033, 640, "Restore Factory Settings failed"},
+        {2052, 640, "恢复出厂设置失败"},
+        {1028, 640, "恢復出廠設置失敗"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(languageText(c.key, c.language), c.text) << c.language << " " << c.key;

@@ -163,21 +163,6 @@ TEST_F(StoreTest, FullResetRecreatesFactoryContentsAndKeepsTriggerKeys) {
 
 // ---- Files and places the store must not use ----
 
-bool setImmutable(const std::filesystem::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 void createStoreFile(const std::filesystem::path&) {
     testing::internal::CaptureStdout();
     DeviceSQLite store(kFileName);
@@ -189,6 +174,7 @@ struct BadFileCase {
     const char* name;
     void (*prepare)(const std::filesystem::path& dbPath);
     const char* reason;
+    bool unusableFile;  // the store's verdict: the file itself cannot serve as the store
 };
 
 // Test listings show the case by its description instead of its bytes.
@@ -200,27 +186,27 @@ void PrintTo(const BadFileCase& c, std::ostream* os)
 const BadFileCase kBadFiles[] = {
     {"PlainFileWhereTheDirectoryBelongs",
      [](const std::filesystem::path& db) { writeFile(db.parent_path(), "not a folder"); },
-     "File exists"},
+     "File exists", false},
     {"DirectoryWhereTheFileBelongs",
      [](const std::filesystem::path& db) { std::filesystem::create_directories(db); },
-     "the database path is not a regular file"},
+     "the database path is not a regular file", false},
     {"TextFile",
      [](const std::filesystem::path& db) {
          writeFile(db, std::string(3000, 'x') + "\nsome notes that are not a database\n");
      },
-     "file is not a database"},
+     "file is not a database", true},
     {"DatabaseOfAnotherApplication",
      [](const std::filesystem::path& db) {
          std::filesystem::create_directories(db.parent_path());
          RawDb(db).exec("CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('Ann')");
      },
-     "the file holds data of another application"},
+     "the file holds data of another application", true},
     {"TableOfOurNameWithOtherColumns",
      [](const std::filesystem::path& db) {
          std::filesystem::create_directories(db.parent_path());
          RawDb(db).exec("CREATE TABLE t_profile (a, b, c); INSERT INTO t_profile VALUES (1, 2, 3)");
      },
-     "the file holds data of another application"},
+     "the file holds data of another application", true},
     {"DamagedStoreFile",
      [](const std::filesystem::path& db) {
          createStoreFile(db);
@@ -229,7 +215,7 @@ const BadFileCase kBadFiles[] = {
          bytes.replace(kSecondPage, 200, std::string(200, 'Z'));
          writeFile(db, bytes);
      },
-     "database disk image is malformed"},
+     "database disk image is malformed", true},
     {"ReadOnlyStoreFile",
      [](const std::filesystem::path& db) {
          createStoreFile(db);
@@ -240,7 +226,7 @@ const BadFileCase kBadFiles[] = {
              setImmutable(db, true);  // permissions do not stop the super-user
          }
      },
-     "attempt to write a readonly database"},
+     "attempt to write a readonly database", false},
 };
 
 class BadFileTest : public StoreTest, public ::testing::WithParamInterface<BadFileCase> {
@@ -263,6 +249,7 @@ TEST_P(BadFileTest, IsLeftUntouchedAndLeavesNoConnection) {
     auto store = open(&output);
     EXPECT_EQ(output, std::string("init: connect fail ") + GetParam().reason + "\n");
     EXPECT_FALSE(store->isOpen());
+    EXPECT_EQ(store->unusableFile(), GetParam().unusableFile);
     EXPECT_EQ(store->addProfile("P"), 0);
     EXPECT_FALSE(store->writeLightProfile(1));
     EXPECT_EQ(store->getConfigData(1, "language"), "");

@@ -4,6 +4,7 @@
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/NotificationCenter.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
@@ -54,6 +55,8 @@ void KeyboardViewController::ConnectDevice() {
     selectProfile(1);
     initMacroList();
     initFinish = true;
+    // A store file that could not be used may be moved aside for a fresh store.
+    configPage_->offerToMoveUnusableStore();
     emit connectDeviceFinished();
 }
 

@@ -155,6 +155,10 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
         macroPage_->recordSelectionDidChange(row);
         return;
     }
+    if (id == listid::kMacroList) {
+        macroPage_->macroSelectionDidChange(row);
+        return;
+    }
     if (row < 0) {
         return;
     }
@@ -166,8 +170,14 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
         lightPage_->setBacklightMode(row);
     } else if (id == listid::kUserLightList) {
         userLightPage_->loadUserLightInfo(row);
-    } else if (id == listid::kMacroList) {
-        macroPage_->loadMacroRecordData(row);
+    }
+}
+
+void KeyboardViewController::clearListSelections() {
+    for (const PageEntry& entry : pages_) {
+        for (PageListTable* table : entry.page->lists()) {
+            table->selectRowIndex(-1);
+        }
     }
 }
 
@@ -240,3 +250,4 @@ void KeyboardViewController::initConfigKBLayout() { configPage_->initConfigKBLay
 void KeyboardViewController::initLanguageData() { configPage_->initLanguageData(); }
 void KeyboardViewController::loadGameModeData() { configPage_->loadGameModeData(); }
 void KeyboardViewController::restoreLanguage() { configPage_->restoreLanguage(); }
+void KeyboardViewController::resetUserLightKeyColor() { userLightPage_->resetKeyColor(); }

@@ -139,7 +139,7 @@ public:
     void loadKeyProfile();
     void setKeyProfileTableSelect(int row);
     void loadKeyMacroData();
-    void initMacroList();
+    void initMacroList() override;
     void stopMacroRecord();
     void initLightKBLayout();
     void initLightTableData();
@@ -150,6 +150,8 @@ public:
     void initLanguageData();
     void loadGameModeData();
     void restoreLanguage();
+    void resetUserLightKeyColor() override;
+    void clearListSelections() override;
 
     // ---- Downloads (KeyboardViewDownload.cpp) ----
     void downloadKeyTable(std::int64_t profile, std::int64_t layer) override;

@@ -1,85 +1,625 @@
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/TagTextField.h"
 
-// Macro page: the connection logic's entry points and the local key-event monitor.
+// Macro page: the macro and event lists, recording through the local key monitor, inserting
+// and deleting events, the delay modes, and the downloads that follow every stored change.
+
+namespace {
+
+// ---- Geometry, in points, top-left origin of the 1020 x 560 page ----
+constexpr int kPageWidth = KeyboardPage::kPageWidth;
+constexpr int kPageHeight = KeyboardPage::kPageHeight;
+constexpr int kMargin = 10;
+constexpr int kLabelY = 10;
+constexpr int kLabelHeight = 24;
+constexpr int kListY = 40;
+constexpr int kListHeight = 440;
+constexpr int kButtonY = kListY + kListHeight + 10;
+constexpr int kButtonHeight = 32;
+constexpr int kButtonGap = 10;
+
+constexpr int kMacroListX = kMargin;
+constexpr int kMacroListWidth = 200;
+constexpr int kEventListX = kMacroListX + kMacroListWidth + 16;
+constexpr int kEventListWidth = 370;
+
+constexpr int kPanelX = kEventListX + kEventListWidth + 20;
+constexpr int kPanelWidth = kPageWidth - kPanelX - kMargin;
+constexpr int kPanelPadding = 16;
+constexpr int kRowHeight = 30;
+constexpr int kRowGap = 10;
+constexpr int kDelayPanelY = kListY;
+constexpr int kDelayPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRowGap;
+constexpr int kDelayRadioWidth = 170;
+constexpr int kDelayFieldWidth = 90;
+constexpr int kUnitWidth = 40;
+constexpr int kUnitGap = 8;
+constexpr int kDelayTitleMinWidth = 90;
+constexpr int kInsertLabelY = kDelayPanelY + kDelayPanelHeight + 18;
+constexpr int kInsertPanelY = kInsertLabelY + kLabelHeight + 6;
+constexpr int kInsertPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRowGap;
+constexpr int kInsertButtonWidth = 110;
+constexpr int kSaveWidth = 140;
+constexpr int kRecordIconSize = 12;
+
+// ---- Text keys ----
+constexpr int kTextYes = 2;
+constexpr int kTextMacroList = 180;
+constexpr int kTextMacroRecord = 181;
+constexpr int kTextNew = 182;
+constexpr int kTextDelete = 183;
+constexpr int kTextRecordingDelay = 184;
+constexpr int kTextNoDelay = 185;
+constexpr int kTextDefaultDelay = 186;
+constexpr int kTextInsertEvent = 188;
+constexpr int kTextKeyboard = 189;
+constexpr int kTextMouse = 190;
+constexpr int kTextDelay = 191;
+constexpr int kTextInsert = 192;
+constexpr int kTextSave = 193;
+constexpr int kTextStopRecord = 200;
+constexpr int kTextRecord = 201;
+constexpr int kTextMacro = 210;
+constexpr int kTextDeleteMacro = 211;
+constexpr int kTextSelectMacro = 212;
+constexpr int kTextMouseDownLeft = 220;  // down/up texts alternate: 220 + 2 * (button - 1) + up
+constexpr int kTextInsertBefore = 230;
+constexpr int kTextInsertAfter = 231;
+constexpr int kTextLeftButton = 232;
+constexpr int kMouseButtonCount = 3;
+
+// Row keys of the lists.
+const QString kIcon = QStringLiteral("icon");
+const QString kText = QStringLiteral("text");
+const QString kMacroId = QStringLiteral("macroid");
+const QString kType = QStringLiteral("type");
+const QString kValue = QStringLiteral("value");
+
+const char* const kPageStyle =
+    "QWidget#macro_content { background: transparent; }"
+    "QLabel { color: #e6e6e6; background: transparent; }"
+    "QLabel#macro_label_macrolist, QLabel#macro_label_recordlist, QLabel#macro_label_insertevent"
+    "  { font-weight: bold; }"
+    "QTableWidget#macrolist, QTableWidget#recordlist { background: #1f2125; color: #e6e6e6;"
+    "  border: 1px solid #3a3d44; border-radius: 4px; }"
+    "QFrame#macro_delay_panel, QFrame#macro_insert_panel { background: #2d3036;"
+    "  border: 1px solid #3a3d44; border-radius: 6px; }"
+    "QPushButton { background: #33363d; color: #e6e6e6; border: none; border-radius: 4px;"
+    "  padding: 0 10px; }"
+    "QPushButton:hover { background: #41454e; }"
+    "QPushButton:disabled { background: #2d3036; color: #9a9ca3; }"
+    "QPushButton#macro_btn_save { background: rgb(202, 81, 0); color: black; font-weight: bold; }"
+    "QPushButton#macro_btn_save:hover { background: rgb(222, 101, 20); }"
+    "QRadioButton { color: #e6e6e6; background: transparent; spacing: 8px; }"
+    "QRadioButton:disabled { color: #9a9ca3; }"
+    "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px;"
+    "  border: 2px solid #9a9ca3; background: #1c1d21; }"
+    "QRadioButton::indicator:checked { border: 2px solid rgb(202, 81, 0); background:"
+    "  qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 rgb(202, 81, 0),"
+    "  stop:0.5 rgb(202, 81, 0), stop:0.62 #1c1d21, stop:1 #1c1d21); }"
+    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
+    "  border-radius: 4px; padding: 2px 8px; }"
+    "QLineEdit:disabled, QComboBox:disabled { color: #9a9ca3; border-color: #3a3d44; }"
+    "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
+    "  selection-background-color: rgb(202, 81, 0); }";
+
+// The record button while recording: the highlight colour. Titles on the highlight colour are
+// black (4.7:1; white would be 4.48:1).
+const char* const kRecordingButtonStyle =
+    "QPushButton { background: rgb(202, 81, 0); color: black; font-weight: bold; }"
+    "QPushButton:hover { background: rgb(222, 101, 20); }";
+
+// Icons of the record button: a red dot to start, a black square to stop.
+QIcon recordIcon(bool recording) {
+    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(kRecordIconSize, kRecordIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (recording) {
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRectF(1, 1, kRecordIconSize - 2, kRecordIconSize - 2), 2, 2);
+    } else {
+        painter.setBrush(QColor(230, 72, 60));
+        painter.drawEllipse(QRectF(1, 1, kRecordIconSize - 2, kRecordIconSize - 2));
+    }
+    return QIcon(pixmap);
+}
+
+bool isKeyEvent(const QEvent* event) {
+    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+           event->type() == QEvent::ShortcutOverride;
+}
+
+QVariantMap eventRow(int type, const QString& text, std::int64_t value) {
+    return QVariantMap{{kType, type}, {kText, text}, {kValue, QVariant::fromValue<qlonglong>(value)}};
+}
+
+// Catalogue name of a key usage, or none when the current keyboard has no such key.
+std::optional<QString> keyName(int usage) {
+    const KeyCodeEntry* entry = currentKeyCode(usage);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(entry->full_name);
+}
+
+}  // namespace
 
 KeyboardViewMacro::KeyboardViewMacro(const PageContext& context, QWidget* view)
     : KeyboardPage(context, view) {
-    macro_table = new PageListTable(listid::kMacroList, QStringLiteral("name"), view);
-    macro_table->setGeometry(10, 10, 190, 540);
-    record_table = new PageListTable(listid::kRecordList, QStringLiteral("text"), view);
-    record_table->setGeometry(210, 10, 300, 540);
+    buildControls();
+    labelControls();
+    fillInsertLists();
+    showInsertKind(kInsertKeyboard, true);
+    showRecordState();
+    EnabledControl(false);
+    updateNewMacroButton();
 }
 
 KeyboardViewMacro::~KeyboardViewMacro() = default;
 
 QList<PageListTable*> KeyboardViewMacro::lists() const {
-    return {macro_table.data(), record_table.data()};
+    return {macro_tableview.data(), record_tableview.data()};
 }
 
-void KeyboardViewMacro::leave() {
-    resetInsertEventRadioButtons();
-    if (macroRecordType == MacroRecordState::recording) {
-        macroRecordType = MacroRecordState::idle;
-        stopMacroRecord();
+// ---- Building ----
+
+void KeyboardViewMacro::buildControls() {
+    // The controls lie on one transparent layer that carries the page's style.
+    auto* page = new QWidget(view());
+    page->setObjectName(QStringLiteral("macro_content"));
+    page->setGeometry(0, 0, kPageWidth, kPageHeight);
+    page->setStyleSheet(QString::fromLatin1(kPageStyle));
+
+    auto label = [page](const char* name, int x, int y, int width) {
+        auto* l = new QLabel(page);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(x, y, width, kLabelHeight);
+        return l;
+    };
+    auto button = [this](const char* name, QWidget* parent, void (KeyboardViewMacro::*action)()) {
+        auto* b = new QPushButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        return b;
+    };
+    auto radio = [this](const char* name, QWidget* parent, void (KeyboardViewMacro::*action)()) {
+        auto* r = new QRadioButton(parent);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setFocusPolicy(Qt::NoFocus);
+        connect(r, &QRadioButton::clicked, this, [this, action] { (this->*action)(); });
+        return r;
+    };
+    auto combo = [](const char* name, QWidget* parent) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setFocusPolicy(Qt::NoFocus);
+        return c;
+    };
+
+    // Macro list with New and Delete.
+    macro_label_macrolist = label("macro_label_macrolist", kMacroListX, kLabelY, kMacroListWidth);
+    macro_tableview = new PageListTable(listid::kMacroList, kText, page);
+    macro_tableview->setGeometry(kMacroListX, kListY, kMacroListWidth, kListHeight);
+    auto* names = MacroListDelegate::install(macro_tableview, MacroListDelegate::Kind::macros);
+    connect(names, &MacroListDelegate::nameEdited, this, &KeyboardViewMacro::renameMacro);
+    const int half = (kMacroListWidth - kButtonGap) / 2;
+    macro_btn_newmacro = button("macro_btn_newmacro", page, &KeyboardViewMacro::addMacroData);
+    macro_btn_newmacro->setGeometry(kMacroListX, kButtonY, half, kButtonHeight);
+    macro_btn_deletemacro =
+        button("macro_btn_deletemacro", page, &KeyboardViewMacro::deleteMacroData);
+    macro_btn_deletemacro->setGeometry(kMacroListX + half + kButtonGap, kButtonY, half,
+                                       kButtonHeight);
+
+    // Event list with Record and Delete.
+    macro_label_recordlist = label("macro_label_recordlist", kEventListX, kLabelY, kEventListWidth);
+    record_tableview = new PageListTable(listid::kRecordList, kText, page);
+    record_tableview->setGeometry(kEventListX, kListY, kEventListWidth, kListHeight);
+    MacroListDelegate::install(record_tableview, MacroListDelegate::Kind::events);
+    const int eventHalf = (kEventListWidth - kButtonGap) / 2;
+    record_button = button("record_button", page, &KeyboardViewMacro::button_action_recordmacro);
+    record_button->setGeometry(kEventListX, kButtonY, eventHalf, kButtonHeight);
+    record_btn_delete = button("record_btn_delete", page, &KeyboardViewMacro::button_action_delrecord);
+    record_btn_delete->setGeometry(kEventListX + eventHalf + kButtonGap, kButtonY, eventHalf,
+                                   kButtonHeight);
+
+    // Delay mode.
+    delayPanel_ = new QFrame(page);
+    delayPanel_->setObjectName(QStringLiteral("macro_delay_panel"));
+    delayPanel_->setGeometry(kPanelX, kDelayPanelY, kPanelWidth, kDelayPanelHeight);
+    recorddelay_radiobutton =
+        radio("recorddelay_radiobutton", delayPanel_, &KeyboardViewMacro::radio_action_autodelaytime);
+    nodelay_radiobutton =
+        radio("nodelay_radiobutton", delayPanel_, &KeyboardViewMacro::radio_action_nodelaytime);
+    defaultdelay_radiobutton = radio("defaultdelay_radiobutton", delayPanel_,
+                                     &KeyboardViewMacro::radio_action_defaultdelaytime);
+    int y = kPanelPadding;
+    for (QRadioButton* r : {recorddelay_radiobutton.data(), nodelay_radiobutton.data(),
+                            defaultdelay_radiobutton.data()}) {
+        r->setGeometry(kPanelPadding, y, kDelayRadioWidth, kRowHeight);
+        y += kRowHeight + kRowGap;
+    }
+    delayModeGroup_ = new QButtonGroup(this);
+    delayModeGroup_->addButton(recorddelay_radiobutton);
+    delayModeGroup_->addButton(nodelay_radiobutton);
+    delayModeGroup_->addButton(defaultdelay_radiobutton);
+    delaytime_edit = new TagTextField(kTagDelayTime, delayPanel_, &context().center);
+    delaytime_edit->setObjectName(QStringLiteral("delaytime_edit"));
+    delaytime_edit->setGeometry(kPanelPadding + kDelayRadioWidth, defaultdelay_radiobutton->y(),
+                                kDelayFieldWidth, kRowHeight);
+    delayUnitLabel_ = new QLabel(QStringLiteral("ms"), delayPanel_);
+    delayUnitLabel_->setObjectName(QStringLiteral("delaytime_unit"));
+    delayUnitLabel_->setGeometry(delaytime_edit->geometry().right() + kUnitGap, delaytime_edit->y(),
+                                 kUnitWidth, kRowHeight);
+
+    // Insert position, kind and value.
+    macro_label_insertevent = label("macro_label_insertevent", kPanelX, kInsertLabelY, kPanelWidth);
+    insertPanel_ = new QFrame(page);
+    insertPanel_->setObjectName(QStringLiteral("macro_insert_panel"));
+    insertPanel_->setGeometry(kPanelX, kInsertPanelY, kPanelWidth, kInsertPanelHeight);
+    const int innerWidth = kPanelWidth - 2 * kPanelPadding;
+    insertevent_combox = combo("insertevent_combox", insertPanel_);
+    insertevent_combox->setGeometry(kPanelPadding, kPanelPadding, innerWidth, kRowHeight);
+    keyboardevent_radiobutton = radio("keyboardevent_radiobutton", insertPanel_,
+                                      &KeyboardViewMacro::radio_action_keyboardevent);
+    mouseevent_radiobutton =
+        radio("mouseevent_radiobutton", insertPanel_, &KeyboardViewMacro::radio_action_mouseevent);
+    delayevent_radiobutton =
+        radio("delayevent_radiobutton", insertPanel_, &KeyboardViewMacro::radio_action_delaytime);
+    const int kindY = kPanelPadding + kRowHeight + kRowGap;
+    const int kindWidth = innerWidth / 3;
+    int x = kPanelPadding;
+    for (QRadioButton* r : {keyboardevent_radiobutton.data(), mouseevent_radiobutton.data(),
+                            delayevent_radiobutton.data()}) {
+        r->setGeometry(x, kindY, kindWidth, kRowHeight);
+        x += kindWidth;
+    }
+    insertKindGroup_ = new QButtonGroup(this);
+    insertKindGroup_->addButton(keyboardevent_radiobutton);
+    insertKindGroup_->addButton(mouseevent_radiobutton);
+    insertKindGroup_->addButton(delayevent_radiobutton);
+    const int valueY = kindY + kRowHeight + kRowGap;
+    const int valueWidth = innerWidth - kInsertButtonWidth - kButtonGap;
+    mousevent_combox = combo("mousevent_combox", insertPanel_);
+    mousevent_combox->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
+    insertevent_edit = new TagTextField(kTagInsertEvent, insertPanel_, &context().center);
+    insertevent_edit->setObjectName(QStringLiteral("insertevent_edit"));
+    insertevent_edit->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
+    insertevent_button =
+        button("insertevent_button", insertPanel_, &KeyboardViewMacro::insertNewEvent);
+    insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY,
+                                    kInsertButtonWidth, kRowHeight);
+
+    macro_btn_save = button("macro_btn_save", page, &KeyboardViewMacro::button_action_saverecord);
+    macro_btn_save->setGeometry(kPanelX + kPanelWidth - kSaveWidth, kButtonY, kSaveWidth,
+                                kButtonHeight);
+
+    // Keys for the recording reach none of these (see eventFilter).
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
     }
 }
 
-void KeyboardViewMacro::applyLanguage() {}
+void KeyboardViewMacro::labelControls() {
+    macro_label_macrolist->setText(uiText(kTextMacroList));
+    macro_label_recordlist->setText(uiText(kTextMacroRecord));
+    macro_btn_newmacro->setText(uiText(kTextNew));
+    macro_btn_deletemacro->setText(uiText(kTextDelete));
+    macro_label_insertevent->setText(uiText(kTextInsertEvent));
+    macro_btn_save->setText(uiText(kTextSave));
+    keyboardevent_radiobutton->setText(uiText(kTextKeyboard));
+    delayevent_radiobutton->setText(uiText(kTextDelay));
+    mouseevent_radiobutton->setText(uiText(kTextMouse));
+    insertevent_button->setText(uiText(kTextInsert));
+    recorddelay_radiobutton->setText(uiText(kTextRecordingDelay));
+    nodelay_radiobutton->setText(uiText(kTextNoDelay));
+    defaultdelay_radiobutton->setText(uiText(kTextDefaultDelay));
+    record_btn_delete->setText(uiText(kTextDelete));
+    showRecordState();
+    // The default delay field follows its button's title.
+    const int fieldX = kPanelPadding + std::max(defaultdelay_radiobutton->sizeHint().width(),
+                                                kDelayTitleMinWidth) + kButtonGap;
+    delaytime_edit->move(fieldX, delaytime_edit->y());
+    delayUnitLabel_->move(delaytime_edit->geometry().right() + kUnitGap, delayUnitLabel_->y());
+}
 
-void KeyboardViewMacro::recordSelectionDidChange(int) {}
+void KeyboardViewMacro::fillInsertLists() {
+    insertevent_combox->clear();
+    insertevent_combox->addItems({uiText(kTextInsertBefore), uiText(kTextInsertAfter)});
+    insertevent_combox->setCurrentIndex(0);
+    mousevent_combox->clear();
+    for (int b = 0; b < kMouseButtonCount; ++b) {
+        mousevent_combox->addItem(uiText(kTextLeftButton + b));
+    }
+    mousevent_combox->setCurrentIndex(0);
+}
 
-void KeyboardViewMacro::controlTextDidChange(int, const QString&) {}
+void KeyboardViewMacro::applyLanguage() {
+    labelControls();
+    fillInsertLists();
+}
+
+// ---- Page hooks ----
+
+void KeyboardViewMacro::leave() {
+    if (macroRecordType == MacroRecordState::recording) {
+        macroRecordType = MacroRecordState::idle;
+        stopMacroRecord();
+        showRecordState();
+    }
+    resetInsertEventRadioButtons();
+    // No key is chosen for insertion while the page is not shown.
+    removeRecordMonitor();
+}
+
+bool KeyboardViewMacro::eventFilter(QObject* watched, QEvent* event) {
+    // The local monitor has seen the keystroke already (application filters run first).
+    if (eventHandler && isKeyEvent(event)) {
+        const bool textField = qobject_cast<QLineEdit*>(watched) != nullptr;
+        if (!textField || macroRecordType == MacroRecordState::recording) {
+            event->accept();
+            return true;
+        }
+    }
+    return KeyboardPage::eventFilter(watched, event);
+}
+
+// ---- Lists ----
+
+std::int64_t KeyboardViewMacro::selectedMacroId() const {
+    if (macroSelectIndex < 0 || macroSelectIndex >= MacroListDatas.size()) {
+        return 0;
+    }
+    return MacroListDatas[macroSelectIndex].value(kMacroId).toLongLong();
+}
+
+QString KeyboardViewMacro::recordDisplayText(int type, const QString& text) {
+    switch (type) {
+        case kEventDelay: return QStringLiteral("[Delay:ms] ") + text;
+        case kEventKeyDown: return QStringLiteral("[KEY DOWN] ") + text;
+        case kEventKeyUp: return QStringLiteral("[KEY UP] ") + text;
+        default: return text;
+    }
+}
+
+void KeyboardViewMacro::reloadMacroTable() {
+    macro_tableview->reloadData(MacroListDatas);
+    updateNewMacroButton();
+}
+
+void KeyboardViewMacro::reloadRecordTable() {
+    QList<QVariantMap> shown;
+    shown.reserve(RecordListDatas.size());
+    for (const QVariantMap& row : RecordListDatas) {
+        shown.append(
+            QVariantMap{{kText, recordDisplayText(row.value(kType).toInt(), row.value(kText).toString())}});
+    }
+    record_tableview->reloadData(shown);
+}
+
+void KeyboardViewMacro::updateNewMacroButton() {
+    macro_btn_newmacro->setEnabled(MacroListDatas.size() < kMaxMacroCount &&
+                                   macroRecordType != MacroRecordState::recording);
+}
 
 void KeyboardViewMacro::initMacroList() {
+    EnabledControl(false);
     RecordListDatas.clear();
-    record_table->reloadData(RecordListDatas);
+    reloadRecordTable();
     MacroListDatas.clear();
     std::vector<MacroInfo> macros;
     if (store() != nullptr) {
         store()->queryAllMacroData(macros);
     }
     for (const MacroInfo& macro : macros) {
-        MacroListDatas.append(QVariantMap{
-            {QStringLiteral("icon"), QStringLiteral("icon")},
-            {QStringLiteral("text"), QString::fromStdString(macro.macroName)},
-            {QStringLiteral("name"), QString::fromStdString(macro.macroName)},
-            {QStringLiteral("macroid"), QVariant::fromValue<qlonglong>(macro.macroId)}});
+        MacroListDatas.append(QVariantMap{{kIcon, kIcon},
+                                          {kText, QString::fromStdString(macro.macroName)},
+                                          {kMacroId, QVariant::fromValue<qlonglong>(macro.macroId)}});
     }
-    macro_table->reloadData(MacroListDatas);
-    if (!MacroListDatas.isEmpty()) {
-        setMacroTableSelect(0);
-        loadMacroRecordData(0);
+    reloadMacroTable();
+    if (MacroListDatas.isEmpty()) {
+        macroSelectIndex = -1;
+    } else {
+        showMacroRow(0);
     }
+    radio_action_keyboardevent();
 }
 
 void KeyboardViewMacro::setMacroTableSelect(int row) {
-    macro_table->selectRowIndex(row);
+    macro_tableview->selectRowIndex(row);
+}
+
+void KeyboardViewMacro::setRecordTableSelect(int row) {
+    record_tableview->selectRowIndex(row);
+}
+
+void KeyboardViewMacro::showMacroRow(int row) {
+    row = row >= 0 && row < MacroListDatas.size() ? row : -1;
+    if (macro_tableview->selectedRow() == row) {
+        macroSelectionDidChange(row);  // the list reports nothing for the row it has
+    } else {
+        setMacroTableSelect(row);  // reported: macroSelectionDidChange
+    }
+}
+
+void KeyboardViewMacro::macroSelectionDidChange(int row) {
+    macroSelectIndex = row;
+    if (row < 0) {
+        RecordListDatas.clear();
+        reloadRecordTable();
+        EnabledControl(false);
+        return;
+    }
+    setMacroTableSelect(row);
+    loadMacroRecordData(row);
+}
+
+void KeyboardViewMacro::clearRecordSelection() {
+    setRecordTableSelect(-1);
+    recordSelectIndex = -1;
+}
+
+void KeyboardViewMacro::recordSelectionDidChange(int row) {
+    recordSelectIndex = row;
+    setRecordTableSelect(row);
 }
 
 void KeyboardViewMacro::loadMacroRecordData(int row) {
     if (row < 0 || row >= MacroListDatas.size()) {
         return;
     }
+    macroSelectIndex = row;
+    const std::int64_t id = MacroListDatas[row].value(kMacroId).toLongLong();
     RecordListDatas.clear();
     std::vector<RecordInfo> records;
+    MacroInfo info;
+    const bool haveInfo = store() != nullptr && store()->queryMacroInfo(id, info);
     if (store() != nullptr) {
-        store()->queryMacroRecord(MacroListDatas[row].value(QStringLiteral("macroid")).toLongLong(),
-                                   records);
+        store()->queryMacroRecord(id, records);
     }
     for (const RecordInfo& record : records) {
-        RecordListDatas.append(
-            QVariantMap{{QStringLiteral("type"), QVariant::fromValue<qlonglong>(record.recordType)},
-                        {QStringLiteral("text"), QString::fromStdString(record.recordDesc)},
-                        {QStringLiteral("value"), QVariant::fromValue<qlonglong>(record.recordValue)}});
+        RecordListDatas.append(eventRow(static_cast<int>(record.recordType),
+                                        QString::fromStdString(record.recordDesc),
+                                        record.recordValue));
     }
-    record_table->reloadData(RecordListDatas);
+    clearRecordSelection();  // a row of the previous macro's events means nothing here
+    reloadRecordTable();
+    if (haveInfo) {
+        switch (info.delayType) {
+            case kDelayRecorded: selectDelayMode(recorddelay_radiobutton); break;
+            case kDelayNone: selectDelayMode(nodelay_radiobutton); break;
+            case kDelayDefault:
+                selectDelayMode(defaultdelay_radiobutton);
+                delaytime_edit->setText(QString::number(info.delayTime));
+                break;
+            default: break;
+        }
+    }
+    EnabledControl(true);
+}
+
+void KeyboardViewMacro::addMacroData() {
+    if (store() == nullptr || MacroListDatas.size() >= kMaxMacroCount ||
+        macroRecordType == MacroRecordState::recording) {
+        return;
+    }
+    const QString name = QStringLiteral("%1 %2").arg(uiText(kTextMacro)).arg(MacroListDatas.size() + 1);
+    const std::int64_t id = store()->addMacroProfile(name.toStdString());
+    if (id <= 0) {
+        return;
+    }
+    MacroListDatas.append(QVariantMap{
+        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(id)}});
+    reloadMacroTable();
+    showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
+    SaveMacroToKeyboard();
+}
+
+void KeyboardViewMacro::deleteMacroData() {
+    if (macroSelectIndex < 0 || macroSelectIndex >= MacroListDatas.size()) {
+        auto* alert = new AlertSheet(AlertSheet::Style::warning, AlertSheet::Buttons::ok,
+                                     uiText(kTextDeleteMacro), uiText(kTextSelectMacro),
+                                     context().alertParent);
+        alert->acceptButton()->setText(uiText(kTextYes));
+        alert->open();
+        return;
+    }
+    if (store() == nullptr || macroRecordType == MacroRecordState::recording) {
+        return;
+    }
+    const int row = macroSelectIndex;
+    // The store also clears the keys that played the macro.
+    if (!store()->deleteMacroProfile(MacroListDatas[row].value(kMacroId).toLongLong())) {
+        return;
+    }
+    MacroListDatas.removeAt(row);
+    reloadMacroTable();
+    showMacroRow(-1);  // the event list empties, the controls are disabled
+    // The macros after the deleted one moved up a place, and keys that played it are free:
+    // the keyboard gets the new macro table and, through the profile's reselection, the key
+    // table that points into it (the key page shows the freed keys).
+    SaveMacroToKeyboard();
+    host().selectProfile(host().currentProfileNumber());
+}
+
+void KeyboardViewMacro::renameMacro(int row, const QString& text) {
+    const QString name = text.left(MacroListDelegate::kMaxNameLength);
+    if (row < 0 || row >= MacroListDatas.size() || name.trimmed().isEmpty() || store() == nullptr) {
+        reloadMacroTable();
+        return;
+    }
+    if (!store()->updateMacroProfileName(MacroListDatas[row].value(kMacroId).toLongLong(),
+                                         name.toStdString())) {
+        reloadMacroTable();
+        return;
+    }
+    MacroListDatas[row][kText] = name;
+    reloadMacroTable();
+}
+
+// ---- Recording ----
+
+void KeyboardViewMacro::button_action_recordmacro() {
+    if (macroSelectIndex < 0) {
+        return;
+    }
+    if (macroRecordType == MacroRecordState::idle) {
+        macroRecordType = MacroRecordState::recording;
+        startMacroRecord();
+        RecordListDatas.clear();
+        clearRecordSelection();
+        reloadRecordTable();
+    } else {
+        macroRecordType = MacroRecordState::idle;
+        stopMacroRecord();
+    }
+    showRecordState();
+}
+
+void KeyboardViewMacro::startMacroRecord() {
+    lockKeysForRecording(true);
+    showInsertKind(kInsertDelay, false);
+    startMacroRecordMoniter();
+}
+
+void KeyboardViewMacro::stopMacroRecord() {
+    removeRecordMonitor();
+    GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
+    lockKeysForRecording(false);
+    SaveMacroRecordDataToDB();
+    resetInsertEventRadioButtons();
+    SaveMacroToKeyboard();
 }
 
 void KeyboardViewMacro::startMacroRecordMoniter() {
@@ -91,18 +631,303 @@ void KeyboardViewMacro::startMacroRecordMoniter() {
         [this](QKeyEvent* event) { fillMacroRecord(event); });
 }
 
-void KeyboardViewMacro::stopMacroRecord() {
+void KeyboardViewMacro::removeRecordMonitor() {
     eventHandler.reset();
-    GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
-    resetInsertEventRadioButtons();
-    host().downloadMacroTable();
+}
+
+void KeyboardViewMacro::showRecordState() {
+    const bool recording = macroRecordType == MacroRecordState::recording;
+    record_button->setText(uiText(recording ? kTextStopRecord : kTextRecord));
+    record_button->setIcon(recordIcon(recording));
+    record_button->setStyleSheet(recording ? QString::fromLatin1(kRecordingButtonStyle) : QString());
+    // The recording belongs to the selected macro until it stops.
+    macro_tableview->setEnabled(!recording);
+    macro_btn_deletemacro->setEnabled(!recording);
+    updateNewMacroButton();
+}
+
+void KeyboardViewMacro::lockKeysForRecording(bool locked) {
+    if (locked) {
+        // Ending an edit applies its field rule before the keys go to the recording.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && view()->isAncestorOf(focus)) {
+            focus->clearFocus();
+        }
+    }
+    for (QLineEdit* field : view()->findChildren<QLineEdit*>()) {
+        field->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+    }
+    macro_tableview->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
+                                            : QAbstractItemView::DoubleClicked);
 }
 
 void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
-    if (GLOBAL_LAST_PRESS_KEY_SCANCODE == 0) {
+    if (GLOBAL_LAST_PRESS_KEY_SCANCODE == 0 || macroSelectIndex < 0) {
         return;
     }
     std::cout << "fillMacroRecord " << std::endl;
+    const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
+    const std::optional<QString> name = keyName(usage);
+    if (keyboardevent_radiobutton->isChecked()) {
+        // Choosing the key to insert; a key this keyboard lacks chooses nothing.
+        insertevent_edit->setText(name.value_or(QString()));
+        return;
+    }
+    if (macroRecordType != MacroRecordState::recording || !name) {
+        return;
+    }
+    if (!RecordListDatas.isEmpty()) {
+        std::optional<std::int64_t> delay;
+        if (recorddelay_radiobutton->isChecked()) {
+            delay = std::clamp<std::int64_t>(lastMovedTime - lastRecordTime, 0, kMaxRecordedDelayMs);
+        } else if (defaultdelay_radiobutton->isChecked()) {
+            delay = wholeFieldNumber(checkedFieldText(delaytime_edit->text()));
+        }
+        if (delay) {
+            RecordListDatas.append(eventRow(kEventDelay, QString::number(*delay), *delay));
+        }
+    }
+    lastRecordTime = lastMovedTime;
+    RecordListDatas.append(eventRow(lastKeyOperate == "down" ? kEventKeyDown : kEventKeyUp, *name, usage));
+    reloadRecordTable();
+    record_tableview->scrollToBottom();
 }
 
-void KeyboardViewMacro::resetInsertEventRadioButtons() {}
+// ---- Insert kind and delay mode ----
+
+void KeyboardViewMacro::showInsertKind(int kind, bool emptyField) {
+    insertEventType = kind;
+    QRadioButton* radio = kind == kInsertKeyboard ? keyboardevent_radiobutton.data()
+                          : kind == kInsertMouse  ? mouseevent_radiobutton.data()
+                                                  : delayevent_radiobutton.data();
+    radio->setChecked(true);
+    mousevent_combox->setVisible(kind == kInsertMouse);
+    insertevent_edit->setVisible(kind != kInsertMouse);
+    // A key to insert is chosen by pressing it, never typed.
+    insertevent_edit->setEnabled(controlsEnabled_ && kind == kInsertDelay);
+    if (emptyField) {
+        insertevent_edit->clear();
+    }
+}
+
+void KeyboardViewMacro::radio_action_keyboardevent() {
+    showInsertKind(kInsertKeyboard, true);
+    GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
+    startMacroRecordMoniter();
+}
+
+void KeyboardViewMacro::radio_action_mouseevent() {
+    showInsertKind(kInsertMouse, false);
+    if (macroRecordType != MacroRecordState::recording) {
+        removeRecordMonitor();  // a running recording keeps its capture
+    }
+    GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
+}
+
+void KeyboardViewMacro::radio_action_delaytime() {
+    showInsertKind(kInsertDelay, true);
+    if (macroRecordType != MacroRecordState::recording) {
+        removeRecordMonitor();
+    }
+    GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
+}
+
+void KeyboardViewMacro::resetInsertEventRadioButtons() {
+    showInsertKind(kInsertDelay, false);
+}
+
+void KeyboardViewMacro::selectDelayMode(QRadioButton* button) {
+    button->setChecked(true);
+    delaytime_edit->setEnabled(controlsEnabled_ && button == defaultdelay_radiobutton);
+}
+
+void KeyboardViewMacro::radio_action_autodelaytime() { selectDelayMode(recorddelay_radiobutton); }
+void KeyboardViewMacro::radio_action_nodelaytime() { selectDelayMode(nodelay_radiobutton); }
+void KeyboardViewMacro::radio_action_defaultdelaytime() { selectDelayMode(defaultdelay_radiobutton); }
+
+// ---- Editing ----
+
+void KeyboardViewMacro::insertNewEvent() {
+    if (macroSelectIndex < 0) {
+        return;
+    }
+    QList<QVariantMap> events;
+    switch (insertEventType) {
+        case kInsertKeyboard: {
+            const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
+            const std::optional<QString> name = usage != 0 ? keyName(usage) : std::nullopt;
+            if (!name) {
+                return;
+            }
+            events = {eventRow(kEventKeyDown, *name, usage), eventRow(kEventKeyUp, *name, usage)};
+            break;
+        }
+        case kInsertMouse: {
+            const int button = std::clamp(mousevent_combox->currentIndex(), 0, kMouseButtonCount - 1) + 1;
+            const int downText = kTextMouseDownLeft + 2 * (button - 1);
+            events = {eventRow(kEventMouseDown, uiText(downText), button),
+                      eventRow(kEventMouseUp, uiText(downText + 1), button)};
+            break;
+        }
+        case kInsertDelay: {
+            const std::optional<std::int64_t> delay = wholeFieldNumber(insertevent_edit->text());
+            if (!delay) {
+                return;  // not a whole number: nothing to insert
+            }
+            insertevent_edit->setText(QString::number(*delay));
+            events = {eventRow(kEventDelay, QString::number(*delay), *delay)};
+            break;
+        }
+        default: return;
+    }
+    const int count = static_cast<int>(RecordListDatas.size());
+    const int s = recordSelectIndex;
+    int at = count;
+    if (s >= 0 && count > 0) {
+        at = std::min(insertevent_combox->currentIndex() == kInsertAfter ? s + 1 : s, count);
+    }
+    for (const QVariantMap& event : events) {
+        RecordListDatas.insert(at++, event);
+    }
+    reloadRecordTable();
+    SaveMacroRecordDataToDB();
+    SaveMacroToKeyboard();
+}
+
+void KeyboardViewMacro::button_action_delrecord() {
+    if (!deleteRecordItem()) {
+        return;
+    }
+    SaveMacroRecordDataToDB();
+    SaveMacroToKeyboard();
+}
+
+bool KeyboardViewMacro::deleteRecordItem() {
+    const int s = recordSelectIndex;
+    if (s < 0 || s >= RecordListDatas.size()) {
+        return false;
+    }
+    const int type = RecordListDatas[s].value(kType).toInt();
+    RecordListDatas.removeAt(s);
+    auto typeAt = [this](int i) { return RecordListDatas[i].value(kType).toInt(); };
+    // Partners are matched by type only: a press takes the first release at or after its place,
+    // a release the nearest press before it.
+    int partner = -1;
+    if (type == kEventKeyDown || type == kEventMouseDown) {
+        const int release = type == kEventKeyDown ? kEventKeyUp : kEventMouseUp;
+        for (int i = s; i < RecordListDatas.size() && partner < 0; ++i) {
+            partner = typeAt(i) == release ? i : -1;
+        }
+    } else if (type == kEventKeyUp || type == kEventMouseUp) {
+        const int press = type == kEventKeyUp ? kEventKeyDown : kEventMouseDown;
+        for (int i = std::min<int>(s, static_cast<int>(RecordListDatas.size())) - 1;
+             i >= 0 && partner < 0; --i) {
+            partner = typeAt(i) == press ? i : -1;
+        }
+    }
+    if (partner >= 0) {
+        RecordListDatas.removeAt(partner);
+    }
+    reloadRecordTable();
+    return true;
+}
+
+void KeyboardViewMacro::button_action_saverecord() {
+    if (macroRecordType == MacroRecordState::recording) {
+        macroRecordType = MacroRecordState::idle;
+        stopMacroRecord();
+        showRecordState();
+    }
+    // Ends an edit of the delay field, which applies its rule.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == delaytime_edit) {
+        focus->clearFocus();
+    }
+    const std::int64_t id = selectedMacroId();
+    if (id > 0 && store() != nullptr) {
+        MacroInfo info;
+        info.macroId = id;
+        info.playTimes = 0;
+        if (nodelay_radiobutton->isChecked()) {
+            info.delayType = kDelayNone;
+        } else if (defaultdelay_radiobutton->isChecked()) {
+            info.delayType = kDelayDefault;
+            info.delayTime = wholeFieldNumber(checkedFieldText(delaytime_edit->text())).value_or(0);
+        }
+        store()->modifyMacroInfo(info);
+    }
+    SaveMacroToKeyboard();
+}
+
+void KeyboardViewMacro::SaveMacroRecordDataToDB() {
+    const std::int64_t id = selectedMacroId();
+    if (id <= 0 || store() == nullptr) {
+        return;
+    }
+    // The macro's settings are written back as they are stored: only the events change here.
+    MacroInfo info;
+    if (!store()->queryMacroInfo(id, info)) {
+        return;
+    }
+    std::vector<RecordInfo> events;
+    events.reserve(static_cast<std::size_t>(RecordListDatas.size()));
+    for (const QVariantMap& row : RecordListDatas) {
+        RecordInfo event;
+        event.recordType = row.value(kType).toLongLong();
+        event.recordValue = row.value(kValue).toLongLong();
+        event.recordDesc = row.value(kText).toString().toStdString();
+        events.push_back(std::move(event));
+    }
+    store()->saveMacroRecords(info, events);
+}
+
+void KeyboardViewMacro::SaveMacroToKeyboard() {
+    host().downloadMacroTable();
+}
+
+void KeyboardViewMacro::EnabledControl(bool enabled) {
+    controlsEnabled_ = enabled;
+    record_tableview->setEnabled(enabled);
+    record_btn_delete->setEnabled(enabled);
+    insertevent_combox->setEnabled(enabled);
+    mousevent_combox->setEnabled(enabled);
+    insertevent_edit->setEnabled(enabled && insertEventType == kInsertDelay);
+    insertevent_button->setEnabled(enabled);
+    record_button->setEnabled(enabled);
+    delaytime_edit->setEnabled(enabled && defaultdelay_radiobutton->isChecked());
+}
+
+// ---- Number fields ----
+
+std::optional<std::int64_t> KeyboardViewMacro::wholeFieldNumber(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qulonglong value = digits.toULongLong(&ok);
+    // Too many digits to read is more than the limit.
+    return !ok || value > static_cast<qulonglong>(kMaxFieldDelayMs)
+               ? kMaxFieldDelayMs
+               : static_cast<std::int64_t>(value);
+}
+
+QString KeyboardViewMacro::checkedFieldText(const QString& text) {
+    const std::optional<std::int64_t> value = wholeFieldNumber(text);
+    return value ? QString::number(*value) : QString::fromLatin1(kFieldFallbackText);
+}
+
+void KeyboardViewMacro::controlTextDidChange(int tag, const QString& text) {
+    TagTextField* field = tag == kTagDelayTime     ? delaytime_edit.data()
+                          : tag == kTagInsertEvent ? insertevent_edit.data()
+                                                   : nullptr;
+    // The insert field holds a delay only while delays are the kind to insert.
+    if (field == nullptr || (field == insertevent_edit && insertEventType != kInsertDelay)) {
+        return;
+    }
+    const QString checked = checkedFieldText(text);
+    if (field->text() != checked) {
+        field->setText(checked);
+    }
+}

@@ -2,51 +2,202 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
 
 class LocalKeyMonitor;
 class PageListTable;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
 class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TagTextField;
 
 // The macro page: the macro list, the selected macro's event list, recording from the keyboard,
-// inserting and deleting events. Every stored change is followed by the macro table download.
+// inserting and deleting events, and the delay mode of each macro. Every change to the stored
+// macros is followed by the macro table download, so the keyboard holds what the store holds.
+//
+// Keys: while the local key monitor runs (recording, or choosing a key to insert) the page's
+// lists and buttons take no keys; while recording, none of the page's controls does, so every
+// keystroke goes to the recording only.
 class KeyboardViewMacro : public KeyboardPage {
     Q_OBJECT
 
 public:
+    // At most this many macros (the keyboard's macro table has as many headers).
+    static constexpr int kMaxMacroCount = 100;
+    // Longest recorded delay, in milliseconds; longer pauses are stored as this.
+    static constexpr std::int64_t kMaxRecordedDelayMs = 100000;
+    // Tags of the number fields: the default delay and the delay to insert. Both take whole
+    // numbers up to kMaxFieldDelayMs; anything else becomes kFieldFallbackText.
+    static constexpr int kTagDelayTime = 101;
+    static constexpr int kTagInsertEvent = 103;
+    static constexpr int kMaxFieldDelayMs = 60000;
+    static constexpr const char* kFieldFallbackText = "10";
+
+    // Kinds of event to insert (insertEventType).
+    static constexpr int kInsertKeyboard = 0;
+    static constexpr int kInsertMouse = 1;
+    static constexpr int kInsertDelay = 2;
+    // Positions of the insert position list.
+    static constexpr int kInsertBefore = 0;
+    static constexpr int kInsertAfter = 1;
+
+    // Event types (RecordInfo.recordType) and macro delay modes (MacroInfo.delayType).
+    static constexpr int kEventDelay = 1;
+    static constexpr int kEventKeyDown = 2;
+    static constexpr int kEventKeyUp = 3;
+    static constexpr int kEventMouseDown = 4;
+    static constexpr int kEventMouseUp = 5;
+    static constexpr int kDelayRecorded = 0;
+    static constexpr int kDelayNone = 1;
+    static constexpr int kDelayDefault = 2;
+
     KeyboardViewMacro(const PageContext& context, QWidget* view);
     ~KeyboardViewMacro() override;
 
     QList<PageListTable*> lists() const override;
-    // Leaving the page resets the insert kind and ends a running recording as the record
-    // button does.
+    // Leaving the page puts the insert kind back to delays (which ends the choice of a key) and
+    // ends a running recording as the record button does.
     void leave() override;
     void applyLanguage() override;
 
+    // ---- Lists ----
+    // Fills the page from the store (after a connection, after a factory reset).
     void initMacroList();
     void setMacroTableSelect(int row);
-    void loadMacroRecordData(int row);
+    void setRecordTableSelect(int row);
+    // The macro list's selection moved to `row` (-1: none).
+    void macroSelectionDidChange(int row);
     // The event list's selection moved to `row` (-1: none).
     void recordSelectionDidChange(int row);
-    void startMacroRecordMoniter();
+    // Shows the macro of that row: its events and its delay mode.
+    void loadMacroRecordData(int row);
+    // New macro "Macro n" (n = number of macros + 1), selected; nothing at kMaxMacroCount.
+    void addMacroData();
+    // Deletes the selected macro (an alert when none is selected).
+    void deleteMacroData();
+    // The macro of `row` renamed to `text` (at most 30 characters; blank names are refused).
+    void renameMacro(int row, const QString& text);
+
+    // ---- Recording ----
+    void button_action_recordmacro();
+    void startMacroRecord();
     // Ends the capture, stores the selected macro's events and sends the macro table; the
     // recorder state and the record button are left as they are.
     void stopMacroRecord();
+    // Installs the local key monitor when none is installed; resets the last key.
+    void startMacroRecordMoniter();
+    // One keystroke seen by the local monitor: shows the key to insert, or records it.
     void fillMacroRecord(QKeyEvent* event);
+
+    // ---- Insert kind and delay mode ----
+    void radio_action_keyboardevent();
+    void radio_action_mouseevent();
+    void radio_action_delaytime();
+    void radio_action_autodelaytime();
+    void radio_action_nodelaytime();
+    void radio_action_defaultdelaytime();
+    // Delays are the kind to insert again (after a recording, when the page is left).
     void resetInsertEventRadioButtons();
+
+    // ---- Editing ----
+    void insertNewEvent();
+    // Removes the selected event and its partner (see deleteRecordItem) and stores the list.
+    void button_action_delrecord();
+    // Removes event recordSelectIndex and, to keep presses and releases paired, one partner.
+    // Returns whether anything was removed.
+    bool deleteRecordItem();
+    // Ends a recording, stores the delay mode of the selected macro, sends the macro table.
+    void button_action_saverecord();
+    // Writes RecordListDatas as the selected macro's events.
+    void SaveMacroRecordDataToDB();
+    void SaveMacroToKeyboard();
+    // Enables or disables the event controls together.
+    void EnabledControl(bool enabled);
     // A number field of this page (tags 101, 103) ended editing with `text`.
     void controlTextDidChange(int tag, const QString& text);
 
+    // The text a number field keeps: a whole number up to kMaxFieldDelayMs as decimal text,
+    // anything else kFieldFallbackText.
+    static QString checkedFieldText(const QString& text);
+    // The whole number the text holds (capped at kMaxFieldDelayMs), or none.
+    static std::optional<std::int64_t> wholeFieldNumber(const QString& text);
+    // How the event list shows an event: its type's tag, then its text.
+    static QString recordDisplayText(int type, const QString& text);
+
+    // ---- State ----
     MacroRecordState macroRecordType = MacroRecordState::idle;
+    int macroSelectIndex = -1;
+    int recordSelectIndex = -1;
+    std::int64_t lastRecordTime = 0;
+    int insertEventType = kInsertKeyboard;
     std::unique_ptr<LocalKeyMonitor> eventHandler;
+    // {"icon", "text": name, "macroid"} per macro, in the store's order.
     QList<QVariantMap> MacroListDatas;
+    // {"type", "text", "value"} per event of the selected macro.
     QList<QVariantMap> RecordListDatas;
-    QPointer<PageListTable> macro_table;
-    QPointer<PageListTable> record_table;
+
+    // ---- Widgets ----
+    QPointer<QLabel> macro_label_macrolist;
+    QPointer<QLabel> macro_label_recordlist;
+    QPointer<QLabel> macro_label_insertevent;
+    QPointer<PageListTable> macro_tableview;
+    QPointer<PageListTable> record_tableview;
+    QPointer<QPushButton> macro_btn_newmacro;
+    QPointer<QPushButton> macro_btn_deletemacro;
+    QPointer<QPushButton> record_button;
+    QPointer<QPushButton> record_btn_delete;
+    QPointer<QPushButton> macro_btn_save;
+    QPointer<QRadioButton> recorddelay_radiobutton;
+    QPointer<QRadioButton> nodelay_radiobutton;
+    QPointer<QRadioButton> defaultdelay_radiobutton;
+    QPointer<TagTextField> delaytime_edit;
+    QPointer<QComboBox> insertevent_combox;
+    QPointer<QRadioButton> keyboardevent_radiobutton;
+    QPointer<QRadioButton> mouseevent_radiobutton;
+    QPointer<QRadioButton> delayevent_radiobutton;
+    QPointer<QComboBox> mousevent_combox;
+    QPointer<TagTextField> insertevent_edit;
+    QPointer<QPushButton> insertevent_button;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void labelControls();
+    void fillInsertLists();
+    void reloadMacroTable();
+    void reloadRecordTable();
+    // Selects a macro row (-1: none) and shows it, also when the row was already selected.
+    void showMacroRow(int row);
+    void clearRecordSelection();
+    // Shows the kind of event to insert (radio buttons, mouse list or insert field).
+    void showInsertKind(int kind, bool emptyField);
+    void removeRecordMonitor();
+    // The record button's title and look, and the controls a recording locks, for the state.
+    void showRecordState();
+    // Keys reach no control of the page while recording (focus taken off, fields unfocusable).
+    void lockKeysForRecording(bool locked);
+    void updateNewMacroButton();
+    void selectDelayMode(QRadioButton* button);
+    std::int64_t selectedMacroId() const;
+
+    QPointer<QFrame> delayPanel_;
+    QPointer<QFrame> insertPanel_;
+    QPointer<QLabel> delayUnitLabel_;
+    QPointer<QButtonGroup> insertKindGroup_;
+    QPointer<QButtonGroup> delayModeGroup_;
+    bool controlsEnabled_ = false;
 };

@@ -29,6 +29,13 @@ public:
     virtual void initSQLite() = 0;
     virtual void getAllProfile() = 0;
     virtual void LanguageSwicth() = 0;
+    // Reloads the macro page's lists from the store.
+    virtual void initMacroList() = 0;
+    // Clears every key colour of the user lighting page's picture.
+    virtual void resetUserLightKeyColor() = 0;
+    // Every page list ends without a selected row (as before the first connection), so the
+    // next loading selects its rows again and sends their downloads.
+    virtual void clearListSelections() = 0;
 
     // Downloads. Each is skipped without a transport; the transport refuses them while the
     // keyboard is absent.

@@ -1,0 +1,685 @@
+// The macro page inside the application's window content, driven through its widgets, with
+// the virtual keyboard plugged in. Keys arrive as the window system delivers them (native scan
+// codes), and the input clock is set by the test so that recorded delays are exact. After
+// every stored change the keyboard must hold the stored macros.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "Helper/CallBackFunctions.h"
+#include "Helper/HIDDeviceMonitor.h"
+#include "Helper/Keylogger.h"
+#include "Helper/KeyloggerScanCodeMap.h"
+#include "Helper/NotificationCenter.h"
+#include "Language/LanguageText.h"
+#include "Protocol/ReportFormat.h"
+#include "Protocol/SlotTables.h"
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/KeyView.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/TagTextField.h"
+#include "VirtualConfigKeyboard.h"
+#include "VirtualKeyboardSource.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kUsageA = 0x04;
+constexpr int kUsageB = 0x05;
+constexpr int kUsageKeypad0 = 0x62;  // not a key of the 81-key keyboard
+constexpr int kLayoutA = 44;
+constexpr int kKeyIndexA = 56;
+// Longest delay one macro event carries.
+constexpr int kMaxSentDelayMs = 65535;
+// Delay the download puts between two events that are not delays.
+constexpr int kInsertedDelayMs = 10;
+constexpr std::int64_t kStartTime = 1'700'000'000'000;
+
+using Page = KeyboardViewMacro;
+
+struct Event {
+    int type;
+    std::int64_t value;
+    bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e) {
+    return out << "{" << e.type << ", " << e.value << "}";
+}
+
+QString text(int key) {
+    return QString::fromStdString(languageText(key));
+}
+
+class MacroPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dataHome_.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        AppDelegate::keylogger().scheduleWithRunLoop();
+        CallBackFunctions::setClock([this] { return now_; });
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
+        source_ = source.get();
+        controller_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);
+        controller_->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+        controller_->keyboard_connect->click();
+        controller_->macro_btn->click();
+        ASSERT_TRUE(page().view()->isVisible());
+    }
+
+    void TearDown() override {
+        controller_.reset();
+        CallBackFunctions::setClock({});
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    Page& page() { return controller_->macroPage(); }
+    DeviceSQLite& store() { return *controller_->deviceDB; }
+
+    // One key value as the window system delivers it, to `target` (the window by default).
+    void key(QEvent::Type type, int usage, QWidget* target = nullptr, Qt::Key qtKey = Qt::Key_unknown) {
+        const auto scanCode = nativeScanCodeForHidUsage(static_cast<std::uint16_t>(usage));
+        ASSERT_TRUE(scanCode.has_value()) << usage;
+        QKeyEvent event(type, qtKey, Qt::NoModifier, *scanCode, 0, 0);
+        event.setTimestamp(++timestamp_);
+        QApplication::sendEvent(target != nullptr ? target : controller_.get(), &event);
+    }
+    void press(int usage) { key(QEvent::KeyPress, usage); }
+    void release(int usage) { key(QEvent::KeyRelease, usage); }
+
+    // New macros through the New button; returns their rows' identifiers.
+    void addMacros(int count) {
+        for (int i = 0; i < count; ++i) {
+            page().macro_btn_newmacro->click();
+        }
+    }
+    QStringList macroNames() {
+        QStringList names;
+        for (const QVariantMap& row : page().MacroListDatas) {
+            names.append(row.value("text").toString());
+        }
+        return names;
+    }
+    std::int64_t macroIdAt(int row) { return page().MacroListDatas.at(row).value("macroid").toLongLong(); }
+
+    std::vector<Event> storedEvents(std::int64_t macroId) {
+        std::vector<RecordInfo> records;
+        store().queryMacroRecord(macroId, records);
+        std::vector<Event> events;
+        for (const RecordInfo& r : records) {
+            events.push_back({static_cast<int>(r.recordType), r.recordValue});
+        }
+        return events;
+    }
+    // Gives the macro of `row` these events and shows it.
+    void setEvents(int row, const std::vector<Event>& events) {
+        MacroInfo info;
+        ASSERT_TRUE(store().queryMacroInfo(macroIdAt(row), info));
+        std::vector<RecordInfo> records;
+        for (const Event& e : events) {
+            RecordInfo r;
+            r.recordType = e.type;
+            r.recordValue = e.value;
+            r.recordDesc = std::to_string(e.value);
+            records.push_back(r);
+        }
+        ASSERT_TRUE(store().saveMacroRecords(info, records));
+        page().macro_tableview->selectRowIndex(-1);
+        page().macro_tableview->selectRowIndex(row);
+    }
+    int macroDownloads() const {
+        int count = 0;
+        for (const auto& report : keyboard_->received()) {
+            count += report.isCommand && report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdMacroTable;
+        }
+        return count;
+    }
+
+    // The keyboard's macro table holds every stored macro in order, with its events as sent:
+    // delays capped at one event's limit and 10 ms between two events that are not delays.
+    void expectKeyboardHoldsTheStoredMacros() {
+        std::vector<MacroInfo> macros;
+        store().queryAllMacroData(macros);
+        std::vector<vkb::DecodedMacro> expected;
+        for (const MacroInfo& macro : macros) {
+            vkb::DecodedMacro m;
+            m.present = true;
+            bool afterNonDelay = false;
+            for (const Event& e : storedEvents(macro.macroId)) {
+                m.hasEvents = true;
+                const bool delay = e.type == Page::kEventDelay;
+                if (!delay && afterNonDelay) {
+                    m.events.push_back({Page::kEventDelay, kInsertedDelayMs});
+                }
+                m.events.push_back({e.type, static_cast<int>(delay ? std::min<std::int64_t>(e.value, kMaxSentDelayMs)
+                                                                   : e.value)});
+                afterNonDelay = !delay;
+            }
+            expected.push_back(m);
+        }
+        const auto memory = keyboard_->memory();
+        ASSERT_TRUE(memory.macros.has_value()) << "no macro table was sent";
+        EXPECT_EQ(*memory.macros, expected);
+        EXPECT_TRUE(keyboard_->problems().empty());
+    }
+
+    AlertSheet* alert() {
+        return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName));
+    }
+
+    QTemporaryDir dataHome_;
+    NotificationCenter center_;
+    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
+    vkb::VirtualKeyboardSource* source_ = nullptr;
+    std::unique_ptr<KeyboardViewController> controller_;
+    std::int64_t now_ = kStartTime;
+    std::uint64_t timestamp_ = 1000;
+};
+
+TEST_F(MacroPage, StartsWithoutMacrosAndEventControlsDisabled) {
+    EXPECT_TRUE(page().MacroListDatas.isEmpty());
+    EXPECT_EQ(page().macroSelectIndex, -1);
+    EXPECT_FALSE(page().record_button->isEnabled());
+    EXPECT_FALSE(page().insertevent_button->isEnabled());
+    EXPECT_TRUE(page().macro_btn_newmacro->isEnabled());
+    EXPECT_EQ(page().record_button->text(), text(201));
+    // No macro table at connection.
+    EXPECT_EQ(macroDownloads(), 0);
+}
+
+TEST_F(MacroPage, RecordsAKeyWithEachDelayMode) {
+    struct Case {
+        const char* name;
+        QPointer<QRadioButton> Page::*mode;
+        const char* field;          // default delay typed
+        std::int64_t pause;         // between press and release, ms
+        std::vector<Event> stored;
+        int delayType;              // stored by Save
+        int delayTime;
+    };
+    const Case cases[] = {
+        {"real delays", &Page::recorddelay_radiobutton, "", 120,
+         {{2, kUsageA}, {1, 120}, {3, kUsageA}}, 0, 0},
+        {"no delays", &Page::nodelay_radiobutton, "", 120, {{2, kUsageA}, {3, kUsageA}}, 1, 0},
+        {"default delay", &Page::defaultdelay_radiobutton, "50", 120,
+         {{2, kUsageA}, {1, 50}, {3, kUsageA}}, 2, 50},
+        {"three-minute pause", &Page::recorddelay_radiobutton, "", 180000,
+         {{2, kUsageA}, {1, 100000}, {3, kUsageA}}, 0, 0},
+    };
+    addMacros(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Event> before = storedEvents(macroIdAt(0));
+        (page().*c.mode)->click();
+        page().delaytime_edit->setText(QString::fromLatin1(c.field));
+        page().record_button->click();
+        ASSERT_EQ(page().macroRecordType, MacroRecordState::recording);
+        EXPECT_EQ(page().record_button->text(), text(200));
+        EXPECT_TRUE(page().RecordListDatas.isEmpty());
+        now_ += 5000;  // the time since the last recording does not count
+        press(kUsageA);
+        now_ += c.pause;
+        release(kUsageA);
+        EXPECT_EQ(storedEvents(macroIdAt(0)), before) << "stored only when the recording stops";
+        page().record_button->click();
+        EXPECT_EQ(page().macroRecordType, MacroRecordState::idle);
+        EXPECT_EQ(page().record_button->text(), text(201));
+        EXPECT_EQ(storedEvents(macroIdAt(0)), c.stored);
+        expectKeyboardHoldsTheStoredMacros();
+
+        page().macro_btn_save->click();
+        MacroInfo info;
+        ASSERT_TRUE(store().queryMacroInfo(macroIdAt(0), info));
+        EXPECT_EQ(info.delayType, c.delayType);
+        EXPECT_EQ(info.delayTime, c.delayTime);
+        EXPECT_EQ(info.playTimes, 0);
+    }
+    // The rows show their events' tags.
+    EXPECT_EQ(page().record_tableview->rows().at(1).value("text").toString(), "[Delay:ms] 100000");
+    EXPECT_EQ(page().record_tableview->rows().at(0).value("text").toString(), "[KEY DOWN] A");
+    EXPECT_EQ(page().record_tableview->rows().at(2).value("text").toString(), "[KEY UP] A");
+}
+
+TEST_F(MacroPage, ARecordedKeyTheKeyboardLacksIsSkipped) {
+    ASSERT_EQ(currentKeyCode(kUsageKeypad0), nullptr);
+    addMacros(1);
+    page().recorddelay_radiobutton->click();
+    page().record_button->click();
+    press(kUsageA);
+    now_ += 30;
+    press(kUsageKeypad0);
+    now_ += 30;
+    release(kUsageKeypad0);
+    now_ += 40;
+    release(kUsageA);
+    page().record_button->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{2, kUsageA}, {1, 100}, {3, kUsageA}}));
+}
+
+TEST_F(MacroPage, InsertsEventsAtTheChosenPlace) {
+    addMacros(1);
+    // Five delays, appended while no event is selected.
+    page().delayevent_radiobutton->click();
+    for (int ms : {1, 2, 3, 4, 5}) {
+        page().insertevent_edit->setText(QString::number(ms));
+        page().insertevent_button->click();
+    }
+    ASSERT_EQ(storedEvents(macroIdAt(0)).size(), 5u);
+
+    // A middle-button click after the third event takes positions 3 and 4.
+    page().record_tableview->selectRowIndex(2);
+    EXPECT_EQ(page().recordSelectIndex, 2);
+    page().insertevent_combox->setCurrentIndex(Page::kInsertAfter);
+    page().mouseevent_radiobutton->click();
+    EXPECT_TRUE(page().mousevent_combox->isVisibleTo(page().view()));
+    EXPECT_FALSE(page().insertevent_edit->isVisibleTo(page().view()));
+    page().mousevent_combox->setCurrentIndex(1);
+    page().insertevent_button->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{1, 1}, {1, 2}, {1, 3}, {4, 2}, {5, 2}, {1, 4}, {1, 5}}));
+    EXPECT_EQ(page().RecordListDatas.at(3).value("text").toString(), text(222));
+    EXPECT_EQ(page().RecordListDatas.at(4).value("text").toString(), text(223));
+    expectKeyboardHoldsTheStoredMacros();
+
+    // A key chosen by pressing it goes before the selected event.
+    page().keyboardevent_radiobutton->click();
+    EXPECT_FALSE(page().insertevent_edit->isEnabled());
+    page().insertevent_combox->setCurrentIndex(Page::kInsertBefore);
+    press(kUsageB);
+    release(kUsageB);
+    EXPECT_EQ(page().insertevent_edit->text(), "B");
+    page().insertevent_button->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{1, 1}, {1, 2}, {2, kUsageB}, {3, kUsageB}, {1, 3}, {4, 2}, {5, 2},
+                                  {1, 4}, {1, 5}}));
+    expectKeyboardHoldsTheStoredMacros();
+}
+
+TEST_F(MacroPage, ADelayToInsertMustBeAWholeNumber) {
+    addMacros(1);
+    page().delayevent_radiobutton->click();
+    const int downloads = macroDownloads();
+    for (const char* typed : {"abc", "", "-5", "1.5", "12ms"}) {
+        SCOPED_TRACE(typed);
+        page().insertevent_edit->setText(QString::fromLatin1(typed));
+        page().insertevent_button->click();
+        EXPECT_TRUE(page().RecordListDatas.isEmpty());
+    }
+    EXPECT_EQ(macroDownloads(), downloads);
+    // A whole number above the field's limit is inserted at the limit.
+    page().insertevent_edit->setText("70000");
+    page().insertevent_button->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{1, 60000}}));
+    EXPECT_EQ(page().insertevent_edit->text(), "60000");
+}
+
+TEST_F(MacroPage, NumberFieldsKeepWholeNumbersUpTo60000) {
+    addMacros(1);
+    page().delayevent_radiobutton->click();
+    page().defaultdelay_radiobutton->click();
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"250", "250"},   {"0", "0"},         {"60000", "60000"}, {"60001", "60000"},
+        {"abc", "10"},    {"", "10"},         {"-5", "10"},       {"2.5", "10"},
+        {"007", "7"},     {"99999999999999999999999", "60000"},
+    };
+    for (int tag : {Page::kTagDelayTime, Page::kTagInsertEvent}) {
+        TagTextField* field = tag == Page::kTagDelayTime ? page().delaytime_edit.data()
+                                                         : page().insertevent_edit.data();
+        ASSERT_EQ(field->tag(), tag);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(tag) + " " + c.typed);
+            field->setText(QString::fromLatin1(c.typed));
+            emit field->editingFinished();  // the user ends the edit
+            EXPECT_EQ(field->text().toStdString(), c.kept);
+        }
+    }
+}
+
+TEST_F(MacroPage, DeletingAnEventRemovesItsPartnerByType) {
+    constexpr int kDelay = 1, kDown = 2, kUp = 3, kMouseDown = 4, kMouseUp = 5;
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        int selected;
+        std::vector<Event> left;
+    };
+    const Case cases[] = {
+        {"a key press takes the first release after it",
+         {{kDown, kUsageA}, {kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageB}, {kUp, kUsageA}}, 0,
+         {{kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageA}}},
+        {"a key release takes the nearest press before it, of any key",
+         {{kDown, kUsageA}, {kDown, kUsageB}, {kUp, kUsageA}, {kUp, kUsageB}}, 2,
+         {{kDown, kUsageA}, {kUp, kUsageB}}},
+        {"a mouse press takes the first mouse release",
+         {{kMouseDown, 1}, {kDown, kUsageA}, {kUp, kUsageA}, {kMouseUp, 1}}, 0,
+         {{kDown, kUsageA}, {kUp, kUsageA}}},
+        {"a mouse release takes the nearest mouse press before it",
+         {{kMouseDown, 1}, {kMouseDown, 3}, {kMouseUp, 3}, {kMouseUp, 1}}, 3,
+         {{kMouseDown, 1}, {kMouseUp, 3}}},
+        {"a delay goes alone", {{kDown, kUsageA}, {kDelay, 5}, {kUp, kUsageA}}, 1,
+         {{kDown, kUsageA}, {kUp, kUsageA}}},
+        {"a release without a press before it goes alone", {{kUp, kUsageA}, {kDown, kUsageA}}, 0,
+         {{kDown, kUsageA}}},
+    };
+    addMacros(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setEvents(0, c.events);
+        page().record_tableview->selectRowIndex(c.selected);
+        page().record_btn_delete->click();
+        EXPECT_EQ(storedEvents(macroIdAt(0)), c.left);
+        EXPECT_EQ(page().recordSelectIndex, c.selected);
+        expectKeyboardHoldsTheStoredMacros();
+    }
+    // Nothing selected: nothing deleted, nothing sent.
+    setEvents(0, {{kDown, kUsageA}, {kUp, kUsageA}});
+    const int downloads = macroDownloads();
+    page().record_btn_delete->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 2u);
+    EXPECT_EQ(macroDownloads(), downloads);
+}
+
+TEST_F(MacroPage, NewMacrosAreNumberedAfterTheListAndDeletionAsksForASelection) {
+    addMacros(2);
+    EXPECT_EQ(macroNames(), (QStringList{"Macro 1", "Macro 2"}));
+    EXPECT_EQ(page().macroSelectIndex, 1);
+    EXPECT_EQ(page().macro_tableview->selectedRow(), 1);
+    expectKeyboardHoldsTheStoredMacros();
+
+    page().macro_tableview->selectRowIndex(0);
+    page().macro_btn_deletemacro->click();
+    EXPECT_EQ(macroNames(), QStringList{"Macro 2"});
+    EXPECT_EQ(page().macroSelectIndex, -1);
+    EXPECT_EQ(page().macro_tableview->selectedRow(), -1);
+    EXPECT_FALSE(page().record_button->isEnabled());
+    expectKeyboardHoldsTheStoredMacros();
+
+    // Nothing selected: the alert, and nothing deleted.
+    page().macro_btn_deletemacro->click();
+    AlertSheet* sheet = alert();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->message(), text(211));
+    EXPECT_EQ(sheet->informativeText(), text(212));
+    EXPECT_EQ(sheet->acceptButton()->text(), text(2));
+    EXPECT_EQ(sheet->rejectButton(), nullptr);
+    sheet->acceptButton()->click();
+    EXPECT_EQ(macroNames(), QStringList{"Macro 2"});
+
+    page().macro_btn_newmacro->click();
+    EXPECT_EQ(macroNames(), (QStringList{"Macro 2", "Macro 2"}));
+    expectKeyboardHoldsTheStoredMacros();
+}
+
+TEST_F(MacroPage, DeletingAMacroFreesTheKeysThatPlayedIt) {
+    addMacros(2);
+    ProfileKey bound;
+    bound.profId = 1;
+    bound.keyValue = kUsageA;
+    bound.macroType = 4;
+    bound.macroValue = macroIdAt(1);
+    bound.macroDesc = "Macro 2";
+    ASSERT_GT(store().addKeyProfile(bound), 0);
+    controller_->selectProfile(1);
+    KeyboardView& picture = *controller_->keyPage().customkey_keyboardctrl;
+    ASSERT_TRUE(picture.keyView(kLayoutA)->isMacro());
+
+    page().macro_tableview->selectRowIndex(1);
+    page().macro_btn_deletemacro->click();
+    EXPECT_FALSE(picture.keyView(kLayoutA)->isMacro());
+    EXPECT_EQ(picture.keyMacro(kLayoutA), "A");
+    const auto keyTable = keyboard_->memory().keyTable[0];
+    ASSERT_TRUE(keyTable.has_value());
+    EXPECT_EQ((*keyTable)[kKeyIndexA].kind, protocol::kSlotEmpty);
+    expectKeyboardHoldsTheStoredMacros();
+}
+
+TEST_F(MacroPage, AMacroSavedWithTheDefaultDelayReopensWithIt) {
+    addMacros(2);
+    page().macro_tableview->selectRowIndex(0);
+    page().defaultdelay_radiobutton->click();
+    EXPECT_TRUE(page().delaytime_edit->isEnabled());
+    page().delaytime_edit->setText("250");
+    page().macro_btn_save->click();
+    expectKeyboardHoldsTheStoredMacros();
+
+    page().macro_tableview->selectRowIndex(1);
+    EXPECT_TRUE(page().recorddelay_radiobutton->isChecked());
+    EXPECT_FALSE(page().delaytime_edit->isEnabled());
+    page().macro_tableview->selectRowIndex(0);
+    EXPECT_TRUE(page().defaultdelay_radiobutton->isChecked());
+    EXPECT_FALSE(page().recorddelay_radiobutton->isChecked());
+    EXPECT_EQ(page().delaytime_edit->text(), "250");
+    EXPECT_TRUE(page().delaytime_edit->isEnabled());
+
+    // The page filled again from the store shows the same.
+    page().initMacroList();
+    EXPECT_TRUE(page().defaultdelay_radiobutton->isChecked());
+    EXPECT_EQ(page().delaytime_edit->text(), "250");
+}
+
+TEST_F(MacroPage, TheKeyboardLeavingEndsTheCaptureButNotTheRecordState) {
+    addMacros(1);
+    page().nodelay_radiobutton->click();
+    page().record_button->click();
+    press(kUsageA);
+    release(kUsageA);
+
+    source_->unplug();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller_->kbHIDdevice; }, kWaitMs));
+    QTest::qWait(50);
+    EXPECT_FALSE(page().eventHandler);
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{2, kUsageA}, {3, kUsageA}}));
+    EXPECT_EQ(page().macroRecordType, MacroRecordState::recording);
+    EXPECT_EQ(page().record_button->text(), text(200));
+    press(kUsageB);  // no longer captured
+    release(kUsageB);
+    EXPECT_EQ(page().RecordListDatas.size(), 2);
+
+    source_->replug();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+    controller_->keyboard_connect->click();
+    keyboard_->clearObservations();
+    page().record_button->click();
+    EXPECT_EQ(page().macroRecordType, MacroRecordState::idle);
+    EXPECT_EQ(page().record_button->text(), text(201));
+    EXPECT_EQ(macroDownloads(), 1);
+    expectKeyboardHoldsTheStoredMacros();
+}
+
+TEST_F(MacroPage, LeavingThePageStopsTheRecordingAndStoresIt) {
+    addMacros(1);
+    page().nodelay_radiobutton->click();
+    page().record_button->click();
+    press(kUsageB);
+    release(kUsageB);
+    controller_->light_btn->click();
+    EXPECT_EQ(page().macroRecordType, MacroRecordState::idle);
+    EXPECT_EQ(page().record_button->text(), text(201));
+    EXPECT_FALSE(page().eventHandler);
+    EXPECT_TRUE(page().delayevent_radiobutton->isChecked());
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{2, kUsageB}, {3, kUsageB}}));
+    expectKeyboardHoldsTheStoredMacros();
+    // Keys on another page reach neither the macro nor the insert field.
+    press(kUsageA);
+    release(kUsageA);
+    EXPECT_EQ(page().RecordListDatas.size(), 2);
+    EXPECT_TRUE(page().insertevent_edit->text().isEmpty());
+}
+
+TEST_F(MacroPage, AHundredMacrosDisableNew) {
+    for (int i = 1; i < Page::kMaxMacroCount; ++i) {
+        ASSERT_GT(store().addMacroProfile("Macro " + std::to_string(i)), 0);
+    }
+    page().initMacroList();
+    EXPECT_TRUE(page().macro_btn_newmacro->isEnabled());
+    page().macro_btn_newmacro->click();
+    EXPECT_EQ(page().MacroListDatas.size(), Page::kMaxMacroCount);
+    EXPECT_EQ(macroNames().last(), "Macro 100");
+    EXPECT_FALSE(page().macro_btn_newmacro->isEnabled());
+    page().addMacroData();
+    std::vector<MacroInfo> macros;
+    EXPECT_EQ(store().queryAllMacroData(macros), Page::kMaxMacroCount);
+    expectKeyboardHoldsTheStoredMacros();
+
+    page().macro_btn_deletemacro->click();
+    EXPECT_TRUE(page().macro_btn_newmacro->isEnabled());
+}
+
+// While the local monitor runs, keys go to it only: the lists take no keys, whatever widget
+// the window system hands them to.
+TEST_F(MacroPage, KeysForTheMonitorDoNotMoveTheListSelection) {
+    struct Case {
+        const char* name;
+        bool recording;
+    };
+    addMacros(3);
+    for (const Case c : {Case{"choosing a key to insert", false}, Case{"recording", true}}) {
+        SCOPED_TRACE(c.name);
+        setEvents(1, {{1, 1}, {1, 2}, {1, 3}});
+        page().record_tableview->selectRowIndex(1);
+        if (c.recording) {
+            page().nodelay_radiobutton->click();
+            page().record_button->click();
+        } else {
+            page().keyboardevent_radiobutton->click();
+        }
+        ASSERT_TRUE(page().eventHandler);
+        for (QWidget* target : {static_cast<QWidget*>(page().macro_tableview.data()),
+                                static_cast<QWidget*>(page().record_tableview.data()),
+                                page().macro_tableview->viewport(), static_cast<QWidget*>(controller_.get())}) {
+            // Down and Home move a list's selection; "m" searches it.
+            key(QEvent::KeyPress, 0x51, target, Qt::Key_Down);
+            key(QEvent::KeyRelease, 0x51, target, Qt::Key_Down);
+            key(QEvent::KeyPress, 0x4A, target, Qt::Key_Home);
+            key(QEvent::KeyRelease, 0x4A, target, Qt::Key_Home);
+            key(QEvent::KeyPress, 0x10, target, Qt::Key_M);
+            key(QEvent::KeyRelease, 0x10, target, Qt::Key_M);
+        }
+        EXPECT_EQ(page().macro_tableview->selectedRow(), 1);
+        EXPECT_EQ(page().macroSelectIndex, 1);
+        EXPECT_EQ(page().macroRecordType,
+                  c.recording ? MacroRecordState::recording : MacroRecordState::idle);
+        if (c.recording) {
+            EXPECT_EQ(page().RecordListDatas.size(), 4 * 6);  // every key of every target
+            page().record_button->click();
+            EXPECT_EQ(storedEvents(macroIdAt(1)).size(), 24u);
+        } else {
+            EXPECT_EQ(page().record_tableview->selectedRow(), 1);
+            EXPECT_EQ(page().insertevent_edit->text(), "M");
+        }
+    }
+}
+
+TEST_F(MacroPage, RecordingTakesTheKeysFromTheTextFields) {
+    addMacros(1);
+    page().defaultdelay_radiobutton->click();
+    page().delaytime_edit->setText("40");
+    page().record_button->click();
+    EXPECT_EQ(page().delaytime_edit->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(page().macro_tableview->isEnabled());
+    EXPECT_FALSE(page().macro_btn_newmacro->isEnabled());
+    // A key sent to the field is recorded, not typed.
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier,
+                    *nativeScanCodeForHidUsage(0x22), 0, 0, QStringLiteral("5"));
+    event.setTimestamp(++timestamp_);
+    QApplication::sendEvent(page().delaytime_edit, &event);
+    EXPECT_EQ(page().delaytime_edit->text(), "40");
+    EXPECT_EQ(page().RecordListDatas.size(), 1);
+    page().macro_btn_save->click();  // stops the recording too
+    EXPECT_EQ(page().macroRecordType, MacroRecordState::idle);
+    EXPECT_EQ(page().delaytime_edit->focusPolicy(), Qt::StrongFocus);
+    EXPECT_TRUE(page().macro_tableview->isEnabled());
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{2, 0x22}}));
+}
+
+TEST_F(MacroPage, AMacroIsRenamedInPlaceWithAtMost30Characters) {
+    addMacros(1);
+    const QString longName = QStringLiteral("A name that is longer than thirty characters");
+    struct Case {
+        QString typed;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"Copy line", "Copy line"},
+        {longName, longName.left(30)},
+        {"   ", longName.left(30)},  // a blank name is refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        PageListTable* list = page().macro_tableview;
+        list->edit(list->model()->index(0, 0));
+        auto* editor = list->findChild<QLineEdit*>(QStringLiteral("macroNameEditor"));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QTest::qWait(20);
+        MacroInfo info;
+        ASSERT_TRUE(store().queryMacroInfo(macroIdAt(0), info));
+        EXPECT_EQ(QString::fromStdString(info.macroName), c.kept);
+        EXPECT_EQ(macroNames(), QStringList{c.kept});
+        EXPECT_EQ(list->rows().at(0).value("text").toString(), c.kept);
+    }
+}
+
+TEST_F(MacroPage, TheLanguageSwitchLabelsThePage) {
+    addMacros(1);
+    page().record_button->click();
+    for (int language : {kLanguageSimplifiedChinese, kLanguageEnglish}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        controller_->LanguageSwicth();
+        const std::vector<std::pair<QString, int>> shown = {
+            {page().macro_label_macrolist->text(), 180}, {page().macro_label_recordlist->text(), 181},
+            {page().macro_btn_newmacro->text(), 182},    {page().macro_btn_deletemacro->text(), 183},
+            {page().macro_label_insertevent->text(), 188}, {page().macro_btn_save->text(), 193},
+            {page().keyboardevent_radiobutton->text(), 189}, {page().delayevent_radiobutton->text(), 191},
+            {page().mouseevent_radiobutton->text(), 190}, {page().insertevent_button->text(), 192},
+            {page().recorddelay_radiobutton->text(), 184}, {page().nodelay_radiobutton->text(), 185},
+            {page().defaultdelay_radiobutton->text(), 186}, {page().record_button->text(), 200},
+        };
+        for (const auto& [shownText, key] : shown) {
+            EXPECT_EQ(shownText, text(key)) << key;
+        }
+        ASSERT_EQ(page().insertevent_combox->count(), 2);
+        EXPECT_EQ(page().insertevent_combox->itemText(1), text(231));
+        EXPECT_EQ(page().insertevent_combox->currentIndex(), 0);
+        ASSERT_EQ(page().mousevent_combox->count(), 3);
+        EXPECT_EQ(page().mousevent_combox->itemText(2), text(234));
+        EXPECT_EQ(page().mousevent_combox->currentIndex(), 0);
+    }
+    page().record_button->click();
+    EXPECT_EQ(page().record_button->text(), text(201));
+}
+
+}  // namespace
