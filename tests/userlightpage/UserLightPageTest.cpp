@@ -23,6 +23,7 @@
 #include "SQLite/DeviceSQLite.h"
 #include "UserLightFixture.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -186,7 +187,7 @@ protected:
     AlertSheet* alert() {
         return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName));
     }
-    // Answers the open alert with its OK button; the alert is gone afterwards.
+    // Answers the open alert with its OK (or YES) button; the alert is gone afterwards.
     void answerAlert() {
         ASSERT_NE(alert(), nullptr);
         alert()->acceptButton()->click();
@@ -507,15 +508,25 @@ TEST_F(UserLightPage, DeletingARowLoadsTheRowThatMovedUpAndTheLastRowLoadsNone) 
     EXPECT_TRUE(storedColours(3).empty());
 }
 
-TEST_F(UserLightPage, AReloadThatFindsNoSchemeLeavesNoneLoaded) {
+TEST_F(UserLightPage, TheFactoryRestoreLeavesNoSchemeLoaded) {
     storeSchemes({{{kCodeA, kRed}}});
     start();
-    ASSERT_TRUE(controller_->deviceDB->deleteUserLight(1));
-    controller_->getAllProfile();
+    clickKey(kCodeW);
+    clickPreset(kPresetBlue);
+    controller_->configPage().btn_resetalldata->click();
+    answerAlert();  // YES: restore
+    EXPECT_TRUE(schemeNames().empty());
+    EXPECT_EQ(page().userlight_table->rowCount(), 0);
     EXPECT_EQ(page().userlight_id, 0);
     EXPECT_EQ(shownColour(kCodeA), 0u);
+    EXPECT_EQ(shownColour(kCodeW), 0u);
+    EXPECT_TRUE(checkedCodes().empty());
+
+    // A scheme number that the fresh store may give out again is never written to.
+    keyboard_->clearObservations();
     page().userlight_btn_apply->click();
     answerAlert();
+    EXPECT_TRUE(keyboard_->received().empty());
     EXPECT_TRUE(storedColours(1).empty());
 }
 
