@@ -32,7 +32,10 @@
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/ScreenColor.h"
+#include "View/KeyboardVIew/control/KeyboardLightView.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
@@ -544,3 +547,17 @@ TEST_F(SettingsPage, AStoreThatCannotBeOpenedForAnotherReasonIsNotOffered) {
 }
 
 }  // namespace
+
+TEST_F(SettingsPage, ThePictureShowsEveryKeyInItsCatalogueColour) {
+    start();
+    KeyboardLightView* picture = page().config_keyboardctrl;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->kbKeyArrayHover().size(), 81u);
+    for (const KeyData& key : picture->kbKeyArrayHover()) {
+        const KeyCodeEntry* entry = currentKeyCode(key.keycode);
+        ASSERT_NE(entry, nullptr) << key.keyname;
+        EXPECT_EQ(picture->keyColor(key.index),
+                  lightcolor::screenColor({entry->rgb_r, entry->rgb_g, entry->rgb_b}))
+            << key.keyname;
+    }
+}

@@ -1,4 +1,5 @@
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
+#include "View/KeyboardVIew/control/KeyboardLightView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,12 +202,12 @@ KeyboardViewConfig::~KeyboardViewConfig() = default;
 void KeyboardViewConfig::initConfigKBLayout() {
     setCurrentKeyboardMaps();
 
-    // The picture's place.
-    config_keyboardctrl_spot = new QLabel(view());
-    config_keyboardctrl_spot->setObjectName(QStringLiteral("config_keyboardctrl_spot"));
-    config_keyboardctrl_spot->setStyleSheet(QStringLiteral("background: transparent;"));
-    config_keyboardctrl_spot->setGeometry(kPictureX, kPictureY, kPictureWidth, kPictureHeight);
-    config_keyboardctrl_spot->setPixmap(korvelinImage(QStringLiteral("img_keyboard_layout")));
+    // The keyboard in its catalogue colours, built like the lighting page's picture.
+    config_keyboardctrl = new KeyboardLightView(view());
+    config_keyboardctrl->setObjectName(QStringLiteral("config_keyboardctrl"));
+    buildLightPicture(*config_keyboardctrl, korvelinImage(QStringLiteral("img_keyboard_layout")));
+    config_keyboardctrl->move(kPictureX, kPictureY);
+    loadColorfulLight(*config_keyboardctrl);
 
     // Shared by the check boxes; lives as long as the page view.
     auto* checkBoxStyle = new CheckBoxStyle;

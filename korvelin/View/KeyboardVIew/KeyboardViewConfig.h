@@ -7,6 +7,7 @@
 #include "View/KeyboardVIew/KeyboardPage.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 
+class KeyboardLightView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -85,10 +86,8 @@ public:
     QPointer<QCheckBox> config_btn_disable_alttab;
     QPointer<QCheckBox> config_btn_disable_altf4;
     QPointer<QCheckBox> config_btn_disable_lockwin;
-    // Place of the page's keyboard picture (config_keyboardctrl, the lighting page's kind of
-    // picture with the colourful preview); it shows the plain keyboard image until that
-    // picture is built here.
-    QPointer<QLabel> config_keyboardctrl_spot;
+    // The page's keyboard picture, in catalogue colours.
+    QPointer<KeyboardLightView> config_keyboardctrl;
 
 private:
     QCheckBox* gameModeBox(int tag) const;
