@@ -36,7 +36,7 @@ add_library(kv_app STATIC
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_keypage kv_alert kv_lightwidgets kv_lightpicture Qt6::Widgets)
+  kv_downloads kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
 
 add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(korvelin PRIVATE kv_app vkb_config)

@@ -63,7 +63,7 @@ QImage keyboardLayoutImage() {
 
     // Legends, drawn in dark grey over the transparent key areas.
     QFont font;
-    font.setPixelSize(9);
+    font.setPixelSize(kKeyLegendPixelSize);
     p.setFont(font);
     p.setPen(QColor(45, 45, 50));
     const auto& names = KB_108K_SuperKeyNameMap();
@@ -72,7 +72,9 @@ QImage keyboardLayoutImage() {
         if (entry == nullptr) {
             continue;
         }
-        const QRectF area = flipped(key.rect, kKeyboardPictureHeight).adjusted(4, 3, -3, -3);
+        const QRectF area = flipped(key.rect, kKeyboardPictureHeight)
+                                .adjusted(kKeyLegendInsetLeft, kKeyLegendInsetTop,
+                                          -kKeyLegendInsetRight, -kKeyLegendInsetBottom);
         p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                    QString::fromStdString(entry->full_name));
     }

@@ -1,21 +1,109 @@
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+#include <string>
 #include <vector>
 
+#include "Helper/CallBackFunctions.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/ColorNumberField.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
+#include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/ColorValues.h"
+#include "View/KeyboardVIew/control/KeyboardUserLightView.h"
+#include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/ScreenColor.h"
+#include "View/KeyboardVIew/control/UserLightItemView.h"
+#include "resources/KorvelinImages.h"
 
-// User lighting page: the scheme list and the entry points the connection logic calls.
+// User lighting page: the scheme list, the picture with its marks, the colour input, Apply and
+// Reset.
 
 namespace {
-// Every user lighting scheme belongs to profile 1.
+
+// Every user lighting scheme belongs to profile 1, whatever profile is current.
 constexpr std::int64_t kUserLightProfile = 1;
+
+// Page geometry in points, top-left origin of the 1020 x 560 page.
+constexpr int kPageHeight = KeyboardPage::kPageHeight;
+// The scheme list in its panel, the scheme buttons under it.
+constexpr int kListBoxX = 10;
+constexpr int kListBoxY = 10;
+constexpr int kListBoxWidth = 190;
+constexpr int kListBoxHeight = 240;
+constexpr int kListInset = 10;  // list rows start this far inside the panel, top and bottom
+constexpr int kSchemeButtonsY = 256;
+constexpr int kSchemeButtonWidth = 58;
+constexpr int kButtonGap = 8;
+constexpr int kButtonHeight = 28;
+// The picture, and the colour panel under it: swatch and presets over the R/G/B fields at
+// the left, Reset and Apply right of a divider.
+constexpr int kPictureX = 210;
+constexpr int kPictureBottom = 260;  // distance of the picture's lower edge from the page's
+constexpr int kColorBoxX = 210;
+constexpr int kColorBoxY = 312;
+constexpr int kColorBoxWidth = 800;
+constexpr int kColorBoxHeight = 238;
+constexpr int kColorX = 236;
+constexpr int kPresetsY = 366;
+constexpr int kFieldsY = 450;
+constexpr int kDividerX = 596;
+constexpr int kDividerMargin = 20;
+constexpr int kActionButtonWidth = 120;
+constexpr int kActionButtonHeight = 36;
+constexpr int kActionButtonGap = 16;
+
+// Text keys.
+constexpr int kTextReset = 560;
+constexpr int kTextApply = 561;
+constexpr int kTextUserLight = 566;
+constexpr int kTextAddUserLights = 567;
+
+// Keys of a scheme list row.
+const QString kRowLight = QStringLiteral("light");
+const QString kRowName = QStringLiteral("name");
+
+QString buttonStyle() {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(palette::controlSurface().name(), palette::text().name(),
+             palette::highlightOrange().name());
+}
+
+QColor keyColour(std::int64_t packed) {
+    return lightcolor::screenColor(lightcolor::unpackedColor(static_cast<std::uint32_t>(packed)));
+}
+
 }  // namespace
 
 KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget* view)
     : KeyboardPage(context, view) {
-    userlight_table = new PageListTable(listid::kUserLightList, QStringLiteral("name"), view);
-    userlight_table->setGeometry(10, 10, 190, 240);
+    userlight_list_box = new QFrame(view);
+    userlight_list_box->setObjectName(QStringLiteral("userlight_list_box"));
+    userlight_list_box->setStyleSheet(palette::panelStyleSheet());
+    userlight_list_box->setGeometry(kListBoxX, kListBoxY, kListBoxWidth, kListBoxHeight);
+    userlight_table = new PageListTable(listid::kUserLightList, kRowName, view);
+    userlight_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
+                                 kListBoxHeight - 2 * kListInset);
+    rowViews_ = LightTableItemDelegate::install(*userlight_table, &korvelinImage);
+
+    userlight_color_box = new QFrame(view);
+    userlight_color_box->setObjectName(QStringLiteral("userlight_color_box"));
+    userlight_color_box->setStyleSheet(palette::panelStyleSheet());
+    userlight_color_box->setGeometry(kColorBoxX, kColorBoxY, kColorBoxWidth, kColorBoxHeight);
+
+    userlight_keyboardctrl = new KeyboardUserLightView(view);
+    userlight_keyboardctrl->setObjectName(QStringLiteral("userlight_keyboardctrl"));
+    // The input monitor keeps the left Shift key's state.
+    userlight_keyboardctrl->setShiftHeld([] { return shiftKeyStatus == kKeyPressed; });
+    buildControls();
 }
 
 KeyboardViewUserLight::~KeyboardViewUserLight() = default;
@@ -24,16 +112,94 @@ QList<PageListTable*> KeyboardViewUserLight::lists() const { return {userlight_t
 
 void KeyboardViewUserLight::buttonClicked() { host().downloadUserLightMode(); }
 
-void KeyboardViewUserLight::applyLanguage() {}
+void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
 
-void KeyboardViewUserLight::colorButtonAction(int) {}
+void KeyboardViewUserLight::covered() { ColorPanel::closeShared(view()); }
 
-void KeyboardViewUserLight::controlTextDidChange(int, const QString&) {}
+void KeyboardViewUserLight::applyLanguage() {
+    // Scheme names are shown as stored; only the buttons carry texts of the tables.
+    userlight_btn_resetcolor->setText(uiText(kTextReset));
+    userlight_btn_apply->setText(uiText(kTextApply));
+}
 
-void KeyboardViewUserLight::resetKeyColor() {}
+void KeyboardViewUserLight::buildControls() {
+    // Scheme buttons; edit, import and export have no function and stay hidden.
+    struct SchemeButton {
+        QPointer<QPushButton>* button;
+        const char* name;
+        int tag;
+        const char* title;
+    };
+    const SchemeButton schemeButtons[] = {
+        {&userlight_btn_add, "userlight_btn_add", kSchemeTagAdd, "+"},
+        {&userlight_btn_del, "userlight_btn_del", kSchemeTagDelete, "\u2212"},
+        {&userlight_btn_edit, "userlight_btn_edit", kSchemeTagEdit, "\u270E"},
+        {&userlight_btn_import, "userlight_btn_import", 0, "\u2193"},
+        {&userlight_btn_export, "userlight_btn_export", 0, "\u2191"},
+    };
+    int x = kListBoxX;
+    for (const SchemeButton& b : schemeButtons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.title), view());
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setProperty("tag", b.tag);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(buttonStyle());
+        button->setGeometry(x, kSchemeButtonsY, kSchemeButtonWidth, kButtonHeight);
+        x += kSchemeButtonWidth + kButtonGap;
+        connect(button, &QPushButton::clicked, this,
+                [this, tag = b.tag] { userlight_button_profile(tag); });
+        *b.button = button;
+    }
+    userlight_btn_edit->hide();
+    userlight_btn_import->hide();
+    userlight_btn_export->hide();
+
+    // Colour panel: swatch and presets over the R/G/B fields; Reset and Apply right of a
+    // divider, centred in their part of the panel.
+    userlight_colors = new ColorPresetBar(kColorSwatchTag, view(), &context().center);
+    userlight_colors->setObjectName(QStringLiteral("userlight_colors"));
+    userlight_colors->move(kColorX, kPresetsY);
+    userlight_edit_color = new ColorRgbFields(kColorFieldFirstTag, view(), &context().center);
+    userlight_edit_color->setObjectName(QStringLiteral("userlight_edit_color"));
+    userlight_edit_color->move(kColorX, kFieldsY);
+    auto* divider = new QFrame(view());
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(palette::frame().name()));
+    divider->setGeometry(kDividerX, kColorBoxY + kDividerMargin, 1,
+                         kColorBoxHeight - 2 * kDividerMargin);
+
+    const int actionsWidth = 2 * kActionButtonWidth + kActionButtonGap;
+    const int resetX = kDividerX + (kColorBoxX + kColorBoxWidth - kDividerX - actionsWidth) / 2;
+    const int actionsY = kColorBoxY + (kColorBoxHeight - kActionButtonHeight) / 2;
+    userlight_btn_resetcolor = new QPushButton(uiText(kTextReset), view());
+    userlight_btn_resetcolor->setObjectName(QStringLiteral("userlight_btn_resetcolor"));
+    userlight_btn_resetcolor->setGeometry(resetX, actionsY, kActionButtonWidth, kActionButtonHeight);
+    userlight_btn_apply = new QPushButton(uiText(kTextApply), view());
+    userlight_btn_apply->setObjectName(QStringLiteral("userlight_btn_apply"));
+    userlight_btn_apply->setGeometry(resetX + kActionButtonWidth + kActionButtonGap, actionsY,
+                                     kActionButtonWidth, kActionButtonHeight);
+    for (QPushButton* button : {userlight_btn_resetcolor.data(), userlight_btn_apply.data()}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(buttonStyle());
+    }
+    connect(userlight_btn_resetcolor, &QPushButton::clicked, this,
+            &KeyboardViewUserLight::resetUserLightKeyColor);
+    connect(userlight_btn_apply, &QPushButton::clicked, this,
+            &KeyboardViewUserLight::applyUserLightKeyColor);
+}
 
 void KeyboardViewUserLight::initUserLightKBLayout() {
-    setCurrentKeyboardMaps();
+    buildLightPicture(*userlight_keyboardctrl, korvelinImage(QStringLiteral("img_keyboard_layout")));
+    userlight_keyboardctrl->move(kPictureX,
+                                 kPageHeight - kPictureBottom - userlight_keyboardctrl->height());
+}
+
+// ---- Schemes ----
+
+void KeyboardViewUserLight::reloadUserLightTable() {
+    userlight_table->reloadData(userlight_datas);
 }
 
 void KeyboardViewUserLight::loadUserLightData() {
@@ -44,22 +210,182 @@ void KeyboardViewUserLight::loadUserLightData() {
     }
     for (const UserLightData& scheme : schemes) {
         userlight_datas.append(
-            QVariantMap{{QStringLiteral("light"), QVariant::fromValue<qlonglong>(scheme.userlight_id)},
-                        {QStringLiteral("name"), QString::fromStdString(scheme.userlight_name)}});
+            QVariantMap{{kRowLight, QVariant::fromValue<qlonglong>(scheme.userlight_id)},
+                        {kRowName, QString::fromStdString(scheme.userlight_name)}});
     }
-    userlight_table->reloadData(userlight_datas);
+    reloadUserLightTable();
+    if (userlight_datas.isEmpty()) {
+        // The schemes are gone (a restore of the factory settings): nothing may stay loaded.
+        unloadScheme();
+        return;
+    }
     setUserLightTableSelect(0);
     loadUserLightInfo(0);
 }
 
+UserLightItemView KeyboardViewUserLight::userLightItemView(int row) const {
+    return rowViews_->itemView(row);
+}
+
 void KeyboardViewUserLight::setUserLightTableSelect(int row) {
     userlight_table->selectRowIndex(row);
+    userlight_table->viewport()->update();
 }
 
 void KeyboardViewUserLight::loadUserLightInfo(int row) {
     if (row < 0 || row >= userlight_datas.size()) {
         return;
     }
-    userlight_id = userlight_datas[row].value(QStringLiteral("light")).toLongLong();
+    userlight_id = userlight_datas[row].value(kRowLight).toLongLong();
+    userlight_keyboardctrl->resetKeyColor();
+    std::vector<UserLightLEDData> colours;
+    if (store() != nullptr) {
+        store()->getUserLightLEDData(userlight_id, colours);
+    }
+    for (const UserLightLEDData& colour : colours) {
+        // Records of keys this keyboard lacks have no place in the picture.
+        const KeyCodeEntry* key = currentKeyCode(static_cast<int>(colour.key_value));
+        KeyColorView* view =
+            key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index) : nullptr;
+        if (view != nullptr) {
+            view->setBackgroundColor(keyColour(colour.key_rgbvalue));
+        }
+    }
     host().downloadUserLightColors(userlight_id);
 }
+
+void KeyboardViewUserLight::userlight_button_profile(int tag) {
+    switch (tag) {
+        case kSchemeTagAdd: addUserLight(); break;
+        case kSchemeTagDelete: delUserLight(); break;
+        default: break;
+    }
+}
+
+void KeyboardViewUserLight::addUserLight() {
+    if (store() == nullptr) {
+        return;
+    }
+    const QString name = QStringLiteral("%1 %2").arg(uiText(kTextUserLight)).arg(userlight_datas.size());
+    const std::int64_t id = store()->addUserLight(kUserLightProfile, name.toStdString());
+    if (id <= 0) {
+        return;
+    }
+    userlight_datas.append(
+        QVariantMap{{kRowLight, QVariant::fromValue<qlonglong>(id)}, {kRowName, name}});
+    reloadUserLightTable();
+    // The new row is not the selected one: selecting it loads it, and so does the add.
+    const int last = static_cast<int>(userlight_datas.size()) - 1;
+    setUserLightTableSelect(last);
+    loadUserLightInfo(last);
+}
+
+void KeyboardViewUserLight::delUserLight() {
+    const int row = userlight_table->selectedRow();
+    if (row < 0 || row >= userlight_datas.size() || store() == nullptr) {
+        return;
+    }
+    if (!store()->deleteUserLight(userlight_datas[row].value(kRowLight).toLongLong())) {
+        return;
+    }
+    userlight_datas.removeAt(row);
+    reloadUserLightTable();
+    // The row that moved up takes the deleted one's place; after the last row nothing does.
+    setUserLightTableSelect(row);
+    if (row < userlight_datas.size()) {
+        loadUserLightInfo(row);
+    } else {
+        unloadScheme();
+    }
+}
+
+void KeyboardViewUserLight::unloadScheme() {
+    userlight_id = 0;
+    userlight_keyboardctrl->resetKeyColor();
+}
+
+// ---- Apply and Reset ----
+
+void KeyboardViewUserLight::applyUserLightKeyColor() {
+    if (userlight_id < 1) {
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::information,
+                                kTextAddUserLights, kTextUserLight);
+        return;
+    }
+    if (store() != nullptr) {
+        for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+            const QColor colour = userlight_keyboardctrl->keyColor(key.index);
+            // Black packs to 0, which leaves the key without a record.
+            const std::uint32_t packed = lightcolor::packedColor(lightcolor::storedColor(colour));
+            store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, packed});
+        }
+    }
+    host().downloadUserLightColors(userlight_id);
+}
+
+void KeyboardViewUserLight::resetUserLightKeyColor() {
+    if (userlight_id < 1) {
+        return;
+    }
+    userlight_keyboardctrl->resetKeyColor();
+    if (store() != nullptr) {
+        for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+            store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, 0});
+        }
+    }
+    host().downloadUserLightColors(userlight_id);
+}
+
+// ---- Colour input ----
+
+void KeyboardViewUserLight::showColorInFields(const QColor& colour) {
+    userlight_edit_color->setColor(lightcolor::storedColor(colour));
+}
+
+void KeyboardViewUserLight::colorButtonAction(int tag) {
+    if (tag == kColorSwatchTag) {
+        ColorPanel::shared(*view()).open(userlight_colors->swatch()->btn_color(),
+                                         [this](const QColor& colour) { userLightColorPanel(colour); });
+        return;
+    }
+    if (tag < kColorPresetFirstTag || tag > kColorPresetLastTag) {
+        return;
+    }
+    const QColor colour = lightcolor::screenColor(lightcolor::presetColor(tag - kColorSwatchTag));
+    userlight_colors->setSwatchColor(colour);
+    showColorInFields(colour);
+    userlight_keyboardctrl->setCheckItemColor(colour);
+}
+
+void KeyboardViewUserLight::userLightColorPanel(const QColor& colour) {
+    // The swatch keeps its colour; the fields and the marked keys take the panel's.
+    showColorInFields(colour);
+    userlight_keyboardctrl->setCheckItemColor(colour);
+}
+
+void KeyboardViewUserLight::controlTextDidChange(int tag, const QString& text) {
+    if (tag < kColorFieldFirstTag || tag > kColorFieldLastTag) {
+        return;
+    }
+    ColorNumberField* field = userlight_edit_color->field(tag - kColorFieldFirstTag);
+    const lightcolor::ColorFieldValue checked = lightcolor::colorFieldValue(text.toStdString());
+    if (checked.replaced) {
+        field->setIntValue(checked.value);
+    }
+    const int v = checked.value;
+    switch (tag - kColorFieldFirstTag) {
+        case 0: setUserLightRGBValue(v, 0, 0); break;
+        case 1: setUserLightRGBValue(0, v, 0); break;
+        default: setUserLightRGBValue(0, 0, v); break;
+    }
+}
+
+void KeyboardViewUserLight::setUserLightRGBValue(int r_value, int g_value, int b_value) {
+    const lightcolor::RgbColor fields = userlight_edit_color->color();
+    const lightcolor::RgbColor colour{r_value != 0 ? r_value : fields.r,
+                                      g_value != 0 ? g_value : fields.g,
+                                      b_value != 0 ? b_value : fields.b};
+    userlight_keyboardctrl->setCheckItemColor(lightcolor::screenColor(colour));
+}
+
+void KeyboardViewUserLight::resetKeyColor() { userlight_keyboardctrl->resetKeyColor(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QVariantMap>
@@ -7,36 +8,117 @@
 #include <cstdint>
 
 #include "View/KeyboardVIew/KeyboardPage.h"
+#include "View/KeyboardVIew/control/UserLightItemView.h"
 
+class ColorPresetBar;
+class ColorRgbFields;
+class KeyboardUserLightView;
 class PageListTable;
+class QFrame;
+class QPushButton;
 
-// The user lighting page: named per-key colour schemes, their picture with marked keys, the
-// colour controls, Apply and Reset. Each load, Apply and Reset sends the per-key colours.
+// The user lighting page: named per-key colour schemes (all of profile 1), their picture with
+// marked keys, the colour controls, Apply and Reset. Painting changes only the picture; Apply
+// stores the painted colours (black as no record) and Reset clears them. Loading a scheme,
+// Apply and Reset each send the scheme's per-key colours, which ends by switching the keyboard
+// to the user lighting.
 class KeyboardViewUserLight : public KeyboardPage {
     Q_OBJECT
 
 public:
+    // Tags of the scheme list's buttons.
+    static constexpr int kSchemeTagAdd = 201;
+    static constexpr int kSchemeTagDelete = 202;
+    static constexpr int kSchemeTagEdit = 203;
+    // Tags of the colour swatch (opens the colour panel), the first of the fourteen presets,
+    // and the R field (G and B follow).
+    static constexpr int kColorSwatchTag = 200;
+    static constexpr int kColorPresetFirstTag = 201;
+    static constexpr int kColorPresetLastTag = 214;
+    static constexpr int kColorFieldFirstTag = 351;
+    static constexpr int kColorFieldLastTag = 353;
+
     KeyboardViewUserLight(const PageContext& context, QWidget* view);
     ~KeyboardViewUserLight() override;
 
     QList<PageListTable*> lists() const override;
-    // Entering the page (every click of its button) sends the user lighting mode.
+    // Every click of the page button sends the user lighting mode.
     void buttonClicked() override;
+    // Leaving the page or being covered by the home view closes the colour panel.
+    void leave() override;
+    void covered() override;
     void applyLanguage() override;
 
+    // ---- Building ----
+    // Builds (or rebuilds) the page's picture from the current keyboard maps.
     void initUserLightKBLayout();
+
+    // ---- Schemes ----
+    // Rebuilds the list from the store and loads its first scheme (the list's selection change
+    // loads it as well). With no scheme, nothing is loaded and the picture is cleared.
     void loadUserLightData();
+    // Marks row `row` and selects it in the list (a change of the selected row loads it).
     void setUserLightTableSelect(int row);
+    // The row view of row `row` as the list shows it now.
+    UserLightItemView userLightItemView(int row) const;
+    // Loads the scheme of row `row` into the picture and sends it; another row does nothing.
     void loadUserLightInfo(int row);
+    // Action of the scheme buttons: 201 add, 202 delete; other tags nothing.
+    void userlight_button_profile(int tag);
+    void addUserLight();
+    void delUserLight();
+
+    // ---- Apply and Reset ----
+    // Stores every key's colour for the loaded scheme and sends it; without a loaded scheme
+    // shows "Please add user lights" and stores and sends nothing.
+    void applyUserLightKeyColor();
+    // Clears the picture and the loaded scheme's colours and sends it; without a loaded scheme
+    // nothing happens.
+    void resetUserLightKeyColor();
+
+    // ---- Colour input (painting the marked keys and the selected key) ----
     // A colour button of this page (tags 200-214) was clicked.
     void colorButtonAction(int tag);
     // A number field of this page (tags 351-353) ended editing with `text`.
     void controlTextDidChange(int tag, const QString& text);
-    // Clears every key colour of the picture (factory restore).
+    // Components 0-255; each 0 is replaced by the value of its field.
+    void setUserLightRGBValue(int r_value, int g_value, int b_value);
+    // A colour picked on the shared colour panel.
+    void userLightColorPanel(const QColor& colour);
+
+    // Clears every key colour and mark of the picture (factory restore).
     void resetKeyColor();
 
-    // Scheme whose colours are shown (0: none).
+    // ---- State ----
+    // Scheme whose colours the picture shows (values below 1: none).
     std::int64_t userlight_id = 0;
+    // The scheme list's rows: {"light": scheme number, "name": its name}.
     QList<QVariantMap> userlight_datas;
+
+    // ---- Widgets ----
+    // Panels under the scheme list and under the colour controls.
+    QPointer<QFrame> userlight_list_box;
+    QPointer<QFrame> userlight_color_box;
     QPointer<PageListTable> userlight_table;
+    QPointer<KeyboardUserLightView> userlight_keyboardctrl;
+    QPointer<QPushButton> userlight_btn_add;
+    QPointer<QPushButton> userlight_btn_del;
+    QPointer<QPushButton> userlight_btn_edit;
+    QPointer<QPushButton> userlight_btn_import;
+    QPointer<QPushButton> userlight_btn_export;
+    // The swatch (userlight_btn_color, tag 200) and the presets (userlight_btn_color1-14).
+    QPointer<ColorPresetBar> userlight_colors;
+    // userlight_edit_color_r, _g, _b (tags 351-353).
+    QPointer<ColorRgbFields> userlight_edit_color;
+    QPointer<QPushButton> userlight_btn_resetcolor;
+    QPointer<QPushButton> userlight_btn_apply;
+
+private:
+    void buildControls();
+    void reloadUserLightTable();
+    // No scheme is loaded: the picture is cleared and Apply has nothing to store.
+    void unloadScheme();
+    void showColorInFields(const QColor& colour);
+
+    QPointer<LightTableItemDelegate> rowViews_;
 };

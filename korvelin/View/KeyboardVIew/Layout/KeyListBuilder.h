@@ -28,6 +28,14 @@ private:
     double x_ = 0.0;
 };
 
+// A key's legend in the keyboard picture: the key's full name (name map), top-left aligned and
+// word-wrapped in the key's area inset by these distances, in points, at this pixel size.
+inline constexpr int kKeyLegendPixelSize = 9;
+inline constexpr double kKeyLegendInsetLeft = 4.0;
+inline constexpr double kKeyLegendInsetTop = 3.0;
+inline constexpr double kKeyLegendInsetRight = 3.0;
+inline constexpr double kKeyLegendInsetBottom = 3.0;
+
 // One key of a keyboard picture.
 struct KeyData {
     int index = 0;         // layout index

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 // Colours of the window, shared by every page and widget.
 namespace palette {
@@ -22,5 +23,12 @@ inline QColor disabledText() { return QColor(0x9a, 0x9c, 0xa3); }
 inline QColor frame() { return QColor(0x3a, 0x3d, 0x44); }
 // Surface of buttons and fields.
 inline QColor controlSurface() { return QColor(0x33, 0x36, 0x3d); }
+
+// Style sheet of a panel (a QFrame grouping a list or controls of a page): the window's
+// background, a frame-coloured border and rounded corners.
+inline QString panelStyleSheet() {
+    return QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 6px; }")
+        .arg(windowBackground().name(), frame().name());
+}
 
 }  // namespace palette

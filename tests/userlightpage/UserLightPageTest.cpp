@@ -1,0 +1,544 @@
+// The user lighting page inside the application's window content, driven through its widgets,
+// with the virtual keyboard plugged in: the marks and colours on the picture, what Apply and
+// Reset store, and the per-key colours the keyboard ends up with.
+
+#include <QColorDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "Helper/CallBackFunctions.h"
+#include "Helper/Keylogger.h"
+#include "Helper/NotificationCenter.h"
+#include "Language/LanguageText.h"
+#include "SQLite/DeviceSQLite.h"
+#include "UserLightFixture.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/ColorButton.h"
+#include "View/KeyboardVIew/control/ColorNumberField.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
+#include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/FrameSelectView.h"
+#include "View/KeyboardVIew/control/KeyboardUserLightView.h"
+#include "VirtualKeyboardSource.h"
+
+using namespace ultest;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// Preset colours used here (index in the presets row) and their packed values.
+constexpr int kPresetRed = 1;
+constexpr int kPresetBlue = 4;
+constexpr int kPresetGreen = 8;
+constexpr int kPresetBlack = 14;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+
+class UserLightPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dataHome_.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        shiftKeyStatus = 0;
+        AppDelegate::keylogger().scheduleWithRunLoop();
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+    }
+
+    void TearDown() override {
+        if (shiftKeyStatus != 0 && controller_) {
+            sendLeftShift(*controller_, false);
+        }
+        controller_.reset();
+        ::unsetenv("XDG_DATA_HOME");
+    }
+
+    // Seeds the store before the keyboard is first connected: schemes with key colours
+    // (code -> 0xRRGGBB).
+    void storeSchemes(const std::vector<std::vector<std::pair<int, std::uint32_t>>>& schemes) {
+        DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+        ASSERT_TRUE(store.isOpen());
+        int n = 0;
+        for (const auto& colours : schemes) {
+            const std::int64_t id = store.addUserLight(1, "Scheme " + std::to_string(n++));
+            ASSERT_GT(id, 0);
+            for (const auto& [code, rgb] : colours) {
+                ASSERT_GT(store.addUserLightLEDData(UserLightLEDData{0, id, code, rgb}), 0);
+            }
+        }
+    }
+
+    // Starts the window content with the keyboard plugged in and waits for the first
+    // connection's loading.
+    void connect() {
+        auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
+        controller_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);
+        controller_->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+    }
+    // Leaves the home view for the user lighting page; the keyboard's log starts afresh.
+    void openPage() {
+        controller_->keyboard_connect->click();
+        controller_->userlight_btn->click();
+        ASSERT_EQ(controller_->viewType, KeyboardViewController::kViewTypeUserLight);
+        keyboard_->clearObservations();
+    }
+    void start() {
+        connect();
+        openPage();
+    }
+
+    KeyboardViewUserLight& page() { return controller_->userLightPage(); }
+    KeyboardUserLightView& picture() { return *page().userlight_keyboardctrl; }
+    QPointF centreOf(int code) { return picture().keyRectInView(key(code).layoutIndex).center(); }
+
+    void clickKey(int code) { mouseClick(&picture(), centreOf(code)); }
+    void shiftClickKey(int code) {
+        sendLeftShift(*controller_, true);
+        clickKey(code);
+        sendLeftShift(*controller_, false);
+    }
+    void clickPreset(int index) {
+        ColorButton* preset = page().userlight_colors->preset(index);
+        mouseClick(preset, QPointF(preset->width() / 2.0, preset->height() / 2.0));
+    }
+    // Types `text` into field 0 (R), 1 (G) or 2 (B) and ends the editing with Return.
+    void typeIntoField(int component, const QString& text) {
+        ColorNumberField* field = page().userlight_edit_color->field(component);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    void clickRow(int row) {
+        PageListTable* table = page().userlight_table;
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    std::set<int> checkedCodes() {
+        std::set<int> codes;
+        for (int index : picture().checkedKeys()) {
+            codes.insert(picture().kbKeyArraySelect()[static_cast<std::size_t>(index)].keycode);
+        }
+        return codes;
+    }
+    // The colour a key shows on the picture, as 0xRRGGBB.
+    std::uint32_t shownColour(int code) {
+        return picture().keyColorView(key(code).layoutIndex)->backgroundColor().rgb() & 0xFFFFFF;
+    }
+    // The scheme's stored key colours: code -> 0xRRGGBB.
+    std::map<int, std::int64_t> storedColours(std::int64_t scheme) {
+        std::vector<UserLightLEDData> rows;
+        controller_->deviceDB->getUserLightLEDData(scheme, rows);
+        std::map<int, std::int64_t> colours;
+        for (const UserLightLEDData& row : rows) {
+            colours[static_cast<int>(row.key_value)] = row.key_rgbvalue;
+        }
+        return colours;
+    }
+    // The colour the keyboard was last sent for a key.
+    std::uint32_t keyboardColour(int code) {
+        const auto colours = keyboard_->memory().keyColours;
+        if (!colours) {
+            ADD_FAILURE() << "no per-key colours received";
+            return 0;
+        }
+        return (*colours)[static_cast<std::size_t>(key(code).lightIndex)];
+    }
+    // The keys the keyboard was last sent with a colour other than black: code -> colour.
+    std::map<int, std::uint32_t> keyboardLitKeys() {
+        std::map<int, std::uint32_t> lit;
+        const auto colours = keyboard_->memory().keyColours;
+        EXPECT_TRUE(colours.has_value());
+        for (const auto& [code, entry] : KB_108K_SuperKeyCodeMap()) {
+            const std::uint32_t colour =
+                colours ? (*colours)[static_cast<std::size_t>(entry.light_index)] : 0;
+            if (colour != 0) {
+                lit[code] = colour;
+            }
+        }
+        return lit;
+    }
+    std::vector<std::string> schemeNames() {
+        std::vector<UserLightData> schemes;
+        controller_->deviceDB->getUserLightData(1, schemes);
+        std::vector<std::string> names;
+        for (const UserLightData& scheme : schemes) {
+            names.push_back(scheme.userlight_name);
+        }
+        return names;
+    }
+    AlertSheet* alert() {
+        return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName));
+    }
+    // Answers the open alert with its OK (or YES) button; the alert is gone afterwards.
+    void answerAlert() {
+        ASSERT_NE(alert(), nullptr);
+        alert()->acceptButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alert(), nullptr);
+    }
+
+    QTemporaryDir dataHome_;
+    NotificationCenter center_;
+    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
+    std::unique_ptr<KeyboardViewController> controller_;
+};
+
+
+TEST_F(UserLightPage, FirstConnectionWithOneSchemeSendsItTwiceAndShowsIt) {
+    storeSchemes({{{kCodeA, kRed}, {kCodeW, 0x008000}}});
+    connect();
+    EXPECT_EQ(downloadsOf(*keyboard_),
+              (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting",
+                                        "colours", "user lighting", "system", "keys top"}));
+    EXPECT_TRUE(keyboard_->problems().empty());
+    EXPECT_EQ(page().userlight_table->selectedRow(), 0);
+    EXPECT_EQ(page().userlight_id, 1);
+    EXPECT_EQ(shownColour(kCodeA), kRed);
+    EXPECT_EQ(shownColour(kCodeW), 0x008000u);
+    EXPECT_EQ(shownColour(kCodeE), 0u);
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}, {kCodeW, 0x008000}}));
+    EXPECT_TRUE(keyboard_->memory().lightMode->userLighting());
+}
+
+TEST_F(UserLightPage, ClickShiftClickAndAClickBetweenKeysMarkKeys) {
+    storeSchemes({{}});
+    start();
+    clickKey(kCodeA);
+    EXPECT_EQ(checkedCodes(), std::set<int>{kCodeA});
+    shiftClickKey(kCodeD);
+    EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeA, kCodeD}));
+    // A click on the margin between S and D keeps only the key clicked last.
+    const QRectF s = picture().keyRectInView(key(kCodeS).layoutIndex);
+    const QRectF d = picture().keyRectInView(key(kCodeD).layoutIndex);
+    const QPointF between((s.right() + d.left()) / 2.0, s.center().y());
+    ASSERT_EQ(picture().keyIndexAt(between), -1);
+    mouseClick(&picture(), between);
+    EXPECT_EQ(checkedCodes(), std::set<int>{kCodeD});
+    clickKey(kCodeA);
+    EXPECT_EQ(checkedCodes(), std::set<int>{kCodeA});
+
+    clickPreset(kPresetRed);
+    EXPECT_EQ(shownColour(kCodeA), kRed);
+    EXPECT_EQ(shownColour(kCodeD), 0u);
+    EXPECT_TRUE(keyboard_->received().empty());  // painting alone sends nothing
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}}));
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}}));
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+}
+
+TEST_F(UserLightPage, ADragBeyondTwelvePointsMarksExactlyTheKeysTheBandTouches) {
+    storeSchemes({{}});
+    start();
+    clickKey(kCodeF);
+    // Along the Q row: Q, W and E; the far key loses its mark although Shift is held.
+    sendLeftShift(*controller_, true);
+    mouseDrag(&picture(), centreOf(kCodeQ), centreOf(kCodeE) + QPointF(0, 5));
+    sendLeftShift(*controller_, false);
+    EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeQ, kCodeW, kCodeE}));
+
+    // Across two rows. The band shows while the button is held and goes with the release.
+    mousePress(&picture(), centreOf(kCodeQ));
+    mouseDragTo(&picture(), centreOf(kCodeD));
+    const QRect band = picture().frameSelectView().geometry();
+    EXPECT_EQ(band, QRectF(centreOf(kCodeQ), centreOf(kCodeD)).normalized().toRect());
+    EXPECT_TRUE(picture().frameSelectView().showsBorder());
+    mouseRelease(&picture(), centreOf(kCodeD));
+    EXPECT_TRUE(picture().frameSelectView().geometry().isEmpty());
+    EXPECT_FALSE(picture().frameSelectView().showsBorder());
+    EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeQ, kCodeW, kCodeE, kCodeA, kCodeS, kCodeD}));
+
+    clickPreset(kPresetGreen);
+    page().userlight_btn_apply->click();
+    const std::map<int, std::uint32_t> green = {{kCodeQ, kGreen}, {kCodeW, kGreen}, {kCodeE, kGreen},
+                                                {kCodeA, kGreen}, {kCodeS, kGreen}, {kCodeD, kGreen}};
+    EXPECT_EQ(keyboardLitKeys(), green);
+}
+
+TEST_F(UserLightPage, ADragOfTwelvePointsOrLessChangesNothing) {
+    storeSchemes({{}});
+    start();
+    struct Case {
+        QPointF move;
+        bool bandStarts;
+    };
+    const Case cases[] = {
+        {{12, 12}, false}, {{-12, -12}, false}, {{0, 12}, false}, {{12.0, -11.5}, false},
+        {{13, 3}, true},   {{-3, -13}, true},
+    };
+    for (const Case& c : cases) {
+        clickKey(kCodeA);
+        const QPointF from = centreOf(kCodeS);
+        sendLeftShift(*controller_, true);
+        mousePress(&picture(), from);
+        sendLeftShift(*controller_, false);
+        mouseDragTo(&picture(), from + c.move);
+        const QSize band = picture().frameSelectView().geometry().size();
+        mouseRelease(&picture(), from + c.move);
+        if (c.bandStarts) {
+            // The band lies inside S: only S stays marked.
+            EXPECT_EQ(band, QSize(qRound(std::abs(c.move.x())), qRound(std::abs(c.move.y()))))
+                << c.move.x() << ", " << c.move.y();
+            EXPECT_EQ(checkedCodes(), std::set<int>{kCodeS}) << c.move.x() << ", " << c.move.y();
+        } else {
+            EXPECT_TRUE(band.isEmpty()) << c.move.x() << ", " << c.move.y();
+            EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeA, kCodeS})) << c.move.x() << ", " << c.move.y();
+        }
+    }
+}
+
+TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesDiscardsThePainting) {
+    storeSchemes({{{kCodeA, kRed}}, {}});
+    start();
+    clickKey(kCodeW);
+    clickPreset(kPresetBlue);
+    EXPECT_EQ(shownColour(kCodeW), kBlue);
+
+    clickRow(1);
+    EXPECT_EQ(page().userlight_id, 2);
+    EXPECT_TRUE(page().userLightItemView(1).isSelect);
+    EXPECT_EQ(page().userLightItemView(1).currentIcon(), "icon_circle_h");
+    EXPECT_FALSE(page().userLightItemView(0).isSelect);
+    EXPECT_EQ(page().userLightItemView(0).currentIcon(), "icon_circle_n");
+    EXPECT_EQ(shownColour(kCodeW), 0u);
+    EXPECT_EQ(shownColour(kCodeA), 0u);
+    EXPECT_TRUE(checkedCodes().empty());
+    EXPECT_TRUE(keyboardLitKeys().empty());
+
+    clickRow(0);
+    EXPECT_EQ(page().userlight_id, 1);
+    EXPECT_EQ(shownColour(kCodeA), kRed);
+    EXPECT_EQ(shownColour(kCodeW), 0u);
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}}));
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}}));
+    EXPECT_EQ(downloadsOf(*keyboard_),
+              (std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"}));
+}
+
+TEST_F(UserLightPage, ApplyWithEveryKeyBlackStoresNoRecordsAndSendsADarkImage) {
+    storeSchemes({{{kCodeA, kRed}, {kCodeW, kGreen}}});
+    start();
+    // A band over the whole picture marks every key.
+    mouseDrag(&picture(), QPointF(1, 1), QPointF(picture().width() - 1, picture().height() - 1));
+    EXPECT_EQ(checkedCodes().size(), KB_108K_SuperKeyCodeMap().size());
+    clickPreset(kPresetBlack);
+    page().userlight_btn_apply->click();
+    EXPECT_TRUE(storedColours(1).empty());
+    EXPECT_TRUE(keyboardLitKeys().empty());
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_TRUE(keyboard_->problems().empty());
+}
+
+TEST_F(UserLightPage, ResetClearsThePictureAndTheStoredColours) {
+    storeSchemes({{{kCodeA, kRed}, {kCodeW, kGreen}}});
+    start();
+    clickKey(kCodeA);
+    page().userlight_btn_resetcolor->click();
+    EXPECT_EQ(shownColour(kCodeA), 0u);
+    EXPECT_TRUE(checkedCodes().empty());
+    EXPECT_TRUE(storedColours(1).empty());
+    EXPECT_TRUE(keyboardLitKeys().empty());
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+}
+
+TEST_F(UserLightPage, AddingToAnEmptyListNamesTheSchemeAfterItsPlaceAndSendsItTwice) {
+    struct Case {
+        int language;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, "User light 0", "User light 1"},
+        {kLanguageSimplifiedChinese, "用户灯光 0", "用户灯光 1"},
+    };
+    for (const Case& c : cases) {
+        // Each language on an empty store of its own.
+        QTemporaryDir dataHome;
+        ASSERT_TRUE(dataHome.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        start();
+        setCurLanguage(c.language);
+        page().userlight_btn_add->click();
+        EXPECT_EQ(schemeNames(), std::vector<std::string>{c.first});
+        EXPECT_EQ(page().userlight_table->selectedRow(), 0);
+        EXPECT_EQ(page().userlight_table->item(0, 0)->text().toStdString(), c.first);
+        EXPECT_EQ(page().userlight_id, 1);
+        EXPECT_TRUE(keyboardLitKeys().empty());
+        EXPECT_EQ(downloadsOf(*keyboard_),
+                  (std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"}));
+
+        page().userlight_btn_add->click();
+        EXPECT_EQ(schemeNames(), (std::vector<std::string>{c.first, c.second}));
+        EXPECT_EQ(page().userlight_table->selectedRow(), 1);
+        EXPECT_EQ(page().userlight_id, 2);
+        controller_.reset();
+    }
+}
+
+TEST_F(UserLightPage, ApplyWithoutASchemeShowsTheAlertAndSendsNothing) {
+    start();
+    page().userlight_btn_apply->click();
+    AlertSheet* sheet = alert();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->message().toStdString(), languageText(567));
+    EXPECT_EQ(sheet->informativeText().toStdString(), languageText(566));
+    EXPECT_EQ(sheet->rejectButton(), nullptr);
+    answerAlert();
+    EXPECT_TRUE(keyboard_->received().empty());
+
+    // Reset without a scheme does nothing at all.
+    page().userlight_btn_resetcolor->click();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_TRUE(keyboard_->received().empty());
+}
+
+TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue) {
+    storeSchemes({{}});
+    start();
+    clickKey(kCodeA);
+    struct Case {
+        const char* typed;
+        const char* shown;  // the field's text afterwards
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {"300", "255", 0x00FF00}, {"-5", "0", 0x000000}, {"12a", "255", 0x00FF00},
+        {"128", "128", 0x008000},
+    };
+    for (const Case& c : cases) {
+        typeIntoField(1, QString::fromLatin1(c.typed));
+        EXPECT_EQ(page().userlight_edit_color->green()->text(), c.shown) << c.typed;
+        EXPECT_EQ(shownColour(kCodeA), c.colour) << c.typed;
+    }
+    EXPECT_TRUE(keyboard_->received().empty());
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, 0x008000}}));
+    EXPECT_EQ(keyboardColour(kCodeA), 0x008000u);
+
+    // The other fields keep their values when one changes.
+    typeIntoField(0, QStringLiteral("10"));
+    EXPECT_EQ(shownColour(kCodeA), 0x0A8000u);
+}
+
+TEST_F(UserLightPage, TheColourPanelPaintsTheMarkedKeysAndClosesWithThePage) {
+    storeSchemes({{}});
+    start();
+    clickKey(kCodeA);
+    ColorButton* swatch = page().userlight_colors->swatch();
+    const QColor swatchBefore = swatch->btn_color();
+    mouseClick(swatch, QPointF(swatch->width() / 2.0, swatch->height() / 2.0));
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    ASSERT_TRUE(panel.isOpen());
+    panel.dialog()->setCurrentColor(QColor(10, 20, 30));
+    EXPECT_EQ(shownColour(kCodeA), 0x0A141Eu);
+    EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{10, 20, 30}));
+    EXPECT_EQ(swatch->btn_color(), swatchBefore);
+
+    controller_->customkey_btn->click();
+    EXPECT_FALSE(panel.isOpen());
+}
+
+TEST_F(UserLightPage, DeletingTheOnlySchemeLeavesNoneLoaded) {
+    storeSchemes({{{kCodeA, kRed}}});
+    start();
+    clickKey(kCodeA);
+    page().userlight_btn_del->click();
+    EXPECT_TRUE(schemeNames().empty());
+    EXPECT_TRUE(storedColours(1).empty());
+    EXPECT_EQ(page().userlight_table->rowCount(), 0);
+    EXPECT_EQ(page().userlight_id, 0);
+    EXPECT_EQ(shownColour(kCodeA), 0u);
+    EXPECT_TRUE(checkedCodes().empty());
+    EXPECT_TRUE(keyboard_->received().empty());
+
+    // Nothing to apply to.
+    clickKey(kCodeA);
+    clickPreset(kPresetRed);
+    page().userlight_btn_apply->click();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(567));
+    answerAlert();
+    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(storedColours(1).empty());
+}
+
+TEST_F(UserLightPage, DeletingARowLoadsTheRowThatMovedUpAndTheLastRowLoadsNone) {
+    storeSchemes({{{kCodeA, kRed}}, {{kCodeW, kGreen}}, {{kCodeE, kBlue}}});
+    start();
+    clickRow(1);
+    keyboard_->clearObservations();
+    page().userlight_btn_del->click();
+    EXPECT_EQ(schemeNames(), (std::vector<std::string>{"Scheme 0", "Scheme 2"}));
+    EXPECT_EQ(page().userlight_table->selectedRow(), 1);
+    EXPECT_EQ(page().userlight_id, 3);
+    EXPECT_EQ(shownColour(kCodeE), kBlue);
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeE, kBlue}}));
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+
+    // Row 1 is now the last row: no row takes its place.
+    keyboard_->clearObservations();
+    page().userlight_btn_del->click();
+    EXPECT_EQ(schemeNames(), std::vector<std::string>{"Scheme 0"});
+    EXPECT_EQ(page().userlight_table->selectedRow(), -1);
+    EXPECT_EQ(page().userlight_id, 0);
+    EXPECT_EQ(shownColour(kCodeE), 0u);
+    EXPECT_TRUE(keyboard_->received().empty());
+    page().userlight_btn_apply->click();
+    answerAlert();
+    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(storedColours(3).empty());
+}
+
+TEST_F(UserLightPage, TheFactoryRestoreLeavesNoSchemeLoaded) {
+    storeSchemes({{{kCodeA, kRed}}});
+    start();
+    clickKey(kCodeW);
+    clickPreset(kPresetBlue);
+    controller_->configPage().btn_resetalldata->click();
+    answerAlert();  // YES: restore
+    EXPECT_TRUE(schemeNames().empty());
+    EXPECT_EQ(page().userlight_table->rowCount(), 0);
+    EXPECT_EQ(page().userlight_id, 0);
+    EXPECT_EQ(shownColour(kCodeA), 0u);
+    EXPECT_EQ(shownColour(kCodeW), 0u);
+    EXPECT_TRUE(checkedCodes().empty());
+
+    // A scheme number that the fresh store may give out again is never written to.
+    keyboard_->clearObservations();
+    page().userlight_btn_apply->click();
+    answerAlert();
+    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(storedColours(1).empty());
+}
+
+TEST_F(UserLightPage, TheLanguageSwitchRelabelsResetAndApply) {
+    start();
+    for (const int language : {kLanguageSimplifiedChinese, kLanguageTraditionalChinese, kLanguageEnglish}) {
+        setCurLanguage(language);
+        controller_->LanguageSwicth();
+        EXPECT_EQ(page().userlight_btn_resetcolor->text().toStdString(), languageText(560));
+        EXPECT_EQ(page().userlight_btn_apply->text().toStdString(), languageText(561));
+    }
+    EXPECT_EQ(page().userlight_btn_apply->text(), "Apply");
+}
+
+}  // namespace
