@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "LightWidgetFixture.h"
+#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/control/ColorButton.h"
@@ -201,8 +202,8 @@ TEST(LightListRows, SelectedRowIsOrangeWithItsHoverIconAndOthersShowTheirNormalI
 
     const QImage shot = table.grab().toImage();
     const int rowHeight = LightTableItemDelegate::kRowHeight;
-    EXPECT_EQ(QColor(shot.pixel(150, rowHeight + rowHeight / 2)), QColor(202, 81, 0));
-    EXPECT_NE(QColor(shot.pixel(150, rowHeight / 2)), QColor(202, 81, 0));
+    EXPECT_EQ(QColor(shot.pixel(150, rowHeight + rowHeight / 2)), palette::selectionOrange());
+    EXPECT_NE(QColor(shot.pixel(150, rowHeight / 2)), palette::selectionOrange());
     EXPECT_TRUE(asked.contains("icon_circle_h"));
     EXPECT_TRUE(asked.contains("icon_circle_n"));
 }

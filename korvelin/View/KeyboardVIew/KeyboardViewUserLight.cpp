@@ -74,7 +74,7 @@ QString buttonStyle() {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
                           "QPushButton:hover { background: %3; }")
         .arg(palette::controlSurface().name(), palette::text().name(),
-             palette::highlightOrange().name());
+             palette::selectionOrange().name());
 }
 
 QColor keyColour(std::int64_t packed) {

@@ -24,7 +24,7 @@ void LightTableItemView::paint(QPainter& painter, const QRect& area, const Image
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (isSelect) {
-        painter.fillRect(area, palette::highlightOrange());
+        painter.fillRect(area, palette::selectionOrange());
     }
     const QRect icon(area.left() + kIconLeft, area.center().y() - kIconSize / 2 + 1, kIconSize,
                      kIconSize);

@@ -8,6 +8,9 @@ namespace palette {
 
 // Highlight of hovered, selected and assigned keys, chosen rows and chosen buttons.
 inline QColor highlightOrange() { return QColor(202, 81, 0); }
+// Orange behind white text (a chosen list row, a hovered button): a shade darker than the
+// highlight so that white text keeps a contrast above 4.5:1 (4.6:1).
+inline QColor selectionOrange() { return QColor(198, 79, 0); }
 // Border of a hovered picker cell.
 inline QColor hoverBorderBrown() { return QColor(180, 81, 0); }
 // Unselected layer button.
