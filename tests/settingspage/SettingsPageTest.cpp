@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QAbstractButton>
+
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Language/ENGLanguage.h"
 #include "Language/LanguageText.h"
 #include "Helper/NotificationCenter.h"
 #include "Protocol/ReportFormat.h"
@@ -32,6 +36,9 @@
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"
@@ -208,6 +215,43 @@ TEST_F(SettingsPage, ChosenTraditionalChineseIsStoredAndComesBackAfterARestart) 
     for (QCheckBox* box : {page().config_btn_disable_gamemode.data(), page().config_btn_disable_alttab.data(),
                            page().config_btn_disable_altf4.data(), page().config_btn_disable_lockwin.data()}) {
         EXPECT_EQ(box->text().toStdString(), text(607, cht)) << box->objectName().toStdString();
+    }
+    // The other pages follow.
+    KeyboardViewMacro& macros = controller_->macroPage();
+    EXPECT_EQ(macros.macro_label_macrolist->text().toStdString(), text(180, cht));
+    EXPECT_EQ(macros.macro_btn_newmacro->text().toStdString(), text(182, cht));
+    EXPECT_EQ(macros.record_button->text().toStdString(), text(201, cht));
+    EXPECT_EQ(macros.macro_btn_save->text().toStdString(), text(193, cht));
+    KeyboardViewLight& light = controller_->lightPage();
+    EXPECT_EQ(light.light_label_randomcolor->text().toStdString(), text(530, cht));
+    EXPECT_EQ(light.light_label_brightness->text().toStdString(), text(531, cht));
+    ASSERT_EQ(light.light_mode_datas.size(), 20);
+    EXPECT_EQ(light.light_mode_datas[0].value(QStringLiteral("text")).toString().toStdString(),
+              text(500, cht));
+    KeyboardViewUserLight& userLight = controller_->userLightPage();
+    EXPECT_EQ(userLight.userlight_btn_resetcolor->text().toStdString(), text(560, cht));
+    EXPECT_EQ(userLight.userlight_btn_apply->text().toStdString(), text(561, cht));
+
+    // No labelled control anywhere in the window is left with an English or Simplified text
+    // whose Traditional text differs.
+    std::set<std::string> otherLanguage;
+    for (const LanguageText& entry : ENGLanguage::texts()) {
+        for (const int language : {kLanguageEnglish, kLanguageSimplifiedChinese}) {
+            const std::string shown = text(entry.key, language);
+            if (shown != text(entry.key, cht)) {
+                otherLanguage.insert(shown);
+            }
+        }
+    }
+    const auto check = [&](QWidget* widget, const QString& label) {
+        EXPECT_EQ(otherLanguage.count(label.toStdString()), 0u)
+            << widget->objectName().toStdString() << ": " << label.toStdString();
+    };
+    for (QLabel* label : controller_->findChildren<QLabel*>()) {
+        check(label, label->text());
+    }
+    for (QAbstractButton* button : controller_->findChildren<QAbstractButton*>()) {
+        check(button, button->text());
     }
 }
 
