@@ -21,6 +21,7 @@
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "DownloadNames.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -28,33 +29,7 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// The downloads the keyboard took, in order, named by their command (and, for a lighting
-// mode, whether it switched to the per-key lighting).
-std::vector<std::string> downloadsOf(const vkb::VirtualConfigKeyboard& keyboard) {
-    std::vector<std::string> names;
-    const auto reports = keyboard.received();
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        if (!reports[i].isCommand) {
-            continue;
-        }
-        switch (reports[i].bytes[protocol::kCommandCodeOffset]) {
-            case protocol::kCmdKeyTableTop: names.push_back("keys top"); break;
-            case protocol::kCmdKeyTableFn: names.push_back("keys fn"); break;
-            case protocol::kCmdMacroTable: names.push_back("macros"); break;
-            case protocol::kCmdSystemSettings: names.push_back("system"); break;
-            case protocol::kCmdPerKeyColours: names.push_back("colours"); break;
-            case protocol::kCmdLightMode: {
-                const bool user = i + 1 < reports.size() && !reports[i + 1].isCommand &&
-                                  reports[i + 1].bytes[protocol::kLightModeOffset] ==
-                                      protocol::kUserLightMode;
-                names.push_back(user ? "user lighting" : "lighting");
-                break;
-            }
-            default: break;
-        }
-    }
-    return names;
-}
+using testsupport::downloadsOf;
 
 class ConnectionTest : public ::testing::Test {
 protected:

@@ -44,6 +44,7 @@
 #include "View/KeyboardVIew/control/ScreenColor.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
+#include "DownloadNames.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -71,32 +72,7 @@ std::string text(int key, int language) {
     return languageText(key, language);
 }
 
-// The downloads the keyboard took, in order, named by their command.
-std::vector<std::string> downloadsOf(const vkb::VirtualConfigKeyboard& keyboard) {
-    std::vector<std::string> names;
-    const auto reports = keyboard.received();
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        if (!reports[i].isCommand) {
-            continue;
-        }
-        switch (reports[i].bytes[protocol::kCommandCodeOffset]) {
-            case protocol::kCmdKeyTableTop: names.push_back("keys top"); break;
-            case protocol::kCmdKeyTableFn: names.push_back("keys fn"); break;
-            case protocol::kCmdMacroTable: names.push_back("macros"); break;
-            case protocol::kCmdSystemSettings: names.push_back("system"); break;
-            case protocol::kCmdPerKeyColours: names.push_back("colours"); break;
-            case protocol::kCmdLightMode: {
-                const bool user = i + 1 < reports.size() && !reports[i + 1].isCommand &&
-                                  reports[i + 1].bytes[protocol::kLightModeOffset] ==
-                                      protocol::kUserLightMode;
-                names.push_back(user ? "user lighting" : "lighting");
-                break;
-            }
-            default: break;
-        }
-    }
-    return names;
-}
+using testsupport::downloadsOf;
 
 class SettingsPage : public ::testing::Test {
 protected:

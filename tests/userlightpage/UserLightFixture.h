@@ -19,6 +19,7 @@
 #include "Helper/KeyloggerScanCodeMap.h"
 #include "Protocol/ReportFormat.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "DownloadNames.h"
 #include "VirtualConfigKeyboard.h"
 
 namespace ultest {
@@ -82,32 +83,6 @@ inline void sendLeftShift(QWidget& target, bool pressed) {
     QApplication::sendEvent(&target, &event);
 }
 
-// The downloads the keyboard took, in order, named by their command (and, for a lighting mode,
-// whether it switched to the user lighting).
-inline std::vector<std::string> downloadsOf(const vkb::VirtualConfigKeyboard& keyboard) {
-    std::vector<std::string> names;
-    const auto reports = keyboard.received();
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        if (!reports[i].isCommand) {
-            continue;
-        }
-        switch (reports[i].bytes[protocol::kCommandCodeOffset]) {
-            case protocol::kCmdKeyTableTop: names.push_back("keys top"); break;
-            case protocol::kCmdKeyTableFn: names.push_back("keys fn"); break;
-            case protocol::kCmdMacroTable: names.push_back("macros"); break;
-            case protocol::kCmdSystemSettings: names.push_back("system"); break;
-            case protocol::kCmdPerKeyColours: names.push_back("colours"); break;
-            case protocol::kCmdLightMode: {
-                const bool user = i + 1 < reports.size() && !reports[i + 1].isCommand &&
-                                  reports[i + 1].bytes[protocol::kLightModeOffset] ==
-                                      protocol::kUserLightMode;
-                names.push_back(user ? "user lighting" : "lighting");
-                break;
-            }
-            default: break;
-        }
-    }
-    return names;
-}
+using testsupport::downloadsOf;
 
 }  // namespace ultest
