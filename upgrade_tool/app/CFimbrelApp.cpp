@@ -10,6 +10,7 @@
 #include "PackageReader.h"
 #include "ProgressMessage.h"
 #include "QuitOnSignal.h"
+#include "ResultCodes.h"
 #include "Timing.h"
 #include "UpgradeSettings.h"
 #include "VirtualKeyboardArrivals.h"
@@ -107,8 +108,11 @@ int CFimbrelApp::InitInstance()
         if (dlg.silent()) {
             // Scripts that start the tool unattended read the outcome from the exit status.
             exitCode = outcome;
-            if (exitCode != 0)
-                std::fprintf(stderr, "fimbrel: %s\n", dlg.statusText().toUtf8().constData());
+            const QByteArray line = dlg.statusText().toUtf8();
+            if (exitCode == fimbrel::kResultVersionEqual)
+                std::printf("fimbrel: %s\n", line.constData());  // nothing to do is no failure
+            else if (exitCode != fimbrel::kResultSuccess)
+                std::fprintf(stderr, "fimbrel: %s\n", line.constData());
         }
     }
 

@@ -179,10 +179,12 @@ void UpgradeRun::RunUpgrade()
     engine_.setPauseMs(settings_.pauseMs);
     engine_.setDevice(workerDevice_.get());
 
+    // Ends a run that stops before the finish step; a silent run still closes its window.
     auto endWithoutFinish = [&] {
         engine_.setDevice(nullptr);
         workerDevice_.reset();
         busy_ = false;
+        if (silent_ && !stop_) observer_.closeRequested(result_);
     };
 
     bool upgraded = false;
@@ -194,10 +196,12 @@ void UpgradeRun::RunUpgrade()
             upgraded = true;
             break;
         }
+        // A stopped run keeps the code of the step it stopped.
+        if (stop_) break;
     }
 
     // Phase 2: the keyboard in normal mode.
-    for (std::size_t i = 0; !upgraded && i < settings_.devices.size(); ++i) {
+    for (std::size_t i = 0; !upgraded && !stop_ && i < settings_.devices.size(); ++i) {
         const DeviceEntry& entry = settings_.devices[i];
         setCurrentEntry(entry);
         if (!workerDevice_) workerDevice_ = hid_.createDevice();
@@ -208,6 +212,7 @@ void UpgradeRun::RunUpgrade()
             engine_.setDevice(workerDevice_.get());
             if (automatic_ && !entry.fwVersion.empty() &&
                 engine_.CompareVersion(entry.fwVersion) == kResultVersionEqual) {
+                result_ = kResultVersionEqual;
                 showText("FWVersionSame");
                 notifyStopTimer();
                 return endWithoutFinish();
@@ -221,6 +226,7 @@ void UpgradeRun::RunUpgrade()
             }
             for (int attempt = 0; attempt < kBootLoaderAttempts && !upgraded; ++attempt) {
                 timing_.sleepMs(kBootLoaderWaitMs);
+                if (stop_) break;
                 TryBootLoaderUpgrade();
                 upgraded = result_ == kResultSuccess;
             }
