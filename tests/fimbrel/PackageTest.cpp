@@ -1,6 +1,7 @@
 #include "ArchiveWriter.h"
 #include "FimbrelTestSupport.h"
 #include "PackageFormat.h"
+#include "PackageNames.h"
 #include "PackageReader.h"
 #include "WorkFolder.h"
 #include "ZipExtract.h"
@@ -228,6 +229,31 @@ TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive)
 
     RemoveFolderTree(work);
     EXPECT_FALSE(fs::exists(work));
+}
+
+TEST(PackageNamesTest, SeparatorsAndLetterCaseAsOnTheSystemThatMadeThePackage)
+{
+    TempDir dir;
+    WriteFile(dir / "fw/firmware.hex", "a");
+    WriteFile(dir / "Config.ini", "b");
+    WriteFile(dir / "SKIN.PNG", "upper");
+    WriteFile(dir / "skin.png", "exact");
+    const std::string base = dir.path() + "/";
+    struct Case {
+        const char* name;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"fw\\firmware.hex", base + "fw/firmware.hex"},
+        {"FW\\Firmware.HEX", base + "fw/firmware.hex"},
+        {"config.ini", base + "Config.ini"},
+        {"skin.png", base + "skin.png"},         // an exact match wins
+        {"Skin.png", base + "SKIN.PNG"},         // else the first in byte order
+        {"fw\\missing.hex", base + "fw/missing.hex"},
+        {"nofolder\\Firmware.hex", base + "nofolder/Firmware.hex"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindPackageFile(base, c.name), c.found) << c.name;
+    EXPECT_EQ(FindPackageFile(dir.path(), "CONFIG.INI"), base + "Config.ini");  // no trailing separator
 }
 
 }  // namespace

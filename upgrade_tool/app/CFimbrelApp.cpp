@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "LaunchOptions.h"
 #include "LoggingHidAccess.h"
+#include "PackageNames.h"
 #include "PackageReader.h"
 #include "ProgressMessage.h"
 #include "QuitOnSignal.h"
@@ -74,7 +75,7 @@ int CFimbrelApp::InitInstance()
     std::unique_ptr<vkb::VirtualUpgradeKeyboard> virtualKeyboard;
     if (options.virtualKeyboard) {
         const fimbrel::UpgradeSettings settings = fimbrel::LoadUpgradeSettings(
-            fimbrel::IniFile::Load(workFolder + fimbrel::kSettingsFileName));
+            fimbrel::IniFile::Load(fimbrel::FindPackageFile(workFolder, fimbrel::kSettingsFileName)));
         virtualKeyboard = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(settings.current), timing);
     } else {
         hardware = std::make_unique<fimbrel::HidapiAccess>();

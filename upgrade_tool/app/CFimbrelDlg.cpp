@@ -4,6 +4,7 @@
 #include "DeviceArrivalMonitor.h"
 #include "IniFile.h"
 #include "LaunchOptions.h"
+#include "PackageNames.h"
 #include "Timing.h"
 #include "WindowLayout.h"
 #include "WordEllipsis.h"
@@ -51,7 +52,7 @@ QFont windowFont()
 QImage loadImage(const std::string& folder, const char* name)
 {
     QImage image;
-    image.load(QString::fromStdString(folder) + QLatin1String(name), "PNG");
+    image.load(QString::fromStdString(fimbrel::FindPackageFile(folder, name)), "PNG");
     return image;
 }
 
@@ -86,7 +87,7 @@ int CFimbrelDlg::endRun()
 
 std::string CFimbrelDlg::settingsPath() const
 {
-    return env_.workFolder + fimbrel::kSettingsFileName;
+    return fimbrel::FindPackageFile(env_.workFolder, fimbrel::kSettingsFileName);
 }
 
 void CFimbrelDlg::initialise()
