@@ -12,7 +12,7 @@ class IniFile;
 inline constexpr const char* kSettingsFileName = "config.ini";
 // Packet pause used when the settings give 0 or nothing.
 constexpr int kDefaultPauseMs = 15;
-// Upper bound of the device table; a larger count is cut to it.
+// Upper bound of the device table; a larger count is cut to it (stated in the README).
 constexpr int kMaxDeviceEntries = 1024;
 
 // One keyboard model the tool may upgrade.
