@@ -239,6 +239,17 @@ TEST_F(FimbrelDlgTest, SilentRunStartsAtOnceAndClosesWithItsResult)
     EXPECT_EQ(dlg->statusText(), QString(kNoDevice) + "  1");
 }
 
+TEST_F(FimbrelDlgTest, SilentRunWithoutSettingsClosesWithTheFileError)
+{
+    copySkin();  // an oversized package leaves no settings file
+    auto dlg = open({"slient"});
+    settle(*dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->endRun(), 1);
+    EXPECT_EQ(dlg->statusText(), CFimbrelDlg::kBlockedText);
+    EXPECT_EQ(dlg->displayedProgress(), 0);
+}
+
 TEST_F(FimbrelDlgTest, ArrivalsFollowTheSettingReadAtEachArrival)
 {
     copySkin();

@@ -204,7 +204,7 @@ protected:
         }
         const std::string archive = dir_.filePath("package.zip").toStdString();
         ASSERT_TRUE(fimbrel::WriteArchive(archive, entries));
-        ASSERT_TRUE(fimbrel::ExtractAll(archive, folder_));
+        ASSERT_EQ(fimbrel::ExtractAll(archive, folder_), fimbrel::ExtractResult::Extracted);
         QFile::remove(QString::fromStdString(archive));
     }
 };

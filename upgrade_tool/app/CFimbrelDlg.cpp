@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "LaunchOptions.h"
 #include "PackageNames.h"
+#include "ResultCodes.h"
 #include "Timing.h"
 #include "WindowLayout.h"
 #include "WordEllipsis.h"
@@ -113,13 +114,20 @@ void CFimbrelDlg::initialise()
         }
     }
 
+    const bool settingsFound = QFileInfo::exists(QString::fromStdString(settingsPath()));
     if (fimbrel::selectsSilentMode(env_.arguments)) {
         silent_ = true;
         run_.setSilent(true);
+        if (!settingsFound) {
+            // No package, or one that could not be unpacked: nothing to upgrade with.
+            run_.setStatusText(kBlockedText);
+            closeRequested(fimbrel::kResultNotFound);
+            return;
+        }
         StartUpgrade();
         return;  // a silent run watches no device arrivals
     }
-    if (!QFileInfo::exists(QString::fromStdString(settingsPath()))) {
+    if (!settingsFound) {
         run_.setStatusText(kBlockedText);
         run_.setBusy(true);  // blocked for the life of the window
     }
