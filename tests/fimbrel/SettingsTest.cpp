@@ -169,7 +169,9 @@ TEST(SettingsTest, PauseAndAutomaticFlag)
         bool automatic;
     };
     for (const Case& c : {Case{"sleep=0\nautoupgrade=1\n", 15, true}, Case{"", 15, false},
-                          Case{"sleep=5\nautoupgrade=2\n", 5, false}, Case{"sleep=-7\n", 15, false}}) {
+                          Case{"sleep=5\nautoupgrade=2\n", 5, false}, Case{"sleep=-7\n", 15, false},
+                          Case{"sleep=1000\n", 1000, false}, Case{"sleep=1001\n", 1000, false},
+                          Case{"sleep=99999999\n", 1000, false}}) {
         const UpgradeSettings s = LoadUpgradeSettings(IniFile::Parse("[Config]\n" + std::string(c.config)));
         EXPECT_EQ(s.pauseMs, c.pause) << c.config;
         EXPECT_EQ(s.automatic, c.automatic) << c.config;
