@@ -218,5 +218,31 @@ TEST_F(EnvironmentTest, DocumentsFolderLookupOrder)
     EXPECT_EQ(DocumentsFolder(), "/srv/docs");
 }
 
+TEST_F(EnvironmentTest, NoUsableHomeFolderGivesNoWorkFolder)
+{
+    WriteFile(home_ / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    struct Case {
+        const char* home;  // nullptr: unset
+        const char* documents;
+        bool configHome;
+        std::string work;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, ""},
+        {"", nullptr, false, ""},
+        {"relative/home", nullptr, false, ""},
+        {nullptr, "docs", false, ""},          // a relative documents folder does not count
+        {nullptr, nullptr, true, ""},          // $HOME in user-dirs.dirs without a home
+        {nullptr, "/srv/docs", false, "/srv/docs/TessaroTemp/"},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : kNames) ::unsetenv(name);
+        if (c.home) ::setenv("HOME", c.home, 1);
+        if (c.documents) ::setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
+        if (c.configHome) ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        EXPECT_EQ(WorkFolder(), c.work) << (c.home ? c.home : "(unset)") << " " << (c.documents ? c.documents : "");
+    }
+}
+
 }  // namespace
 }  // namespace fimbrel

@@ -34,6 +34,17 @@ for log in "$home/log-folder" "$home/missing/r.log"; do
   [ ! -e "$home/missing" ] || fail "unwritable log $log: its folder was created"
 done
 
+# No home folder: one line saying so, exit 1, nothing created (not even the report log).
+nohome="$home/nohome"; mkdir "$nohome"
+status=0
+(cd "$nohome" && env -u HOME -u XDG_DOCUMENTS_DIR -u XDG_CONFIG_HOME XDG_RUNTIME_DIR="$home" \
+    QT_QPA_PLATFORM=offscreen FIMBREL_PROGRESS_SOCKET= \
+    "$sample" slient --virtual-keyboard --report-log "$nohome/r.log" 2>"$home/stderr") || status=$?
+[ "$status" -eq 1 ] || fail "no home folder: exited $status"
+grep -q "^fimbrel: no home folder" "$home/stderr" || fail "no home folder not said: $(cat "$home/stderr")"
+[ -z "$(ls -A "$nohome")" ] || fail "no home folder: files were created: $(ls -A "$nohome")"
+rmdir "$nohome"
+
 earlier="line of an earlier run"
 echo "$earlier" > "$home/ok.log"
 status=0; run "$sample" "$home/ok.log" || status=$?
@@ -88,4 +99,4 @@ grep -q "already installed" "$home/stdout" || fail "same version not reported: $
 ! grep -Eq '^SET 00 a55a5581' "$home/same.log" || fail "same version asked for the boot loader"
 
 echo "end to end: unwritable logs refused; upgrade completed with 908 blocks; damaged firmware refused with code $bad_status"
-echo "end to end: SIGTERM mid-write exits 15; same version exits 18"
+echo "end to end: SIGTERM mid-write exits 15; same version exits 18; no home folder exits 1"

@@ -29,6 +29,10 @@
 namespace {
 // Exit status when the report log cannot be opened; nothing else has happened then.
 constexpr int kReportLogFailureStatus = 2;
+// Exit status when there is no home folder to work in; nothing else has happened then.
+constexpr int kNoHomeFolderStatus = 1;
+constexpr const char* kNoHomeFolderMessage =
+    "no home folder (HOME is not set to an absolute path): nowhere to unpack the upgrade";
 }  // namespace
 
 CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
@@ -39,6 +43,12 @@ CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
 int CFimbrelApp::InitInstance()
 {
     const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
+    // Without a home folder the working folder would land at the root of the file system.
+    const std::string workFolder = fimbrel::WorkFolder();
+    if (workFolder.empty()) {
+        std::fprintf(stderr, "fimbrel: %s\n", kNoHomeFolderMessage);
+        return kNoHomeFolderStatus;
+    }
     // Before the working folder or the keyboard is touched: a run asked to be logged never
     // goes unlogged.
     std::unique_ptr<hidshared::ReportLog> reportLog;
@@ -51,7 +61,6 @@ int CFimbrelApp::InitInstance()
         }
     }
 
-    const std::string workFolder = fimbrel::WorkFolder();
     fimbrel::PreciseTiming timing;
 
     fimbrel::RemoveFolderTree(workFolder);
