@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -171,6 +172,12 @@ int HexToBin(const std::string& sourcePath, const std::string& destinationPath, 
 {
     Fd source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return kHexSourceOpenFailed;
+    // Opening the source as destination would empty it before it is read.
+    struct stat sourceStat {};
+    struct stat destinationStat {};
+    if (::fstat(source.get(), &sourceStat) == 0 && ::stat(destinationPath.c_str(), &destinationStat) == 0 &&
+        sourceStat.st_dev == destinationStat.st_dev && sourceStat.st_ino == destinationStat.st_ino)
+        return kHexDestCreateFailed;
     Fd destination(::open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (destination.get() < 0) return kHexDestCreateFailed;
     RunWriter writer(destination.get(), limitBytes);

@@ -16,7 +16,7 @@ enum HexCode : int {
     kHexBadLength = 5,        // even character count, byte count other than c + 5, bad digit
     kHexBadChecksum = 6,
     kHexSourceOpenFailed = 7,
-    kHexDestCreateFailed = 8,
+    kHexDestCreateFailed = 8, // also: the destination is the source file (left untouched)
     kHexWriteFailed = 9,
     kHexNoEndRecord = 10,
 };
