@@ -171,6 +171,52 @@ TEST_F(FimbrelDlgUpgradeTest, VirtualKeyboardComingBackOnTheBusIsAnArrival)
     EXPECT_EQ(spy.count(), 2);  // removals are not arrivals
 }
 
+// Unattended runs: however the run ends, the window closes and the exit code is the run's.
+TEST_F(FimbrelDlgUpgradeTest, SilentRunClosesWithTheCodeOfEveryEnding)
+{
+    using vkb::BootMode;
+    struct Case {
+        const char* name;
+        vkb::BootFaults faults;
+        std::uint16_t codeSecurity;
+        std::uint16_t release;  // 0x0105 matches FWVersion=105
+        int code;
+    };
+    const auto failSend = [](BootMode mode, int command, int block = 0) {
+        vkb::BootFaults f;
+        f.failSend = vkb::FaultPoint{mode, command, block};
+        return f;
+    };
+    vkb::BootFaults badChecksum;
+    badChecksum.badChecksum = true;
+    const Case cases[] = {
+        {"success", {}, 0x8051, 0x0100, 0},
+        {"switch rejected", failSend(BootMode::Normal, 0xAA), 0x8051, 0x0100, 5},
+        {"keyboard security differs", {}, 0x8052, 0x0100, 7},
+        {"block rejected", failSend(BootMode::BootLoader, vkb::kDataBlock, 100), 0x8051, 0x0100, 15},
+        {"checksum differs", badChecksum, 0x8051, 0x0100, 17},
+        {"same version", {}, 0x8051, 0x0105, 18},
+    };
+    writeFile(dir_.filePath("config.ini"),
+              "[UISettings]\nISPSuccessMSG=Done\nISPNoDevice=Failed\nFWVersionSame=Same\n"
+              "[Config]\nautoupgrade=1\n"
+              "[SpecialPID]\nFWName=fw.hex\nCodeSecurity=0x8051\nFWVersion=105\n"
+              "[SpecialPID0]\nVID=0x05AC\nPID=0x0256\nBootVID=0x05AC\nBootPID=0x0257\n");
+    for (const Case& c : cases) {
+        fimbrel::DeviceEntry entry{0x05AC, 0x0256, 0x05AC, 0x0257, "fw.hex", "105", c.codeSecurity};
+        vkb::BootKeyboardConfig config = vkb::ConfigFor(entry);
+        config.faults = c.faults;
+        keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(config, timing_);
+        keyboard_->setReleaseNumber(c.release);
+        auto dlg = open(QStringList{QStringLiteral("slient")});
+        dlg->show();
+        settle(*dlg);
+        EXPECT_FALSE(dlg->isVisible()) << c.name;
+        EXPECT_EQ(dlg->endRun(), c.code) << c.name;
+        EXPECT_EQ(dlg->statusText().startsWith("Failed"), c.code != 0 && c.code != 18) << c.name;
+    }
+}
+
 // A package as packed on a case-insensitive system: '\\' in FWName, names in other letter cases.
 class CaseInsensitivePackageTest : public FimbrelDlgUpgradeTest {
 protected:
