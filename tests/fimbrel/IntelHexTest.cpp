@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace fimbrel {
@@ -97,6 +99,27 @@ TEST(HexToBinTest, AddressesGapsAndOverwrites)
     }
 }
 
+TEST(HexToBinTest, DataFromTheLimitOnIsNotWritten)
+{
+    TempDir dir;
+    // 0x10 bytes at 0x0FF8 straddle a limit of 0x1000; a linear record 0xFFFF moves to 4 GiB - 64 KiB.
+    WriteFile(dir / "in.hex", HexRecord(0, 0x0000, {0x11}) + "\n" + HexRecord(0, 0x0FF8, counting(0x10)) + "\n" +
+                                  HexRecord(4, 0, {0xFF, 0xFF}) + "\n" + HexRecord(0, 0x0000, counting(0x10)) + "\n" +
+                                  kEnd + "\n");
+    ASSERT_EQ(HexToBin(dir / "in.hex", dir / "out.bin", 0x1000), kHexOk);
+    const std::string out = ReadFile(dir / "out.bin");
+    ASSERT_EQ(out.size(), 0x1000u);
+    EXPECT_EQ(out[0], 0x11);
+    EXPECT_EQ(static_cast<std::uint8_t>(out[0xFFF]), 7);
+    struct stat st{};
+    ASSERT_EQ(::stat((dir / "out.bin").c_str(), &st), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, 0x10000u);  // no sparse giant either
+
+    // A damaged record beyond the limit still fails the conversion.
+    WriteFile(dir / "in.hex", HexRecord(4, 0, {0xFF, 0xFF}) + "\n" + HexRecord(0, 0, counting(4), 1) + "\n" + kEnd);
+    EXPECT_EQ(HexToBin(dir / "in.hex", dir / "out.bin", 0x1000), kHexBadChecksum);
+}
+
 class PrepareImageTest : public ::testing::Test {
 protected:
     int prepare(const std::string& hexContent)
@@ -138,6 +161,16 @@ TEST_F(PrepareImageTest, FileLargerThanTheImageIsCut)
     EXPECT_EQ(length_, kFirmwareImageSize);
     EXPECT_EQ(image_[9], 10);
     EXPECT_EQ(image_[kFirmwareImageSize - 1], 0);
+}
+
+TEST_F(PrepareImageTest, FarAddressRecordMakesNoLargeFile)
+{
+    ASSERT_EQ(prepare(HexRecord(0, 0, counting(16)) + "\n" + HexRecord(4, 0, {0xFF, 0xFF}) + "\n" +
+                      HexRecord(0, 0xFFF0, counting(16)) + "\n" + kEnd),
+              kResultSuccess);
+    EXPECT_EQ(image_[15], 15);
+    EXPECT_EQ(image_[kFirmwareImageSize - 1], 0);
+    EXPECT_FALSE(fs::exists(dir_ / "src.bin"));
 }
 
 TEST_F(PrepareImageTest, Failures)

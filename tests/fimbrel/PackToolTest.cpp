@@ -94,6 +94,15 @@ TEST(PackToolTest, Hex2BinPrintsTheConversionCode)
     const Outcome bad = runPack("hex2bin " + dir / "bad.hex" + " " + dir / "bad.bin");
     EXPECT_EQ(bad.output, "10\n");
     EXPECT_EQ(bad.status, 10);
+
+    // The source as destination, by the same name or another path to it, is refused untouched.
+    fs::create_symlink(dir / "ok.hex", dir / "link.hex");
+    for (const std::string& destination : {dir / "ok.hex", dir.path() + "/./ok.hex", dir / "link.hex"}) {
+        const Outcome same = runPack("hex2bin " + dir / "ok.hex" + " " + destination);
+        EXPECT_EQ(same.output, "8\n") << destination;
+        EXPECT_EQ(same.status, 8) << destination;
+        EXPECT_EQ(ReadFile(dir / "ok.hex"), ":0100000041BE\n:00000001FF\n") << destination;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ArchiveWriter.h"
 #include "FimbrelTestSupport.h"
 #include "PackageFormat.h"
+#include "PackageNames.h"
 #include "PackageReader.h"
 #include "WorkFolder.h"
 #include "ZipExtract.h"
@@ -130,7 +131,7 @@ TEST(ZipExtractTest, HostileNamesStayInsideTheBaseFolder)
     for (const char* name : hostile) entries.push_back(fileEntry(name, name));
     const std::string archive = root / "hostile.zip";
     ASSERT_TRUE(WriteArchive(archive, entries));
-    ASSERT_TRUE(ExtractAll(archive, base));
+    ASSERT_EQ(ExtractAll(archive, base), ExtractResult::Extracted);
 
     std::vector<std::string> outside;
     for (const auto& e : fs::recursive_directory_iterator(root.path()))
@@ -172,7 +173,7 @@ TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries)
     *at = 'X';
     const std::string archive = root / "a.zip";
     WriteFile(archive, bytes(zip));
-    ASSERT_TRUE(ExtractAll(archive, base));  // no trailing separator given
+    ASSERT_EQ(ExtractAll(archive, base), ExtractResult::Extracted);  // no trailing separator given
 
     EXPECT_EQ(ReadFile(base + "/first.txt"), "two");  // later duplicate replaced, damaged one skipped
     EXPECT_EQ(fs::status(base + "/ro.txt").permissions() & fs::perms::owner_write, fs::perms::none);
@@ -190,7 +191,41 @@ TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries)
     for (const auto& e : fs::directory_iterator(base))
         EXPECT_NE(e.path().filename().string().rfind(".extract-", 0), 0u) << "temporary file left";
 
-    EXPECT_FALSE(ExtractAll(root / "missing.zip", base));
+    EXPECT_EQ(ExtractAll(root / "missing.zip", base), ExtractResult::NotOpened);
+}
+
+TEST(ZipExtractTest, StopsBeforeWritingWhenTheEntriesExceedTheLimit)
+{
+    TempDir root;
+    const std::string base = root / "work";
+    const std::string archive = root / "a.zip";
+    ASSERT_TRUE(WriteArchive(archive, {fileEntry("a.txt", std::string(600, 'a')), fileEntry("b.txt", std::string(600, 'b'))}));
+    struct Case {
+        std::uint64_t limit;
+        ExtractResult result;
+    };
+    for (const Case& c : {Case{1199, ExtractResult::TooLarge}, Case{1200, ExtractResult::Extracted}}) {
+        RemoveFolderTree(base);
+        EXPECT_EQ(ExtractAll(archive, base, c.limit), c.result) << c.limit;
+        EXPECT_EQ(fs::exists(base + "/a.txt"), c.result == ExtractResult::Extracted) << c.limit;
+        EXPECT_EQ(fs::exists(base + "/b.txt"), c.result == ExtractResult::Extracted) << c.limit;
+    }
+}
+
+TEST(PackageReaderTest, PackageOverTheSizeLimitLeavesAnEmptyFolder)
+{
+    TempDir root;
+    FakeTiming timing;
+    const std::string work = root / "Documents/TessaroTemp/";
+    ArchiveEntry huge = fileEntry("filler.bin", "");
+    huge.data.assign(kMaxExtractedBytes + 1, 0);  // deflates to a few tens of kilobytes
+    const auto zip = archiveBytes(root, {fileEntry("config.ini", "[Config]\nsleep=5\n"), huge});
+    huge.data.clear();
+    huge.data.shrink_to_fit();
+    WriteFile(root / "fimbrel", "\x7F" "ELF...code..." + bytes(BuildContainer(zip)));
+    ASSERT_TRUE(PackageReader(root / "fimbrel", work, timing));
+    ASSERT_TRUE(fs::is_directory(work));
+    EXPECT_TRUE(fs::is_empty(work));
 }
 
 TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive)
@@ -228,6 +263,31 @@ TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive)
 
     RemoveFolderTree(work);
     EXPECT_FALSE(fs::exists(work));
+}
+
+TEST(PackageNamesTest, SeparatorsAndLetterCaseAsOnTheSystemThatMadeThePackage)
+{
+    TempDir dir;
+    WriteFile(dir / "fw/firmware.hex", "a");
+    WriteFile(dir / "Config.ini", "b");
+    WriteFile(dir / "SKIN.PNG", "upper");
+    WriteFile(dir / "skin.png", "exact");
+    const std::string base = dir.path() + "/";
+    struct Case {
+        const char* name;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"fw\\firmware.hex", base + "fw/firmware.hex"},
+        {"FW\\Firmware.HEX", base + "fw/firmware.hex"},
+        {"config.ini", base + "Config.ini"},
+        {"skin.png", base + "skin.png"},         // an exact match wins
+        {"Skin.png", base + "SKIN.PNG"},         // else the first in byte order
+        {"fw\\missing.hex", base + "fw/missing.hex"},
+        {"nofolder\\Firmware.hex", base + "nofolder/Firmware.hex"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindPackageFile(base, c.name), c.found) << c.name;
+    EXPECT_EQ(FindPackageFile(dir.path(), "CONFIG.INI"), base + "Config.ini");  // no trailing separator
 }
 
 }  // namespace

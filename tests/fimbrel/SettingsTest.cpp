@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace fimbrel {
 namespace {
@@ -41,11 +42,67 @@ TEST(IniFileTest, LongTextsAreCutTo259CharactersAndAnsiTextIsDecoded)
 {
     const std::string chinese = "\xE5\x8D\x87";  // one character, UTF-8
     const IniFile ini = IniFile::Parse("[S]\nlong=" + std::string(300, 'a') +
-                                       "\nwide=" + [&] { std::string s; for (int i = 0; i < 300; ++i) s += chinese; return s; }() +
-                                       "\ngbk=\xC9\xFD\xBC\xB6\xB3\xC9\xB9\xA6\n");  // GB18030 text
+                                       "\nwide=" + [&] { std::string s; for (int i = 0; i < 300; ++i) s += chinese; return s; }() + "\n");
     EXPECT_EQ(ini.readText("S", "long"), std::string(259, 'a'));
     EXPECT_EQ(ini.readText("S", "wide").size(), 259u * chinese.size());
-    EXPECT_EQ(ini.readText("S", "gbk"), "\xE5\x8D\x87\xE7\xBA\xA7\xE6\x88\x90\xE5\x8A\x9F");  // 升级成功
+    const IniFile gbk = IniFile::Parse("[S]\ngbk=\xC9\xFD\xBC\xB6\xB3\xC9\xB9\xA6\n");  // GB18030 text
+    EXPECT_EQ(gbk.readText("S", "gbk"), "\xE5\x8D\x87\xE7\xBA\xA7\xE6\x88\x90\xE5\x8A\x9F");  // 升级成功
+}
+
+std::string utf16le(std::u16string_view text, bool mark = true)
+{
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+TEST(IniFileTest, EncodingIsDecidedOnceForTheWholeFile)
+{
+    const std::string mode = "\xE6\xA8\xA1\xE5\xBC\x8F";  // 模式
+    const std::string upgradeDone = "\xE5\x8D\x87\xE7\xBA\xA7\xE6\x88\x90\xE5\x8A\x9F";  // 升级成功
+    const std::string gbUpgradeDone = "\xC9\xFD\xBC\xB6\xB3\xC9\xB9\xA6";
+    std::string longGb, longUtf8;
+    for (int i = 0; i < 40; ++i) {
+        longGb += gbUpgradeDone;
+        longUtf8 += upgradeDone;
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string a;  // [S] a=
+        std::string b;  // [S] b=
+    };
+    const Case cases[] = {
+        // C4 A3 CA BD is valid UTF-8 ("ģʽ") on its own; the file's other value is not.
+        {"GB18030, short value that looks like UTF-8", "[S]\na=\xC4\xA3\xCA\xBD\nb=" + gbUpgradeDone + "\n", mode,
+         upgradeDone},
+        {"only bytes that are valid UTF-8 make a UTF-8 file", "[S]\r\na=\xC4\xA3\xCA\xBD\r\nb=x\r\n", "\xC4\xA3\xCA\xBD", "x"},
+        {"GB18030, long value", "[S]\na=" + longGb + "\nb=\xC4\xA3\xCA\xBD\n", longUtf8, mode},
+        {"UTF-8 without mark", "[S]\na=" + mode + "\nb=" + upgradeDone + "\n", mode, upgradeDone},
+        {"UTF-8 with mark", "\xEF\xBB\xBF[S]\na=" + mode + "\nb=" + upgradeDone + "\n", mode, upgradeDone},
+        {"UTF-16 LE with mark", utf16le(u"[S]\r\na=\u6A21\u5F0F\r\nb=\u5347\u7EA7\u6210\u529F\r\n"), mode,
+         upgradeDone},
+        {"quotes", "[S]\na=\"" + mode + "\"\nb= ' spaced '  \n", mode, " spaced "},
+        {"quotes that do not match", "[S]\na=\"x'\nb=\"\n", "\"x'", "\""},
+        {"empty quotes", "[S]\na=\"\"\nb=''\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        const IniFile ini = IniFile::Parse(c.file);
+        EXPECT_EQ(ini.readText("S", "a"), c.a) << c.name;
+        EXPECT_EQ(ini.readText("S", "b"), c.b) << c.name;
+    }
+}
+
+TEST(IniFileTest, Utf16FileIsReadFromDisk)
+{
+    TempDir dir;
+    WriteFile(dir / "config.ini", utf16le(u"[Config]\r\nsleep=\"7\"\r\n[UISettings]\r\nISPTitle=\u5347\u7EA7\r\n"));
+    const UpgradeSettings s = LoadUpgradeSettings(IniFile::Load(dir / "config.ini"));
+    EXPECT_EQ(s.pauseMs, 7);
+    EXPECT_EQ(s.title, "\xE5\x8D\x87\xE7\xBA\xA7");
 }
 
 TEST(IniFileTest, MissingFileReadsEmpty)
@@ -112,7 +169,9 @@ TEST(SettingsTest, PauseAndAutomaticFlag)
         bool automatic;
     };
     for (const Case& c : {Case{"sleep=0\nautoupgrade=1\n", 15, true}, Case{"", 15, false},
-                          Case{"sleep=5\nautoupgrade=2\n", 5, false}, Case{"sleep=-7\n", 15, false}}) {
+                          Case{"sleep=5\nautoupgrade=2\n", 5, false}, Case{"sleep=-7\n", 15, false},
+                          Case{"sleep=1000\n", 1000, false}, Case{"sleep=1001\n", 1000, false},
+                          Case{"sleep=99999999\n", 1000, false}}) {
         const UpgradeSettings s = LoadUpgradeSettings(IniFile::Parse("[Config]\n" + std::string(c.config)));
         EXPECT_EQ(s.pauseMs, c.pause) << c.config;
         EXPECT_EQ(s.automatic, c.automatic) << c.config;
@@ -157,6 +216,32 @@ TEST_F(EnvironmentTest, DocumentsFolderLookupOrder)
 
     ::setenv("XDG_DOCUMENTS_DIR", "/srv/docs/", 1);
     EXPECT_EQ(DocumentsFolder(), "/srv/docs");
+}
+
+TEST_F(EnvironmentTest, NoUsableHomeFolderGivesNoWorkFolder)
+{
+    WriteFile(home_ / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    struct Case {
+        const char* home;  // nullptr: unset
+        const char* documents;
+        bool configHome;
+        std::string work;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, ""},
+        {"", nullptr, false, ""},
+        {"relative/home", nullptr, false, ""},
+        {nullptr, "docs", false, ""},          // a relative documents folder does not count
+        {nullptr, nullptr, true, ""},          // $HOME in user-dirs.dirs without a home
+        {nullptr, "/srv/docs", false, "/srv/docs/TessaroTemp/"},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : kNames) ::unsetenv(name);
+        if (c.home) ::setenv("HOME", c.home, 1);
+        if (c.documents) ::setenv("XDG_DOCUMENTS_DIR", c.documents, 1);
+        if (c.configHome) ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        EXPECT_EQ(WorkFolder(), c.work) << (c.home ? c.home : "(unset)") << " " << (c.documents ? c.documents : "");
+    }
 }
 
 }  // namespace

@@ -233,9 +233,9 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 INSTANTIATE_TEST_SUITE_P(
     Faults, UpgradeFailureTest,
     ::testing::Values(
-        FailureCase{"SwitchHelloRejected", false, failSend(N, 0xAA), 5, "Upgrade failed  5", false},
-        FailureCase{"SwitchQueryRejected", false, failSend(N, 0x81), 5, "Upgrade failed  5", false},
-        FailureCase{"SwitchNoReply", false, noReply(N, 0x81), 5, "Upgrade failed  5", false},
+        FailureCase{"SwitchHelloRejected", false, failSend(N, 0xAA), 5, "Upgrade failed  5", true},
+        FailureCase{"SwitchQueryRejected", false, failSend(N, 0x81), 5, "Upgrade failed  5", true},
+        FailureCase{"SwitchNoReply", false, noReply(N, 0x81), 5, "Upgrade failed  5", true},
         FailureCase{"BootHelloRejected", false, failSend(B, 0xAA), 8, "Upgrade failed  8", true},
         FailureCase{"BootQueryRejected", false, failSend(B, 0x81), 8, "Upgrade failed  8", true},
         FailureCase{"BootEnterRejected", false, failSend(B, 0x82), 8, "Upgrade failed  8", true},
@@ -257,8 +257,9 @@ TEST_F(UpgradeRunTest, CodeSecurityMismatch)
     vkb::BootKeyboardConfig config = vkb::ConfigFor(settings_.devices[0]);
     config.codeSecurity = 0x8052;
     keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(config, timing_);
-    EXPECT_EQ(run(), kResultSwitchSecurity);
+    EXPECT_EQ(run(true), kResultSwitchSecurity);
     EXPECT_EQ(status_, "Upgrade failed  7");
+    EXPECT_EQ(observer_.closeCodes, std::vector<int>{kResultSwitchSecurity});
     EXPECT_EQ(commandsIn(BootMode::Normal), (std::vector<int>{0xAA, 0x81}));
 
     config.codeSecurity = 0x8051;
@@ -322,7 +323,10 @@ TEST_F(UpgradeRunTest, AutomaticRunSkipsAKeyboardAtThePackageVersion)
         }
         EXPECT_EQ(keyboard_->commandLog().empty(), !c.upgraded) << c.version;
         EXPECT_EQ(status_, c.upgraded ? "Done" : "Same version") << c.version;
-        EXPECT_EQ(observer_.closeCodes.size(), c.upgraded ? 1u : 0u) << c.version;
+        // A silent run ends with 18 when the package's version is already installed.
+        EXPECT_EQ(observer_.closeCodes, std::vector<int>{c.upgraded ? kResultSuccess : kResultVersionEqual})
+            << c.version;
+        EXPECT_EQ(code, c.upgraded ? kResultSuccess : kResultVersionEqual) << c.version;
         EXPECT_FALSE(busy_);
     }
 }
@@ -385,7 +389,8 @@ TEST_F(UpgradeRunTest, StoppedRunSendsNothingMoreAndStaysQuiet)
     EXPECT_EQ(keyboard.commandLog().size(), logged);
     EXPECT_EQ(observer_.statusChanges + observer_.timerStops, notices);
     EXPECT_TRUE(observer_.closeCodes.empty());
-    EXPECT_NE(upgrade.result(), kResultSuccess);
+    // The run ends with the code of the block transfer it stopped; no retry replaces it.
+    EXPECT_EQ(upgrade.result(), kResultBlockRejected);
     EXPECT_FALSE(upgrade.busy());
     EXPECT_LT(timing.inner.sleptMs(), 4000u);  // no further pauses or waits were served
 }

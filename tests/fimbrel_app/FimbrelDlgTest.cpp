@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,12 +159,19 @@ TEST_F(FimbrelDlgTest, HoverFollowsThePointerAndChangesThePicture)
         {dlg->exitButtonRect().center(), false, true},
         {QPoint(5, 280), false, false},
     };
+    // Moves are delivered straight to the window: the platform drops a move to where an earlier
+    // test left the pointer, which would make the outcome depend on the order of tests.
+    const auto moveTo = [&dlg](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, dlg->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(dlg.get(), &move);
+    };
     for (const Step& s : steps) {
-        QTest::mouseMove(dlg.get(), s.at);
+        moveTo(s.at);
         EXPECT_EQ(dlg->startHover(), s.start) << s.at.x() << "," << s.at.y();
         EXPECT_EQ(dlg->exitHover(), s.exit) << s.at.x() << "," << s.at.y();
     }
-    QTest::mouseMove(dlg.get(), dlg->startButtonRect().center());
+    moveTo(dlg->startButtonRect().center());
     EXPECT_NE(dlg->renderFrame(), idle);
 }
 
@@ -229,6 +237,17 @@ TEST_F(FimbrelDlgTest, SilentRunStartsAtOnceAndClosesWithItsResult)
     EXPECT_EQ(dlg->exitCode(), 1);  // no keyboard found
     EXPECT_EQ(dlg->endRun(), 1);
     EXPECT_EQ(dlg->statusText(), QString(kNoDevice) + "  1");
+}
+
+TEST_F(FimbrelDlgTest, SilentRunWithoutSettingsClosesWithTheFileError)
+{
+    copySkin();  // an oversized package leaves no settings file
+    auto dlg = open({"slient"});
+    settle(*dlg);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->endRun(), 1);
+    EXPECT_EQ(dlg->statusText(), CFimbrelDlg::kBlockedText);
+    EXPECT_EQ(dlg->displayedProgress(), 0);
 }
 
 TEST_F(FimbrelDlgTest, ArrivalsFollowTheSettingReadAtEachArrival)

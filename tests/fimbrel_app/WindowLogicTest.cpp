@@ -159,4 +159,36 @@ TEST(WordEllipsis, CutsAfterTheLastWholeWordThatFits)
     EXPECT_LE(metrics.horizontalAdvance(cut), 50);
 }
 
+TEST(WordEllipsis, ChineseAndMixedTextsBreakBetweenCharacters)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(20);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const auto isCjk = [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF; };
+    const QString texts[] = {
+        QStringLiteral("K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
+        QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update \u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
+    };
+    for (const QString& text : texts) {
+        const int first = metrics.horizontalAdvance(text.left(4) + QStringLiteral("..."));
+        for (int width = first; width < metrics.horizontalAdvance(text); width += 5) {
+            const QString cut = elideAtWord(text, metrics, width);
+            ASSERT_TRUE(cut.endsWith("...")) << width;
+            EXPECT_LE(metrics.horizontalAdvance(cut), width) << width;
+            const QString kept = cut.chopped(3);
+            ASSERT_TRUE(text.startsWith(kept)) << width << " " << cut.toStdString();
+            ASSERT_LT(kept.size(), text.size());
+            const QChar next = text.at(kept.size());
+            // Never inside a Latin word, never a CJK run dropped whole.
+            EXPECT_TRUE(next.isSpace() || isCjk(next) || isCjk(kept.back())) << width << " " << cut.toStdString();
+            if (isCjk(next)) {
+                EXPECT_GT(metrics.horizontalAdvance(text.left(kept.size() + 1) + QStringLiteral("...")), width)
+                    << width << " " << cut.toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace

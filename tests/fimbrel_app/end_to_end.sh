@@ -3,7 +3,8 @@
 # that cannot be opened (it must exit 2 with one line naming the log before touching anything),
 # as packed (the upgrade must complete and exit 0, its log appended to what the file held) and
 # with a damaged firmware file (it must fail, exit non-zero, print the failure line and never
-# start writing).
+# start writing); stopped by SIGTERM mid-write (exit 15) and with the version already installed
+# (exit 18).
 #   end_to_end.sh SAMPLE_TOOL FIMBREL FIMBREL_PACK PACK_SAMPLE_SCRIPT FIRMWARE_HEX
 set -euo pipefail
 sample="$1" fimbrel="$2" pack="$3" pack_sample="$4" firmware="$5"
@@ -33,6 +34,17 @@ for log in "$home/log-folder" "$home/missing/r.log"; do
   [ ! -e "$home/missing" ] || fail "unwritable log $log: its folder was created"
 done
 
+# No home folder: one line saying so, exit 1, nothing created (not even the report log).
+nohome="$home/nohome"; mkdir "$nohome"
+status=0
+(cd "$nohome" && env -u HOME -u XDG_DOCUMENTS_DIR -u XDG_CONFIG_HOME XDG_RUNTIME_DIR="$home" \
+    QT_QPA_PLATFORM=offscreen FIMBREL_PROGRESS_SOCKET= \
+    "$sample" slient --virtual-keyboard --report-log "$nohome/r.log" 2>"$home/stderr") || status=$?
+[ "$status" -eq 1 ] || fail "no home folder: exited $status"
+grep -q "^fimbrel: no home folder" "$home/stderr" || fail "no home folder not said: $(cat "$home/stderr")"
+[ -z "$(ls -A "$nohome")" ] || fail "no home folder: files were created: $(ls -A "$nohome")"
+rmdir "$nohome"
+
 earlier="line of an earlier run"
 echo "$earlier" > "$home/ok.log"
 status=0; run "$sample" "$home/ok.log" || status=$?
@@ -57,4 +69,34 @@ status=0; run "$home/bad-tool" "$home/bad.log" || status=$?
 grep -q "Upgrade failed, error  $status" "$home/stderr" \
   || fail "no failure line for code $status: $(cat "$home/stderr")"
 ! grep -Eq '^SET 00 a55a5583' "$home/bad.log" || fail "damaged firmware was written"
-echo "end to end: unwritable logs refused; upgrade completed with 908 blocks; damaged firmware refused with code $status"
+bad_status=$status
+
+# Stopped by SIGTERM part-way through the write: the code of the step it stopped (15).
+env -u XDG_DOCUMENTS_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen FIMBREL_PROGRESS_SOCKET= \
+    "$sample" slient --virtual-keyboard --report-log "$home/term.log" 2>"$home/stderr" &
+tool=$!
+for _ in $(seq 600); do
+  [ -f "$home/term.log" ] && [ "$(grep -c '^SET 00 ' "$home/term.log")" -gt 200 ] && break
+  sleep 0.05
+done
+grep -Eq "$write_start" "$home/term.log" || { kill -TERM "$tool"; fail "the write never started"; }
+kill -TERM "$tool"
+status=0; wait "$tool" || status=$?
+[ "$status" -eq 15 ] || fail "SIGTERM during the write exited $status: $(cat "$home/stderr")"
+grep -q "Upgrade failed, error  15" "$home/stderr" || fail "no failure line for 15: $(cat "$home/stderr")"
+
+# The keyboard already holds the package's version (0x0100): exit 18, said on the standard output.
+same_ini="$home/same.ini"
+sed -e 's/^FWVersion=.*/FWVersion=100/' -e 's/^autoupgrade=.*/autoupgrade=1/' \
+  "$(dirname "$pack_sample")/config_en.ini" > "$same_ini"
+"$pack_sample" --fimbrel "$fimbrel" --pack "$pack" --firmware "$firmware" --lang en \
+  --config "$same_ini" --out "$home/same-tool"
+status=0; run "$home/same-tool" "$home/same.log" > "$home/stdout" || status=$?
+[ "$status" -eq 18 ] || fail "same version exited $status: $(cat "$home/stderr")"
+grep -q "already installed" "$home/stdout" || fail "same version not reported: $(cat "$home/stdout")"
+[ ! -s "$home/stderr" ] || fail "same version printed as a failure: $(cat "$home/stderr")"
+! grep -Eq '^SET 00 a55a5581' "$home/same.log" || fail "same version asked for the boot loader"
+
+echo "end to end: unwritable logs refused; upgrade completed with 908 blocks; damaged firmware refused with code $bad_status"
+echo "end to end: SIGTERM mid-write exits 15; same version exits 18; no home folder exits 1"

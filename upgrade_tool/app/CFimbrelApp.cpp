@@ -7,9 +7,11 @@
 #include "IniFile.h"
 #include "LaunchOptions.h"
 #include "LoggingHidAccess.h"
+#include "PackageNames.h"
 #include "PackageReader.h"
 #include "ProgressMessage.h"
 #include "QuitOnSignal.h"
+#include "ResultCodes.h"
 #include "Timing.h"
 #include "UpgradeSettings.h"
 #include "VirtualKeyboardArrivals.h"
@@ -27,6 +29,10 @@
 namespace {
 // Exit status when the report log cannot be opened; nothing else has happened then.
 constexpr int kReportLogFailureStatus = 2;
+// Exit status when there is no home folder to work in; nothing else has happened then.
+constexpr int kNoHomeFolderStatus = 1;
+constexpr const char* kNoHomeFolderMessage =
+    "no home folder (HOME is not set to an absolute path): nowhere to unpack the upgrade";
 }  // namespace
 
 CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
@@ -37,6 +43,12 @@ CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
 int CFimbrelApp::InitInstance()
 {
     const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
+    // Without a home folder the working folder would land at the root of the file system.
+    const std::string workFolder = fimbrel::WorkFolder();
+    if (workFolder.empty()) {
+        std::fprintf(stderr, "fimbrel: %s\n", kNoHomeFolderMessage);
+        return kNoHomeFolderStatus;
+    }
     // Before the working folder or the keyboard is touched: a run asked to be logged never
     // goes unlogged.
     std::unique_ptr<hidshared::ReportLog> reportLog;
@@ -49,7 +61,6 @@ int CFimbrelApp::InitInstance()
         }
     }
 
-    const std::string workFolder = fimbrel::WorkFolder();
     fimbrel::PreciseTiming timing;
 
     fimbrel::RemoveFolderTree(workFolder);
@@ -73,7 +84,7 @@ int CFimbrelApp::InitInstance()
     std::unique_ptr<vkb::VirtualUpgradeKeyboard> virtualKeyboard;
     if (options.virtualKeyboard) {
         const fimbrel::UpgradeSettings settings = fimbrel::LoadUpgradeSettings(
-            fimbrel::IniFile::Load(workFolder + fimbrel::kSettingsFileName));
+            fimbrel::IniFile::Load(fimbrel::FindPackageFile(workFolder, fimbrel::kSettingsFileName)));
         virtualKeyboard = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(settings.current), timing);
     } else {
         hardware = std::make_unique<fimbrel::HidapiAccess>();
@@ -107,8 +118,11 @@ int CFimbrelApp::InitInstance()
         if (dlg.silent()) {
             // Scripts that start the tool unattended read the outcome from the exit status.
             exitCode = outcome;
-            if (exitCode != 0)
-                std::fprintf(stderr, "fimbrel: %s\n", dlg.statusText().toUtf8().constData());
+            const QByteArray line = dlg.statusText().toUtf8();
+            if (exitCode == fimbrel::kResultVersionEqual)
+                std::printf("fimbrel: %s\n", line.constData());  // nothing to do is no failure
+            else if (exitCode != fimbrel::kResultSuccess)
+                std::fprintf(stderr, "fimbrel: %s\n", line.constData());
         }
     }
 

@@ -4,6 +4,8 @@
 #include "DeviceArrivalMonitor.h"
 #include "IniFile.h"
 #include "LaunchOptions.h"
+#include "PackageNames.h"
+#include "ResultCodes.h"
 #include "Timing.h"
 #include "WindowLayout.h"
 #include "WordEllipsis.h"
@@ -51,7 +53,7 @@ QFont windowFont()
 QImage loadImage(const std::string& folder, const char* name)
 {
     QImage image;
-    image.load(QString::fromStdString(folder) + QLatin1String(name), "PNG");
+    image.load(QString::fromStdString(fimbrel::FindPackageFile(folder, name)), "PNG");
     return image;
 }
 
@@ -86,7 +88,7 @@ int CFimbrelDlg::endRun()
 
 std::string CFimbrelDlg::settingsPath() const
 {
-    return env_.workFolder + fimbrel::kSettingsFileName;
+    return fimbrel::FindPackageFile(env_.workFolder, fimbrel::kSettingsFileName);
 }
 
 void CFimbrelDlg::initialise()
@@ -112,13 +114,20 @@ void CFimbrelDlg::initialise()
         }
     }
 
+    const bool settingsFound = QFileInfo::exists(QString::fromStdString(settingsPath()));
     if (fimbrel::selectsSilentMode(env_.arguments)) {
         silent_ = true;
         run_.setSilent(true);
+        if (!settingsFound) {
+            // No package, or one that could not be unpacked: nothing to upgrade with.
+            run_.setStatusText(kBlockedText);
+            closeRequested(fimbrel::kResultNotFound);
+            return;
+        }
         StartUpgrade();
         return;  // a silent run watches no device arrivals
     }
-    if (!QFileInfo::exists(QString::fromStdString(settingsPath()))) {
+    if (!settingsFound) {
         run_.setStatusText(kBlockedText);
         run_.setBusy(true);  // blocked for the life of the window
     }

@@ -33,26 +33,36 @@ std::string fromUserDirsFile(const std::string& file, const std::string& home)
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         constexpr std::string_view kHome = "$HOME";
-        if (value.compare(0, kHome.size(), kHome) == 0)
+        if (value.compare(0, kHome.size(), kHome) == 0) {
+            if (home.empty()) return {};
             value = home + value.substr(kHome.size());
+        }
         if (value.empty() || value.front() != '/') return {};
         return stripTrailingSlashes(value);
     }
     return {};
 }
 
+bool isAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
 }  // namespace
 
 std::string DocumentsFolder()
 {
-    if (std::string direct = envOrEmpty("XDG_DOCUMENTS_DIR"); !direct.empty())
+    if (std::string direct = envOrEmpty("XDG_DOCUMENTS_DIR"); isAbsolute(direct))
         return stripTrailingSlashes(direct);
-    const std::string home = stripTrailingSlashes(envOrEmpty("HOME"));
+    std::string home = stripTrailingSlashes(envOrEmpty("HOME"));
+    if (!isAbsolute(home)) home.clear();
     std::string config = envOrEmpty("XDG_CONFIG_HOME");
-    if (config.empty()) config = home + "/.config";
-    if (std::string fromFile = fromUserDirsFile(config + "/user-dirs.dirs", home); !fromFile.empty())
-        return fromFile;
-    return home + "/Documents";
+    if (!isAbsolute(config)) config = home.empty() ? std::string() : home + "/.config";
+    if (!config.empty()) {
+        if (std::string fromFile = fromUserDirsFile(config + "/user-dirs.dirs", home); !fromFile.empty())
+            return fromFile;
+    }
+    return home.empty() ? std::string() : home + "/Documents";
 }
 
 }  // namespace fimbrel

@@ -34,7 +34,8 @@ int PrepareImage(const std::string& firmwarePath, const std::string& workFolder,
 
     // A file that fails its conversion is never flashed: a bad checksum or a missing end
     // record means the image would be incomplete or corrupt.
-    if (HexToBin(firmwarePath, binPath) != kHexOk) {
+    // Only the image's bytes are kept: a far address record must not make a huge file.
+    if (HexToBin(firmwarePath, binPath, kFirmwareImageSize) != kHexOk) {
         fs::remove(binPath, ec);
         return kResultBadFirmwareFile;
     }

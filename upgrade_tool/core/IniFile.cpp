@@ -27,6 +27,14 @@ std::string lower(std::string s)
     return s;
 }
 
+// A value wrapped in a matching pair of double or single quotes, without them.
+std::string unquote(const std::string& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 }  // namespace
 
 IniFile IniFile::Load(const std::string& path)
@@ -44,13 +52,10 @@ IniFile IniFile::Parse(const std::string& content)
 {
     IniFile ini;
     ini.exists_ = true;
-    std::istringstream in(content);
+    std::istringstream in(DecodeTextFile(content));
     std::string line;
     std::map<std::string, std::string>* section = nullptr;
-    bool first = true;
     while (std::getline(in, line)) {
-        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        first = false;
         const std::string text = trim(line);
         if (text.empty() || text.front() == ';') continue;
         if (text.front() == '[') {
@@ -65,7 +70,7 @@ IniFile IniFile::Parse(const std::string& content)
         }
         const auto eq = text.find('=');
         if (!section || eq == std::string::npos) continue;
-        section->emplace(lower(trim(text.substr(0, eq))), trim(text.substr(eq + 1)));
+        section->emplace(lower(trim(text.substr(0, eq))), unquote(trim(text.substr(eq + 1))));
     }
     return ini;
 }
@@ -76,7 +81,7 @@ std::string IniFile::readText(const std::string& section, const std::string& key
     if (s == sections_.end()) return {};
     const auto k = s->second.find(lower(key));
     if (k == s->second.end()) return {};
-    return TruncateUtf8(ToUtf8FromAnsi(k->second), kMaxIniTextChars);
+    return TruncateUtf8(k->second, kMaxIniTextChars);
 }
 
 int IniFile::readInt(const std::string& section, const std::string& key) const

@@ -10,13 +10,16 @@ constexpr std::size_t kMaxIniTextChars = 259;
 
 // Read-only INI ("profile") file: "[section]" lines and "key=value" lines; section and key
 // names are matched without regard to case; blanks around names and values are dropped;
-// lines starting with ';' are comments. The first occurrence of a section or of a key in
-// it wins. Texts that are not valid UTF-8 are decoded from GB18030.
+// lines starting with ';' are comments; a value wrapped in matching double or single quotes
+// loses them. The first occurrence of a section or of a key in it wins. The encoding is
+// decided once for the whole file (DecodeTextFile: UTF-16 with a byte-order mark, UTF-8, else
+// GB18030).
 class IniFile {
 public:
     IniFile() = default;
     // A missing or unreadable file gives an empty IniFile.
     static IniFile Load(const std::string& path);
+    // content: the file's bytes, in any of the encodings above.
     static IniFile Parse(const std::string& content);
 
     bool exists() const { return exists_; }

@@ -1,11 +1,13 @@
 #include "IntelHex.h"
 #include "FileDescriptor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,13 +45,15 @@ constexpr std::array<bool, 256> makeBlankTable()
 constexpr auto kIsBlank = makeBlankTable();
 
 // Collects consecutive data into runs and writes each run at its offset; positions never
-// written read as zero.
+// written read as zero. Data at or beyond limit is dropped.
 class RunWriter {
 public:
-    explicit RunWriter(int fd) : fd_(fd) {}
+    RunWriter(int fd, std::uint64_t limit) : fd_(fd), limit_(limit) {}
 
     bool write(std::uint64_t offset, const std::uint8_t* data, std::size_t n)
     {
+        if (offset >= limit_) return true;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - offset));
         if (run_.empty() || offset != runStart_ + run_.size() || run_.size() >= kRunFlushBytes) {
             if (!flush()) return false;
             runStart_ = offset;
@@ -74,6 +78,7 @@ public:
 
 private:
     int fd_;
+    std::uint64_t limit_;
     std::uint64_t runStart_ = 0;
     std::vector<std::uint8_t> run_;
 };
@@ -163,13 +168,19 @@ int convert(int sourceFd, Converter& converter)
 
 }  // namespace
 
-int HexToBin(const std::string& sourcePath, const std::string& destinationPath)
+int HexToBin(const std::string& sourcePath, const std::string& destinationPath, std::uint64_t limitBytes)
 {
     Fd source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return kHexSourceOpenFailed;
+    // Opening the source as destination would empty it before it is read.
+    struct stat sourceStat {};
+    struct stat destinationStat {};
+    if (::fstat(source.get(), &sourceStat) == 0 && ::stat(destinationPath.c_str(), &destinationStat) == 0 &&
+        sourceStat.st_dev == destinationStat.st_dev && sourceStat.st_ino == destinationStat.st_ino)
+        return kHexDestCreateFailed;
     Fd destination(::open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (destination.get() < 0) return kHexDestCreateFailed;
-    RunWriter writer(destination.get());
+    RunWriter writer(destination.get(), limitBytes);
     Converter converter(writer);
     int code = convert(source.get(), converter);
     if (!writer.flush() && code == kHexOk) code = kHexWriteFailed;

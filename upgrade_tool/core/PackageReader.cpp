@@ -36,11 +36,17 @@ bool PackageReader(const std::string& executablePath, const std::string& workFol
         out.write(reinterpret_cast<const char*>(payload->data()),
                   static_cast<std::streamsize>(payload->size()));
     }
-    if (!ExtractAll(archive, folder)) {
+    ExtractResult result = ExtractAll(archive, folder);
+    if (result == ExtractResult::NotOpened) {
         timing.sleepMs(kRetryWaitMs);
-        ExtractAll(archive, folder);
+        result = ExtractAll(archive, folder);
     }
     fs::remove(archive, ec);
+    if (result == ExtractResult::TooLarge) {
+        // Nothing of an oversized package is used: the folder is left empty.
+        RemoveFolderTree(workFolder);
+        fs::create_directories(workFolder, ec);
+    }
     return true;
 }
 

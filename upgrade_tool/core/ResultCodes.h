@@ -18,7 +18,7 @@ enum ResultCode : int {
     kResultBlockRejected = 15,
     kResultVerifyFailed = 16,     // 85 or 86 not accepted, or no reply to 85
     kResultChecksumMismatch = 17,
-    kResultVersionEqual = 18,
+    kResultVersionEqual = 18,     // also the result of a run that found the package's version installed
     kResultVersionDiffers = 19,
 };
 

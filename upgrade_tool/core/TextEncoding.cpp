@@ -1,6 +1,8 @@
 #include "TextEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <iconv.h>
 
 namespace fimbrel {
@@ -51,10 +53,13 @@ bool IsValidUtf8(const std::string& text)
     return true;
 }
 
-std::string ToUtf8FromAnsi(const std::string& text)
+namespace {
+
+// text converted from the given encoding to UTF-8; a sequence that does not decode becomes one
+// U+FFFD for each unit (1 byte, or 2 for UTF-16) and decoding goes on after it.
+std::string convertToUtf8(const std::string& text, const char* from, std::size_t unitBytes)
 {
-    if (IsValidUtf8(text)) return text;
-    Iconv cd("UTF-8", "GB18030");
+    Iconv cd("UTF-8", from);
     if (!cd.ok()) return {};
     std::string out;
     char buffer[256];
@@ -66,14 +71,39 @@ std::string ToUtf8FromAnsi(const std::string& text)
         const std::size_t rc = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
         if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // Invalid or truncated sequence: replace one byte and go on.
+            // Invalid or truncated sequence: replace one unit and go on.
+            const std::size_t skip = std::min(unitBytes, inLeft);
             out += kReplacement;
-            ++in;
-            --inLeft;
+            in += skip;
+            inLeft -= skip;
             iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
         }
     }
     return out;
+}
+
+bool startsWith(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string ToUtf8FromAnsi(const std::string& text)
+{
+    if (IsValidUtf8(text)) return text;
+    return convertToUtf8(text, "GB18030", 1);
+}
+
+std::string DecodeTextFile(const std::string& bytes)
+{
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+    constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+    if (startsWith(bytes, kUtf16LeMark)) return convertToUtf8(bytes.substr(kUtf16LeMark.size()), "UTF-16LE", 2);
+    if (startsWith(bytes, kUtf16BeMark)) return convertToUtf8(bytes.substr(kUtf16BeMark.size()), "UTF-16BE", 2);
+    if (startsWith(bytes, kUtf8Mark)) return ToUtf8FromAnsi(bytes.substr(kUtf8Mark.size()));
+    return ToUtf8FromAnsi(bytes);
 }
 
 std::string TruncateUtf8(const std::string& text, std::size_t maxChars)

@@ -3,12 +3,16 @@
 #include "FirmwareImage.h"
 #include "IniFile.h"
 #include "IspProtocol.h"
+#include "PackageNames.h"
 #include "ProgressMessage.h"
 #include "ResultCodes.h"
 #include "Timing.h"
 #include "UpgradeObserver.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace fimbrel {
@@ -79,7 +83,7 @@ void UpgradeRun::setCurrentEntry(const DeviceEntry& entry)
 std::string UpgradeRun::uiText(const char* key) const
 {
     // Texts are read from the settings file at the moment they are shown.
-    return IniFile::Load(workFolder_ + kSettingsFileName).readText(kUiSection, key);
+    return IniFile::Load(FindPackageFile(workFolder_, kSettingsFileName)).readText(kUiSection, key);
 }
 
 void UpgradeRun::notifyStatus()
@@ -142,7 +146,7 @@ void UpgradeRun::TryBootLoaderUpgrade()
 
     std::vector<std::uint8_t> image(kFirmwareImageSize, 0);
     std::size_t length = 0;
-    code = PrepareImage(workFolder_ + entry.fwName, workFolder_, image.data(), length, timing_);
+    code = PrepareImage(FindPackageFile(workFolder_, entry.fwName), workFolder_, image.data(), length, timing_);
     if (code != kResultSuccess) return fail(code);
 
     showText("ISPWritingData");
@@ -179,25 +183,42 @@ void UpgradeRun::RunUpgrade()
     engine_.setPauseMs(settings_.pauseMs);
     engine_.setDevice(workerDevice_.get());
 
+    // Ends a run that stops before the finish step; a silent run still closes its window.
     auto endWithoutFinish = [&] {
         engine_.setDevice(nullptr);
         workerDevice_.reset();
         busy_ = false;
+        if (silent_ && !stop_) observer_.closeRequested(result_);
     };
+
+    // A missing firmware file ends the run before any keyboard is asked for anything, so no
+    // keyboard is left waiting in its boot loader.
+    const bool firmwareMissing =
+        std::any_of(settings_.devices.begin(), settings_.devices.end(), [this](const DeviceEntry& entry) {
+            std::error_code ec;
+            return !std::filesystem::is_regular_file(FindPackageFile(workFolder_, entry.fwName), ec);
+        });
+    if (firmwareMissing) {
+        result_ = kResultNotFound;
+        ShowFailure();
+    }
 
     bool upgraded = false;
     // Phase 1: a keyboard left in its boot loader.
-    for (const DeviceEntry& entry : settings_.devices) {
+    for (std::size_t i = 0; !firmwareMissing && i < settings_.devices.size(); ++i) {
+        const DeviceEntry& entry = settings_.devices[i];
         setCurrentEntry(entry);
         TryBootLoaderUpgrade();
         if (result_ == kResultSuccess) {
             upgraded = true;
             break;
         }
+        // A stopped run keeps the code of the step it stopped.
+        if (stop_) break;
     }
 
     // Phase 2: the keyboard in normal mode.
-    for (std::size_t i = 0; !upgraded && i < settings_.devices.size(); ++i) {
+    for (std::size_t i = 0; !firmwareMissing && !upgraded && !stop_ && i < settings_.devices.size(); ++i) {
         const DeviceEntry& entry = settings_.devices[i];
         setCurrentEntry(entry);
         if (!workerDevice_) workerDevice_ = hid_.createDevice();
@@ -208,6 +229,7 @@ void UpgradeRun::RunUpgrade()
             engine_.setDevice(workerDevice_.get());
             if (automatic_ && !entry.fwVersion.empty() &&
                 engine_.CompareVersion(entry.fwVersion) == kResultVersionEqual) {
+                result_ = kResultVersionEqual;
                 showText("FWVersionSame");
                 notifyStopTimer();
                 return endWithoutFinish();
@@ -221,6 +243,7 @@ void UpgradeRun::RunUpgrade()
             }
             for (int attempt = 0; attempt < kBootLoaderAttempts && !upgraded; ++attempt) {
                 timing_.sleepMs(kBootLoaderWaitMs);
+                if (stop_) break;
                 TryBootLoaderUpgrade();
                 upgraded = result_ == kResultSuccess;
             }

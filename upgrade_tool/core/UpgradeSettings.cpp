@@ -74,6 +74,8 @@ UpgradeSettings LoadUpgradeSettings(const IniFile& ini)
     settings.pauseMs = ini.readInt(kConfigSection, "sleep");
     // A negative pause would stall the transfer for ever; it is taken as unset.
     if (settings.pauseMs <= 0) settings.pauseMs = kDefaultPauseMs;
+    // With some 915 pauses per run, a larger value would keep a silent run waiting for hours.
+    settings.pauseMs = std::min(settings.pauseMs, kMaxPauseMs);
     settings.automatic = ini.readInt(kConfigSection, "autoupgrade") == kAutoUpgradeOn;
     LoadDeviceTable(ini, settings);
     return settings;

@@ -12,7 +12,9 @@ class IniFile;
 inline constexpr const char* kSettingsFileName = "config.ini";
 // Packet pause used when the settings give 0 or nothing.
 constexpr int kDefaultPauseMs = 15;
-// Upper bound of the device table; a larger count is cut to it.
+// Largest packet pause; a larger setting counts as this.
+constexpr int kMaxPauseMs = 1000;
+// Upper bound of the device table; a larger count is cut to it (stated in the README).
 constexpr int kMaxDeviceEntries = 1024;
 
 // One keyboard model the tool may upgrade.
@@ -45,7 +47,7 @@ long ParseHexValue(const std::string& text);
 void LoadDeviceTable(const IniFile& ini, UpgradeSettings& settings);
 
 // Reads everything the window reads at initialisation, in its order: status text, title,
-// pause (0 or negative -> 15), automatic flag (autoupgrade == 1), device table.
+// pause (0 or negative -> 15, above 1000 -> 1000), automatic flag (autoupgrade == 1), device table.
 UpgradeSettings LoadUpgradeSettings(const IniFile& ini);
 
 }  // namespace fimbrel

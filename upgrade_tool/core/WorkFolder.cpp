@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 std::string WorkFolder()
 {
-    return DocumentsFolder() + "/TessaroTemp/";
+    const std::string documents = DocumentsFolder();
+    return documents.empty() ? std::string() : documents + "/TessaroTemp/";
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ZipExtract.h"
 #include "FileDescriptor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
@@ -114,21 +115,28 @@ std::optional<EntryInfo> currentEntry(unzFile zip)
 }
 
 // Writes the current entry's data to a temporary file beside the target and renames it
-// over the target only when everything (data, CRC) was good.
-void extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target)
+// over the target only when everything (data, CRC) was good. budget: bytes the package may
+// still unpack to, lowered by what is written; false when the entry would exceed it.
+bool extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target, std::uint64_t& budget)
 {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     std::string temp = (target.parent_path() / ".extract-XXXXXX").string();
     Fd out(::mkstemp(temp.data()));
-    if (out.get() < 0) return;
+    if (out.get() < 0) return true;
     bool ok = unzOpenCurrentFile(zip) == UNZ_OK;
+    bool withinBudget = true;
     if (ok) {
         std::array<char, kExtractPieceBytes> piece;
         for (;;) {
             const int n = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()));
             if (n < 0) { ok = false; break; }
             if (n == 0) break;
+            if (static_cast<std::uint64_t>(n) > budget) {
+                ok = withinBudget = false;
+                break;
+            }
+            budget -= static_cast<std::uint64_t>(n);
             std::size_t done = 0;
             while (ok && done < static_cast<std::size_t>(n)) {
                 const ssize_t w = ::write(out.get(), piece.data() + done, static_cast<std::size_t>(n) - done);
@@ -144,8 +152,22 @@ void extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target)
     ok = ok && ::fchmod(out.get(), entry.readOnly ? kReadOnlyMode : kFileMode) == 0;
     ok = ok && ::futimens(out.get(), entry.times) == 0;
     ok = out.close() && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
     ::unlink(temp.c_str());
+    return withinBudget;
+}
+
+// Sum of the uncompressed sizes the central directory declares, stopping once above limit.
+std::uint64_t declaredSize(unzFile zip, ZPOS64_T entries, std::uint64_t limit)
+{
+    std::uint64_t total = 0;
+    for (ZPOS64_T i = 0; i < entries && total <= limit; ++i) {
+        if (i == 0 ? unzGoToFirstFile(zip) != UNZ_OK : unzGoToNextFile(zip) != UNZ_OK) break;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) continue;
+        total += std::min<std::uint64_t>(info.uncompressed_size, limit + 1);
+    }
+    return total;
 }
 
 }  // namespace
@@ -200,12 +222,15 @@ std::optional<std::string> SafeEntryPath(const std::string& name)
     return path;
 }
 
-bool ExtractAll(const std::string& archivePath, const std::string& baseFolder)
+ExtractResult ExtractAll(const std::string& archivePath, const std::string& baseFolder,
+                         std::uint64_t limitBytes)
 {
     Zip zip(unzOpen64(archivePath.c_str()));
-    if (!zip) return false;
+    if (!zip) return ExtractResult::NotOpened;
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) return true;
+    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) return ExtractResult::Extracted;
+    if (declaredSize(zip.get(), global.number_entry, limitBytes) > limitBytes) return ExtractResult::TooLarge;
+    std::uint64_t budget = limitBytes;
     const fs::path base(baseFolder);
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
         if (i == 0 ? unzGoToFirstFile(zip.get()) != UNZ_OK : unzGoToNextFile(zip.get()) != UNZ_OK)
@@ -218,10 +243,10 @@ bool ExtractAll(const std::string& archivePath, const std::string& baseFolder)
         std::error_code ec;
         if (entry->directory)
             fs::create_directories(target, ec);
-        else
-            extractFile(zip.get(), *entry, target);
+        else if (!extractFile(zip.get(), *entry, target, budget))
+            return ExtractResult::TooLarge;
     }
-    return true;
+    return ExtractResult::Extracted;
 }
 
 }  // namespace fimbrel

@@ -100,6 +100,9 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "hex2bin") == 0) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(argv[2], argv[3], ec))
+            std::fprintf(stderr, "fimbrel-pack: %s is the source file; refusing to overwrite it\n", argv[3]);
         const int code = fimbrel::HexToBin(argv[2], argv[3]);
         std::printf("%d\n", code);
         return code;
