@@ -40,3 +40,4 @@ target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store k
 
 add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(korvelin PRIVATE kv_app vkb_config)
+install(TARGETS korvelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
