@@ -12,6 +12,7 @@ packages=(
   libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils
+  desktop-file-utils appstream
   fonts-wqy-microhei fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-apps imagemagick
 )
