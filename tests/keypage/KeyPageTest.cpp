@@ -217,9 +217,60 @@ TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
             EXPECT_EQ(record->macroValue, kKeyCodeFn);
             EXPECT_EQ(record->macroDesc, "Fn");
         }
-        // Only the edited layer was downloaded.
+        // Both layers reach the keyboard with the same Fn slot.
         EXPECT_EQ(slotOf(kKeyIndexA, c.layerTag).kind, protocol::kSlotKeyboard);
+        EXPECT_EQ(slotOf(kKeyIndexA, static_cast<int>(c.otherLayer)).bytes,
+                  slotOf(kKeyIndexA, c.layerTag).bytes);
     }
+}
+
+// The key that carried Fn loses the copy on the other layer when it gets anything else, and
+// the keyboard's other layer is cleared with it.
+TEST_F(KeyPage, ReassigningTheFnKeyRemovesItsMirrorFromTheKeyboard) {
+    struct Case {
+        const char* name;
+        std::function<void()> reassign;
+        bool topStored;  // the top layer keeps a record afterwards
+    };
+    const Case cases[] = {
+        {"default function",
+         [this] { clickKey(kLayoutA); chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey); },
+         false},
+        {"disabled",
+         [this] { clickKey(kLayoutA); chooseMenu(KeyMenuWindowController::kMenuIdDisableKey); },
+         true},
+        {"picker key", [this] { clickKey(kLayoutA); pickCell(kCellF1); }, true},
+        {"custom-function window", [this] {
+             clickKey(kLayoutA);
+             chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+             CustomKeyViewController* content =
+                 page_->keyPage().customKeyWindow->contentViewController();
+             content->ResetFunctionType(2);  // Mouse
+             content->key_savedatabtn->click();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickKey(kLayoutA);
+        pickCell(kCellFn);
+        ASSERT_TRUE(stored(kCodeA, 1).has_value());
+        ASSERT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotKeyboard);
+        c.reassign();
+        EXPECT_FALSE(stored(kCodeA, 1).has_value());
+        EXPECT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotEmpty);
+        EXPECT_EQ(stored(kCodeA, 0).has_value(), c.topStored);
+    }
+    // A record on the Fn layer that is no Fn copy stays when the top layer's Fn key changes.
+    clickKey(kLayoutA);
+    pickCell(kCellFn);
+    ProfileKey f1 = *stored(kCodeA, 1);
+    f1.macroValue = 58;
+    page_->deviceDB->addKeyProfile(f1);
+    clickKey(kLayoutA);
+    chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey);
+    ASSERT_TRUE(stored(kCodeA, 1).has_value());
+    EXPECT_EQ(stored(kCodeA, 1)->macroValue, 58);
 }
 
 TEST_F(KeyPage, LayerSwitchReloadsMarksAndClicksUseTheNewLayer) {

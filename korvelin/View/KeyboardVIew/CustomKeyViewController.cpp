@@ -15,6 +15,7 @@
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyAssignmentStore.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
@@ -429,8 +430,11 @@ void CustomKeyViewController::keyAssignment() {
     if (!record || deviceDB == nullptr) {
         return;
     }
-    deviceDB->addKeyProfile(*record);
+    const StoredAssignment stored = storeKeyAssignment(*deviceDB, *record);
     setKeyMacroData(currentProfile, fnLayer);
+    if (stored.changedOtherLayer) {
+        setKeyMacroData(currentProfile, *stored.changedOtherLayer);
+    }
 }
 
 void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId) {
