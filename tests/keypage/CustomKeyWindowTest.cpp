@@ -1,7 +1,10 @@
 // The custom-function window: each function type stored for the handed-over key, profile and
 // layer, and the key table the virtual keyboard receives afterwards.
 
+#include <QKeyEvent>
 #include <QPointer>
+
+#include <functional>
 
 #include <optional>
 
@@ -69,6 +72,114 @@ TEST_F(CustomKeyWindow, OpensOnTheKeyWithDefaultFunctionChosen) {
     EXPECT_TRUE(window->keyfunc_edit->isHidden());
     EXPECT_TRUE(window->combox_macrotype->isHidden());
     EXPECT_TRUE(window->edit_macroplaytime->isHidden());
+}
+
+// The window opens on the key's stored assignment; Save without a change stores it again.
+TEST_F(CustomKeyWindow, OpensOnTheStoredAssignmentAndSaveKeepsIt) {
+    const std::int64_t first = db->addMacroProfile("First");
+    const std::int64_t second = db->addMacroProfile("Second");
+    ASSERT_GT(first, 0);
+    struct Case {
+        ProfileKey record;
+        QString typeText;
+        QString shown;  // the function combo box's text or the combination field's
+        int playRow;    // -1: the play mode is hidden
+        QString loopText;
+    };
+    const auto key = [](std::int64_t type, std::int64_t v1, std::int64_t v2, std::int64_t v3,
+                        const char* text) { return ProfileKey{0, 0, 1, kKeyA, type, v1, v2, v3, text}; };
+    setCurLanguage(kLanguageEnglish);
+    const Case cases[] = {
+        {key(6, 3, 0, 0, "Middle Click"), "Mouse", "Middle Click", -1, ""},
+        {key(7, 7, 0, 0, "Mute"), "Multimedia", "Mute", -1, ""},
+        {key(8, 4, 0, 0, "Copy"), "Mac Shortcut", "Copy", -1, ""},
+        {key(4, second, 1, 17, "Second"), "Macro", "Second", 1, "17"},
+        {key(4, first, 2, 0, "First"), "Macro", "First", 2, ""},
+        {key(3, 6, 224, 0, "Left Control + C"), "Keyboard Function", "Left Control + C", -1, ""},
+        {key(3, 23, 0x03, 0, "Left Control + Left Shift + T"), "Keyboard Function",
+         "Left Control + Left Shift + T", -1, ""},
+        {key(3, 58, 0, 0, "F1"), "Keyboard Function", "F1", -1, ""},
+        {key(2, 1, 0, 0, "Disable Keys"), "Disable Keys", "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.macroDesc);
+        ASSERT_GT(db->addKeyProfile(c.record), 0);
+        auto window = open();
+        EXPECT_EQ(window->keyfunctype_combox->currentText(), c.typeText);
+        EXPECT_EQ(window->key_functiontypevalue, c.record.macroType);
+        if (c.record.macroType == 3) {
+            EXPECT_FALSE(window->keyfunc_edit->isHidden());
+            EXPECT_EQ(window->keyfunc_edit->text(), c.shown);
+        } else if (!c.shown.isEmpty()) {
+            EXPECT_FALSE(window->keyfunc_combox->isHidden());
+            EXPECT_EQ(window->keyfunc_combox->currentText(), c.shown);
+        }
+        EXPECT_EQ(window->combox_macrotype->isHidden(), c.playRow < 0);
+        if (c.playRow >= 0) {
+            EXPECT_EQ(window->combox_macrotype->currentIndex(), c.playRow);
+            EXPECT_EQ(window->edit_macroplaytime->isHidden(), c.loopText.isEmpty());
+        }
+        if (!c.loopText.isEmpty()) {
+            EXPECT_EQ(window->edit_macroplaytime->text(), c.loopText);
+        }
+        window->keyAssignment();
+        const auto again = stored();
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->macroType, c.record.macroType);
+        EXPECT_EQ(again->macroValue, c.record.macroValue);
+        EXPECT_EQ(again->macro2Value, c.record.macro2Value);
+        EXPECT_EQ(again->macro3Value, c.record.macro3Value);
+        EXPECT_EQ(again->macroDesc, c.record.macroDesc);
+    }
+}
+
+// Escape and the close button leave the window: nothing stored, nothing sent.
+TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
+    ProfileKey earlier{0, 0, 1, kKeyA, 6, 1, 0, 0, "Left Click"};
+    ASSERT_GT(db->addKeyProfile(earlier), 0);
+    struct Case {
+        const char* name;
+        int typeRow;  // chosen before leaving
+        std::function<void(CustomKeyWindowController*)> leave;
+    };
+    const auto escape = [](CustomKeyWindowController* frame) {
+        QWidget* target = frame->focusWidget() != nullptr ? frame->focusWidget()
+                                                           : frame->contentViewController();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    const Case cases[] = {
+        {"escape", kTypeRowDefault, escape},
+        {"escape while capturing", kTypeRowKeyboard, escape},
+        {"close button", kTypeRowDefault,
+         [](CustomKeyWindowController* frame) {
+             frame->contentViewController()->key_closebtn->click();
+         }},
+        {"window frame", kTypeRowMouse,
+         [](CustomKeyWindowController* frame) { frame->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.posts.clear();
+        customKeyValue = kKeyA;
+        customKeyProfile = 1;
+        customKeyFnLayer = 0;
+        customKeydeviceDB = db.get();
+        customKeydeviceComm = comm.get();
+        Keylogger keylogger;
+        CustomKeyWindowController* frame = CustomKeyWindowController::open(nullptr, &keylogger, &center);
+        QPointer<CustomKeyWindowController> alive(frame);
+        frame->contentViewController()->ResetFunctionType(c.typeRow);
+        const auto setsBefore = keyboard.setCount();
+        c.leave(frame);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        ASSERT_TRUE(stored().has_value());
+        EXPECT_EQ(stored()->macroDesc, "Left Click");
+        EXPECT_EQ(keyboard.setCount(), setsBefore);
+        ASSERT_EQ(recorder.posts.size(), 1u);
+        EXPECT_FALSE(recorder.posts[0].object.toMap().value("saved").toBool());
+    }
 }
 
 TEST_F(CustomKeyWindow, FunctionListsStoreTheirCodesAndReachTheKeyboard) {
@@ -191,7 +302,8 @@ TEST_F(CustomKeyWindow, KeyboardFunctionSavedBeforeCaptureStoresNothingAndCloses
     EXPECT_TRUE(alive.isNull());  // created for each opening, gone once closed
     EXPECT_EQ(stored()->macroDesc, "Left Click");
     EXPECT_EQ(keyboard.setCount(), setsBefore);  // nothing stored, nothing sent
-    EXPECT_EQ(recorder.posts.size(), 1u);
+    ASSERT_EQ(recorder.posts.size(), 1u);
+    EXPECT_TRUE(recorder.posts[0].object.toMap().value("saved").toBool());
 }
 
 TEST_F(CustomKeyWindow, CapturedCombinationsStoreModifiersAndKey) {

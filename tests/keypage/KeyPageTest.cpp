@@ -361,6 +361,20 @@ TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     EXPECT_EQ(slotOf(55).mouseCode, 4);
 }
 
+TEST_F(KeyPage, CancelledCustomFunctionWindowKeepsTheKeyAndSendsNothing) {
+    clickKey(kLayoutCaps);
+    pickCell(kCellF1);
+    clickKey(kLayoutCaps);
+    chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+    CustomKeyViewController* content = page_->keyPage().customKeyWindow->contentViewController();
+    EXPECT_EQ(content->keyfunc_edit->text(), "F1");  // opens on the assignment
+    const int before = keyTableDownloads();
+    content->key_closebtn->click();
+    EXPECT_EQ(keyTableDownloads(), before);
+    EXPECT_EQ(stored(kCodeCaps)->macroValue, 58);
+    EXPECT_EQ(picture().keyMacro(kLayoutCaps), "F1");
+}
+
 TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {
     AppDelegate::keylogger().scheduleWithRunLoop();
     pressedFlags.clear();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@ constexpr int kTextFunctionType = 165;
 constexpr int kTextSave = 166;
 constexpr int kTextSelectType = 167;
 constexpr int kTextLoopCount = 171;
+constexpr int kTextDisableKeys = 102;
 
 const QString kText = QStringLiteral("text");
 const QString kMode = QStringLiteral("mode");
@@ -55,6 +57,8 @@ constexpr int kLoopCountWidth = 80;
 constexpr int kSaveWidth = 120;
 constexpr int kSaveHeight = 34;
 constexpr int kSaveBottomMargin = 24;
+constexpr int kCloseSize = 28;
+constexpr int kCloseMargin = 8;
 
 const char* const kStyle =
     "CustomKeyViewController { background: #26282d; }"
@@ -189,6 +193,13 @@ void CustomKeyViewController::buildControls() {
                                  kSaveWidth, kSaveHeight);
     key_savedatabtn->setCursor(Qt::PointingHandCursor);
 
+    key_closebtn = new QPushButton(QStringLiteral("\u2715"), this);
+    key_closebtn->setObjectName(QStringLiteral("key_closebtn"));
+    key_closebtn->setGeometry(kWidth - kCloseSize - kCloseMargin, kCloseMargin, kCloseSize,
+                              kCloseSize);
+    key_closebtn->setCursor(Qt::PointingHandCursor);
+    key_closebtn->setFocusPolicy(Qt::NoFocus);
+
     connect(keyfunctype_combox, &QComboBox::activated, this,
             [this] { functiontype_action(keyfunctype_combox); });
     connect(keyfunc_combox, &QComboBox::currentIndexChanged, this,
@@ -197,6 +208,7 @@ void CustomKeyViewController::buildControls() {
             &CustomKeyViewController::macroPlayTypeChanged);
     connect(key_savedatabtn, &QPushButton::clicked, this,
             &CustomKeyViewController::savekeyfunc_action);
+    connect(key_closebtn, &QPushButton::clicked, this, &CustomKeyViewController::cancel_action);
 }
 
 void CustomKeyViewController::initCustomKeyData() {
@@ -237,6 +249,83 @@ void CustomKeyViewController::viewWillAppear() {
         combox_macrotype->setCurrentIndex(0);
     }
     hidePlayModeControls();
+
+    ProfileKey stored;
+    if (deviceDB != nullptr && deviceDB->queryKeyProfile(currentProfile, fnLayer, keyValue, stored)) {
+        showAssignment(stored);
+    }
+}
+
+void CustomKeyViewController::showAssignment(const ProfileKey& record) {
+    const auto type = static_cast<MacroType>(record.macroType);
+    if (type == MacroType::disabled) {
+        // Not a choice of the type list: offered only for a key that is disabled already.
+        keyFunctionTypeDatas.append(QVariantMap{{kText, uiText(kTextDisableKeys)},
+                                                {kMode, QVariant::fromValue<qlonglong>(record.macroType)}});
+        const QSignalBlocker blocker(keyfunctype_combox);
+        keyfunctype_combox->addItem(uiText(kTextDisableKeys), QVariant::fromValue<qlonglong>(record.macroType));
+    }
+    int typeRow = -1;
+    for (int row = 0; row < keyFunctionTypeDatas.size(); ++row) {
+        if (keyFunctionTypeDatas[row].value(kMode).toLongLong() == record.macroType) {
+            typeRow = row;
+        }
+    }
+    if (typeRow < 0) {
+        return;  // an unknown type: the window opens on "Default Function"
+    }
+    ResetFunctionType(typeRow);
+    switch (type) {
+        case MacroType::keyboardFunction: {
+            // Modifiers first (one code, or the bits of several), the key last.
+            std::vector<int> codes;
+            const int modifiers = static_cast<int>(record.macro2Value);
+            if (isModifier(modifiers)) {
+                codes.push_back(modifiers);
+            } else {
+                for (int bit = 0; bit <= kKeyCodeLastModifier - kKeyCodeFirstModifier; ++bit) {
+                    if ((modifiers & (1 << bit)) != 0) {
+                        codes.push_back(kKeyCodeFirstModifier + bit);
+                    }
+                }
+            }
+            codes.push_back(static_cast<int>(record.macroValue));
+            currentModifyKeys = codes;
+            QStringList numbers;
+            for (int code : codes) {
+                numbers.append(QString::number(code));
+            }
+            currentModifyKeysStr = numbers.join(QLatin1Char(','));
+            keyfunc_edit->setText(QString::fromStdString(record.macroDesc));
+            break;
+        }
+        case MacroType::macro:
+        case MacroType::mouse:
+        case MacroType::multimedia:
+        case MacroType::macShortcut: {
+            const QList<QVariantMap>* list = functionList(record.macroType);
+            for (int row = 0; list != nullptr && row < list->size(); ++row) {
+                if ((*list)[row].value(kMode).toLongLong() == record.macroValue) {
+                    keyfunc_combox->setCurrentIndex(row);
+                    SetFunctionValue(row);
+                    break;
+                }
+            }
+            if (type == MacroType::macro) {
+                const int mode = static_cast<int>(record.macro2Value);
+                if (mode >= 0 && mode < combox_macrotype->count()) {
+                    combox_macrotype->setCurrentIndex(mode);
+                    macroPlayTypeChanged(mode);
+                }
+                if (mode == kPlayModeRepeat) {
+                    edit_macroplaytime->setText(QString::number(record.macro3Value));
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void CustomKeyViewController::hidePlayModeControls() {
@@ -283,6 +372,7 @@ void CustomKeyViewController::ResetFunctionType(int row) {
     }
     hidePlayModeControls();
     key_functiontypevalue = keyFunctionTypeDatas[row].value(kMode).toInt();
+    key_functionvalue = 0;  // a type without a function list chooses none
     const auto type = static_cast<MacroType>(key_functiontypevalue);
     if (type == MacroType::keyboardFunction) {
         keyfunc_combox->hide();
@@ -335,6 +425,12 @@ void CustomKeyViewController::startLocalEventMoniter() {
 bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
     // Application filters (the input monitor and the capture) have seen the key already.
     if (watched == keyfunc_edit && isCapturing()) {
+        // Escape leaves the window even while capturing (the picker offers Escape as a key).
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel_action();
+            return true;
+        }
         switch (event->type()) {
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress:
@@ -420,6 +516,10 @@ std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
             record.macroValue = key_functionvalue;
             record.macroDesc = keyfunc_combox->currentText().toStdString();
             return record;
+        case MacroType::disabled:
+            record.macroValue = 1;
+            record.macroDesc = languageText(kTextDisableKeys);
+            return record;
         default:
             return std::nullopt;
     }
@@ -443,7 +543,20 @@ void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64
 
 void CustomKeyViewController::savekeyfunc_action() {
     keyAssignment();
+    saved_ = true;
     window()->close();
+}
+
+void CustomKeyViewController::cancel_action() {
+    window()->close();
+}
+
+void CustomKeyViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cancel_action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CustomKeyViewController::customKeyWindowClose() {
@@ -452,5 +565,5 @@ void CustomKeyViewController::customKeyWindowClose() {
         return;
     }
     closePosted_ = true;
-    center_->post(keypage::kCustomKeywindowCloseDid);
+    center_->post(keypage::kCustomKeywindowCloseDid, QVariantMap{{QStringLiteral("saved"), saved_}});
 }

@@ -87,6 +87,9 @@ public:
     void textButtonAction(const Notification& notification);
     void keyTableItemViewEdit(const Notification& notification);
     void MenuItemMouseUpAction(const Notification& notification);
+    // The custom-function window closed: after a Save the page shows and downloads the
+    // assignments again; a cancelled window changed nothing and sends nothing.
+    void customKeywindowCloseDid(const Notification& notification);
 
     // ---- Profile list (KeyboardViewProfile.cpp) ----
     // Rows {"profileId", "name"} of every stored profile, names shown in the current language.
