@@ -531,31 +531,108 @@ TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
               page_->keyPage().customkey_profilelist_datas[2].value("profileId").toLongLong());
 }
 
-TEST_F(KeyPage, ChineseInterfaceTranslatesFactoryNamesAndNamesNewProfiles) {
-    page_->deviceDB->addProfile("Configuration File 2");
-    page_->deviceDB->addProfile("My Configuration File 3");
+TEST_F(KeyPage, ProgramMadeNamesAreShownTranslatedInChinese) {
+    for (const char* name : {"Configuration File 2", "My Configuration File 3", "Configuration File 12",
+                             "配置文件 4", "Configuration File", "Configuration File 2b"}) {
+        page_->deviceDB->addProfile(name);
+    }
+    const QStringList chinese{"配置文件1", "配置文件2", "My Configuration File 3", "配置文件12",
+                              "配置文件 4", "Configuration File", "Configuration File 2b"};
+    const QStringList english{"Configuration File 1", "Configuration File 2",
+                              "My Configuration File 3", "Configuration File 12", "配置文件 4",
+                              "Configuration File", "Configuration File 2b"};
+    for (const auto& [language, names] : {std::pair{kLanguageSimplifiedChinese, chinese},
+                                          std::pair{kLanguageTraditionalChinese, chinese},
+                                          std::pair{kLanguageEnglish, english}}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        page_->loadKeyProfile();
+        EXPECT_EQ(profileNames(), names);
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// New profiles are stored under the canonical English name in every language: numbered by the
+// count after the addition, or the next free number.
+TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
     struct Case {
+        const char* name;
+        std::vector<std::string> extra;  // stored after the factory's "Configuration File 1"
+        int deleteRow;                   // row deleted before adding; -1 none
         int language;
-        QStringList names;
-        QString added;
+        std::string stored;
+        QString shown;
     };
     const Case cases[] = {
-        {kLanguageSimplifiedChinese,
-         {"配置文件1", "配置文件2", "My Configuration File 3"}, "配置文件 4"},
-        {kLanguageTraditionalChinese,
-         {"配置文件1", "配置文件2", "My Configuration File 3", "配置文件 4"}, "配置文件 5"},
-        {kLanguageEnglish,
-         {"Configuration File 1", "Configuration File 2", "My Configuration File 3", "配置文件 4",
-          "配置文件 5"},
-         "Configuration File 6"},
+        {"count", {"Configuration File 2", "Configuration File 3"}, -1, kLanguageEnglish,
+         "Configuration File 4", "Configuration File 4"},
+        {"after a deletion", {"Configuration File 2", "Configuration File 3"}, 1, kLanguageEnglish,
+         "Configuration File 4", "Configuration File 4"},
+        {"chinese", {"Configuration File 2", "Configuration File 3"}, -1,
+         kLanguageSimplifiedChinese, "Configuration File 4", "配置文件4"},
+        {"traditional", {"Games"}, -1, kLanguageTraditionalChinese, "Configuration File 3",
+         "配置文件3"},
+        {"taken further on", {"Configuration File 3", "Configuration File 4"}, 0, kLanguageEnglish,
+         "Configuration File 5", "Configuration File 5"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(c.name);
+        // Back to the factory's single profile.
+        std::vector<ProfileData> profiles;
+        page_->deviceDB->queryProfileList(profiles);
+        for (std::size_t i = 1; i < profiles.size(); ++i) {
+            page_->deviceDB->deleteProfile(profiles[i].profId);
+        }
+        for (const std::string& name : c.extra) {
+            page_->deviceDB->addProfile(name);
+        }
         setCurLanguage(c.language);
         page_->loadKeyProfile();
-        EXPECT_EQ(profileNames(), c.names);
+        if (c.deleteRow >= 0) {
+            page_->keyPage().customkey_keyprofile->selectRowIndex(c.deleteRow);
+            page_->keyPage().customkey_btn_del->click();
+        }
         page_->keyPage().customkey_btn_add->click();
-        EXPECT_EQ(profileNames().back(), c.added);
+        EXPECT_EQ(profileNames().back(), c.shown);
+        EXPECT_EQ(profileNames().count(c.shown), 1);
+        profiles.clear();
+        page_->deviceDB->queryProfileList(profiles);
+        EXPECT_EQ(profiles.back().name, c.stored);
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
+    struct Case {
+        int language;
+        QString text;        // the editor's text when the edit ends
+        std::string stored;  // the profile's stored name afterwards
+    };
+    const Case cases[] = {
+        {kLanguageSimplifiedChinese, "配置文件1", "Configuration File 1"},  // shown text unchanged
+        {kLanguageEnglish, "Configuration File 1", "Configuration File 1"},
+        {kLanguageEnglish, "   ", "Configuration File 1"},
+        {kLanguageEnglish, "", "Configuration File 1"},
+        {kLanguageSimplifiedChinese, "\t ", "Configuration File 1"},
+        {kLanguageSimplifiedChinese, "配置文件9", "配置文件9"},
+        {kLanguageEnglish, "  Games ", "Games"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        page_->deviceDB->updateProfileName(1, "Configuration File 1");
+        setCurLanguage(c.language);
+        page_->loadKeyProfile();
+        page_->keyPage().customkey_btn_edit->click();
+        auto* editor =
+            page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);  // the row posts the edit from the event queue
+        std::vector<ProfileData> profiles;
+        page_->deviceDB->queryProfileList(profiles);
+        EXPECT_EQ(profiles[0].name, c.stored);
+        EXPECT_FALSE(profileNames()[0].trimmed().isEmpty());
     }
     setCurLanguage(kLanguageEnglish);
 }
