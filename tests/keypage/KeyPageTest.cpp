@@ -342,6 +342,42 @@ TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
     }
 }
 
+// The key menu belongs to the key just clicked: any other action on the page ends it.
+TEST_F(KeyPage, EveryOtherPageActionHidesTheKeyMenu) {
+    page_->keyPage().customkey_btn_add->click();  // a second profile to select and delete
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"picker pick", [this] { pickCell(kCellF1); }},
+        {"empty page space", [this] { mouseClick(page_->keyPage().view(), QPointF(5, 545)); }},
+        {"picture outside the keys", [this] { mouseClick(&picture(), QPointF(1, 1)); }},
+        {"profile selected",
+         [this] {
+             auto* list = page_->keyPage().customkey_keyprofile.data();
+             const int other = list->selectedRow() == 0 ? 1 : 0;
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualRect(list->model()->index(other, 0)).center());
+         }},
+        {"profile added", [this] { page_->keyPage().customkey_btn_add->click(); }},
+        {"profile deleted", [this] { page_->keyPage().customkey_btn_del->click(); }},
+        {"alert",
+         [this] { page_->keyPage().showWarningAlert(111, 112); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickKey(kLayoutA);
+        ASSERT_TRUE(page_->keyPage().keyboardKeyMenu->isVisible());
+        c.act();
+        EXPECT_FALSE(page_->keyPage().keyboardKeyMenu->isVisible());
+        if (alert() != nullptr) {
+            alert()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
 TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     clickKey(kLayoutCaps);
     chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);

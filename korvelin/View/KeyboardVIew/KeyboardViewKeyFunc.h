@@ -69,6 +69,8 @@ public:
     void loadKeyMacroData();
     // Hides the key menu and the tool-tip, which float over the window.
     void hideKeyPageWindows();
+    // Hides the key menu: every page action other than a click on a key ends it.
+    void hideKeyMenu();
 
     // ---- Editing ----
     // Stores an assignment (type, values, text) for the selected key of the current profile
@@ -129,6 +131,11 @@ public:
     QPointer<KBToolTipsWindowController> keyboardToolTips;
     // The custom-function window while it is open.
     QPointer<CustomKeyWindowController> customKeyWindow;
+
+protected:
+    // A mouse press anywhere on the page hides the key menu (a click on a key opens it again
+    // when the button is released).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* floatingParent() const;

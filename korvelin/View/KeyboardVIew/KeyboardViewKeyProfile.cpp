@@ -92,6 +92,7 @@ QList<QVariantMap> KeyboardViewKeyFunc::profileListRows() const {
 }
 
 void KeyboardViewKeyFunc::customkey_button_profile(int tag) {
+    hideKeyMenu();
     switch (tag) {
         case kProfileTagAdd: addKeyProfile(); break;
         case kProfileTagDelete: delKeyProfile(); break;
