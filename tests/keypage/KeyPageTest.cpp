@@ -311,6 +311,42 @@ TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
     EXPECT_FALSE(page_->keyPage().keyboardToolTips->isVisible());
 }
 
+// The tool-tip tells the stored assignment in the current language, whatever language the
+// assignment was made in; a macro's shows its play mode and loop count.
+TEST_F(KeyPage, ToolTipTellsTheAssignmentInTheCurrentLanguage) {
+    const std::int64_t macroId = page_->deviceDB->addMacroProfile("Greeting");
+    struct Case {
+        ProfileKey record;
+        int language;
+        QString expected;
+    };
+    const auto key = [](std::int64_t type, std::int64_t v1, std::int64_t v2, std::int64_t v3,
+                        const char* text) {
+        return ProfileKey{0, 0, 1, kCodeA, type, v1, v2, v3, text};
+    };
+    const auto text = [](int id) { return QString::fromStdString(languageText(id)); };
+    const Case cases[] = {
+        {key(6, 1, 0, 0, "Left Click"), kLanguageSimplifiedChinese, "左键单击"},
+        {key(2, 1, 0, 0, "Disable Keys"), kLanguageTraditionalChinese, ""},
+        {key(7, 7, 0, 0, "Mute"), kLanguageEnglish, "Mute"},
+        {key(3, 58, 0, 0, "F1"), kLanguageSimplifiedChinese, "F1"},
+        {key(4, macroId, 1, 17, "Greeting"), kLanguageSimplifiedChinese,
+         QStringLiteral("Greeting (播放多次 \u00D7 17)")},
+        {key(4, macroId, 2, 0, "Greeting"), kLanguageEnglish, "Greeting (Stop when pressed again)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.macroDesc);
+        page_->deviceDB->addKeyProfile(c.record);
+        setCurLanguage(c.language);
+        mouseMove(&picture(), QPointF(1, 1));
+        mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
+        ASSERT_NE(page_->keyPage().keyboardToolTips, nullptr);
+        const QString expected = c.expected.isEmpty() ? text(102) : c.expected;
+        EXPECT_EQ(page_->keyPage().keyboardToolTips->label_keymacro()->text(), expected);
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
 // The key menu and the tool-tip float over the window; they must not stay over another page
 // or the home view, where a menu row would still edit the key page's key.
 TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
