@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,11 @@
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualKeyboardSource.h"
+#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/KeyFuncView.h"
+#include "View/KeyboardVIew/control/KeyView.h"
+#include "View/KeyboardVIew/control/LabelFit.h"
+#include "resources/KorvelinImages.h"
 
 namespace {
 
@@ -707,6 +713,69 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
         EXPECT_FALSE(profileNames()[0].trimmed().isEmpty());
     }
     setCurLanguage(kLanguageEnglish);
+}
+
+// Every label of both pictures fits its key at a readable size, in every interface language.
+TEST(KeyPageLabels, EveryLegendAndPickerLabelFitsItsKey) {
+    keyPageTestApplication();
+    setCurrentKeyboardMaps();
+    for (int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        const std::vector<KeyLegend> legends = keyboardLegends();
+        EXPECT_EQ(legends.size(), buildKeyboardKeyList().size());
+        for (const KeyLegend& legend : legends) {
+            SCOPED_TRACE(legend.text.toStdString());
+            EXPECT_TRUE(labelfit::fits(legend.font, legend.area, kLegendFlags, legend.text));
+            EXPECT_GE(legend.font.pixelSize(), kLegendSmallestPixelSize);
+        }
+        CustomKeyFuncView picker;
+        QFont base;
+        for (int i = 0; picker.cell(i) != nullptr; ++i) {
+            const KeyFuncView& cell = *picker.cell(i);
+            if (cell.text().isEmpty()) {
+                continue;  // an icon cell
+            }
+            SCOPED_TRACE(cell.text().toStdString());
+            const QFont font = cell.labelFont(base);
+            EXPECT_TRUE(labelfit::fits(font, cell.labelArea(), KeyFuncView::kLabelFlags, cell.text()));
+            EXPECT_TRUE(QRectF(cell.geometry()).contains(cell.labelArea()));
+        }
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// Legends are black: at least 4.5:1 on every colour a key area takes.
+TEST(KeyPageLabels, LegendContrastOnEveryKeyState) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const QImage image = korvelinImage("img_keyboard_layout").toImage();
+    QColor ink;
+    for (const KeyLegend& legend : keyboardLegends()) {  // the darkest legend pixel is the ink
+        for (int y = int(legend.area.top()); y < int(legend.area.bottom()); ++y) {
+            for (int x = int(legend.area.left()); x < int(legend.area.right()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255 && (!ink.isValid() || luminance(c) < luminance(ink))) {
+                    ink = c;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(ink.isValid());
+    QWidget owner;
+    for (int state = 0; state < 4; ++state) {
+        KeyView key(&owner, QRect(0, 0, 10, 10));
+        key.setMacro((state & 1) != 0);
+        key.setHover((state & 2) != 0);
+        key.setSelect(true);
+        const double lighter = luminance(key.backgroundColor()) + 0.05;
+        EXPECT_GE(lighter / (luminance(ink) + 0.05), 4.5) << state;
+    }
 }
 
 }  // namespace
