@@ -2,6 +2,7 @@
 // layer, and the key table the virtual keyboard receives afterwards.
 
 #include <QKeyEvent>
+#include <QTest>
 #include <QPointer>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
@@ -179,6 +181,55 @@ TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
         EXPECT_EQ(keyboard.setCount(), setsBefore);
         ASSERT_EQ(recorder.posts.size(), 1u);
         EXPECT_FALSE(recorder.posts[0].object.toMap().value("saved").toBool());
+    }
+}
+
+// Every row has its label, the combination field a hint, in the interface language.
+TEST_F(CustomKeyWindow, FormLabelsAndHintFollowTheLanguage) {
+    struct Case {
+        int language;
+        const char* function;
+        const char* combination;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, "Function", "Key combination", "press a key combination"},
+        {kLanguageSimplifiedChinese, "功能", "组合键", "请按下组合键"},
+        {kLanguageTraditionalChinese, "功能", "組合鍵", "請按下組合鍵"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setCurLanguage(c.language);
+        auto window = open();
+        EXPECT_TRUE(window->label_function->isHidden());  // "Default Function": no second row
+        window->ResetFunctionType(kTypeRowMouse);
+        EXPECT_FALSE(window->label_function->isHidden());
+        EXPECT_EQ(window->label_function->text(), QString::fromUtf8(c.function));
+        window->ResetFunctionType(kTypeRowKeyboard);
+        EXPECT_EQ(window->label_function->text(), QString::fromUtf8(c.combination));
+        EXPECT_EQ(window->keyfunc_edit->placeholderText(), QString::fromUtf8(c.hint));
+        window->ResetFunctionType(kTypeRowDefault);
+        EXPECT_TRUE(window->label_function->isHidden());
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// The loop count takes only what it can store.
+TEST_F(CustomKeyWindow, LoopCountFieldTakesOnlyNumbersUpTo255) {
+    db->addMacroProfile("Greeting");
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case c : {Case{"300", "30"}, Case{"abc", ""}, Case{"255", "255"}, Case{"1x7", "17"},
+                         Case{"1000", "100"}}) {
+        SCOPED_TRACE(c.typed);
+        auto window = open();
+        window->ResetFunctionType(kTypeRowMacro);
+        window->combox_macrotype->setCurrentIndex(kPlayModeRepeat);
+        window->edit_macroplaytime->clear();
+        QTest::keyClicks(window->edit_macroplaytime, QString::fromLatin1(c.typed));
+        EXPECT_EQ(window->edit_macroplaytime->text(), QString::fromLatin1(c.shown));
     }
 }
 

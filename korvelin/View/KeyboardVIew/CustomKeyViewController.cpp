@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QRegularExpressionValidator>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,10 @@ constexpr int kTextSave = 166;
 constexpr int kTextSelectType = 167;
 constexpr int kTextLoopCount = 171;
 constexpr int kTextDisableKeys = 102;
+constexpr int kTextFunction = 172;
+constexpr int kTextKeyCombination = 173;
+constexpr int kTextPressCombination = 174;
+constexpr int kTextClose = 175;
 
 const QString kText = QStringLiteral("text");
 const QString kMode = QStringLiteral("mode");
@@ -60,18 +66,27 @@ constexpr int kSaveBottomMargin = 24;
 constexpr int kCloseSize = 28;
 constexpr int kCloseMargin = 8;
 
+// A surface and frame of its own, so the window stands out from the main window behind it
+// (frame and field borders above 3:1 on the surface, texts above 4.5:1).
 const char* const kStyle =
-    "CustomKeyViewController { background: #26282d; }"
-    "QLabel { color: #c8cad0; }"
-    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
+    "CustomKeyViewController { background: #303238; border: 1px solid #80848e; }"
+    "QLabel { color: #d4d6dc; }"
+    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #80848e;"
     "  border-radius: 4px; padding: 2px 8px; }"
+    "QLineEdit:focus, QComboBox:focus { border-color: rgb(222, 101, 20); }"
     "QLineEdit#key_textfield { background: transparent; border: none; color: white;"
     "  font-size: 18px; font-weight: bold; }"
     "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
     "  selection-background-color: rgb(202, 81, 0); }"
-    "QPushButton { background: rgb(202, 81, 0); color: white; border: none; border-radius: 4px;"
-    "  font-weight: bold; }"
-    "QPushButton:hover { background: rgb(222, 101, 20); }";
+    "QPushButton#key_savedatabtn { background: rgb(202, 81, 0); color: white; border: none;"
+    "  border-radius: 4px; font-weight: bold; }"
+    "QPushButton#key_savedatabtn:hover { background: rgb(222, 101, 20); }"
+    "QPushButton#key_closebtn { background: transparent; color: #e6e6e6; border: none;"
+    "  border-radius: 4px; font-size: 15px; }"
+    "QPushButton#key_closebtn:hover { background: #4a4d55; }";
+
+// Placeholder text of the fields: above 4.5:1 on the field background.
+const QColor kPlaceholderColour(0x9a, 0x9c, 0xa3);
 
 QString uiText(int key) {
     return QString::fromStdString(languageText(key));
@@ -138,12 +153,15 @@ CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, Notificat
     // On load: only the type choice is visible; the lists and labels are filled.
     keyfunc_combox->hide();
     keyfunc_edit->hide();
+    label_function->hide();
     key_textfield->setText(customKeyDesc);
     initCustomKeyData();
     keyfunc_label->setText(uiText(kTextFunctionType));
     key_savedatabtn->setText(uiText(kTextSave));
     label_macrotype->setText(uiText(kTextSelectType));
     label_macroplaytime->setText(uiText(kTextLoopCount));
+    keyfunc_edit->setPlaceholderText(uiText(kTextPressCombination));
+    key_closebtn->setToolTip(uiText(kTextClose));
     viewWillAppear();
 }
 
@@ -164,6 +182,9 @@ void CustomKeyViewController::buildControls() {
     keyfunctype_combox->setObjectName(QStringLiteral("key_functiontype"));
     keyfunctype_combox->setGeometry(kFieldX, kTypeRowY, kFieldWidth, kRowHeight);
 
+    label_function = new QLabel(this);
+    label_function->setObjectName(QStringLiteral("label_function"));
+    label_function->setGeometry(kMarginX, kFunctionRowY, kFieldX - kMarginX, kRowHeight);
     keyfunc_combox = new QComboBox(this);
     keyfunc_combox->setObjectName(QStringLiteral("key_function"));
     keyfunc_combox->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
@@ -172,6 +193,9 @@ void CustomKeyViewController::buildControls() {
     keyfunc_edit->setReadOnly(true);
     keyfunc_edit->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
     keyfunc_edit->installEventFilter(this);
+    QPalette hint = keyfunc_edit->palette();
+    hint.setColor(QPalette::PlaceholderText, kPlaceholderColour);
+    keyfunc_edit->setPalette(hint);
 
     label_macrotype = new QLabel(this);
     label_macrotype->setObjectName(QStringLiteral("label_macrotype"));
@@ -186,6 +210,11 @@ void CustomKeyViewController::buildControls() {
     edit_macroplaytime = new QLineEdit(this);
     edit_macroplaytime->setObjectName(QStringLiteral("edit_macroplaytime"));
     edit_macroplaytime->setGeometry(kFieldX, kLoopCountRowY, kLoopCountWidth, kRowHeight);
+    // Typing keeps to the numbers 1-255 (an empty field is stored as 1).
+    static const QRegularExpression kLoopCounts(
+        QStringLiteral("[1-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]"));
+    edit_macroplaytime->setValidator(
+        new QRegularExpressionValidator(kLoopCounts, edit_macroplaytime));
 
     key_savedatabtn = new QPushButton(this);
     key_savedatabtn->setObjectName(QStringLiteral("key_savedatabtn"));
@@ -379,6 +408,7 @@ void CustomKeyViewController::ResetFunctionType(int row) {
         keyfunc_edit->show();
         keyfunc_edit->setFocus(Qt::OtherFocusReason);
         startLocalEventMoniter();
+        showFunctionLabel();
         return;
     }
     stopLocalEventMoniter();
@@ -393,6 +423,19 @@ void CustomKeyViewController::ResetFunctionType(int row) {
     } else {
         keyfunc_combox->hide();
         keyfunc_edit->hide();
+    }
+    showFunctionLabel();
+}
+
+void CustomKeyViewController::showFunctionLabel() {
+    if (!keyfunc_edit->isHidden()) {
+        label_function->setText(uiText(kTextKeyCombination));
+        label_function->show();
+    } else if (!keyfunc_combox->isHidden()) {
+        label_function->setText(uiText(kTextFunction));
+        label_function->show();
+    } else {
+        label_function->hide();
     }
 }
 

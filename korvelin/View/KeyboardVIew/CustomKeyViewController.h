@@ -113,6 +113,9 @@ public:
     QPointer<QLineEdit> key_textfield;
     QPointer<QLabel> keyfunc_label;
     QPointer<QComboBox> keyfunctype_combox;
+    // Label of the second row: "Function" over the function list, "Key combination" over the
+    // combination field; hidden with them.
+    QPointer<QLabel> label_function;
     QPointer<QComboBox> keyfunc_combox;
     QPointer<QLineEdit> keyfunc_edit;
     QPointer<QLabel> label_macrotype;
@@ -132,6 +135,8 @@ protected:
 private:
     void buildControls();
     void hidePlayModeControls();
+    // Shows the second row's label for what the row shows now.
+    void showFunctionLabel();
     // The list the function combo box shows for a type; nullptr for types without one.
     const QList<QVariantMap>* functionList(int type) const;
     void showFunctionList(const QList<QVariantMap>& list);
