@@ -1,7 +1,9 @@
 // The custom-function window: each function type stored for the handed-over key, profile and
 // layer, and the key table the virtual keyboard receives afterwards.
 
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <QPointer>
 
@@ -210,6 +212,36 @@ TEST_F(CustomKeyWindow, FormLabelsAndHintFollowTheLanguage) {
         EXPECT_EQ(window->keyfunc_edit->placeholderText(), QString::fromUtf8(c.hint));
         window->ResetFunctionType(kTypeRowDefault);
         EXPECT_TRUE(window->label_function->isHidden());
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// No label of the form is clipped, in any interface language.
+TEST_F(CustomKeyWindow, FormLabelsFitInEveryLanguage) {
+    db->addMacroProfile("Greeting");
+    for (int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        auto window = open();
+        for (int typeRow : {kTypeRowKeyboard, kTypeRowMacro}) {
+            window->ResetFunctionType(typeRow);
+            window->combox_macrotype->setCurrentIndex(kPlayModeRepeat);
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->isHidden()) {
+                    continue;
+                }
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                          label->contentsRect().width());
+            }
+            for (const QComboBox* combo : window->findChildren<QComboBox*>()) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    SCOPED_TRACE(combo->itemText(i).toStdString());
+                    EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)),
+                              combo->width() - 40);  // less frame, padding and arrow
+                }
+            }
+        }
     }
     setCurLanguage(kLanguageEnglish);
 }
