@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     page.keyPage().customkey_keyprofile->selectRowIndex(0);
 
     Driver drive(page);
-    constexpr int kCapsLock = 43, kF1 = 1, kF2 = 2, kF5 = 5, kF6 = 6, kTab = 28;
+    constexpr int kCapsLock = 43, kF1 = 1, kF2 = 2, kF6 = 6, kTab = 28, kQ = 29;
     constexpr int kCellLeftCtrl = 94, kCellEsc = 0;
     drive.clickKey(kCapsLock);
     drive.pick(kCellLeftCtrl);
@@ -127,19 +127,20 @@ int main(int argc, char** argv) {
     custom->ResetFunctionType(4);  // Multimedia
     custom->keyfunc_combox->setCurrentIndex(0);
     custom->key_savedatabtn->click();
-    custom = drive.openCustom(kF5);
+    custom = drive.openCustom(kQ);
     custom->ResetFunctionType(3);  // Macro
     custom->key_savedatabtn->click();
     QTest::qWait(kSettleMs);
 
-    // Leave Caps Lock selected with its menu closed and the mouse over it for the tool-tip.
+    // Leave Caps Lock selected with its menu closed, and the mouse over Q for the tool-tip of
+    // a macro assignment.
     drive.clickKey(kCapsLock);
     page.keyPage().keyboardKeyMenu->hide();
     KeyboardView* picture = page.keyPage().customkey_keyboardctrl;
     // The pointer itself moves there, so the window system's own enter and move events agree.
     QCursor::setPos(picture->mapToGlobal(QPointF(1, 1)).toPoint());
     QTest::qWait(kSettleMs);
-    QCursor::setPos(picture->mapToGlobal(picture->keyRectInView(kCapsLock).center()).toPoint());
+    QCursor::setPos(picture->mapToGlobal(picture->keyRectInView(kQ).center()).toPoint());
     QTest::qWait(kSettleMs);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = window.frameGeometry();
