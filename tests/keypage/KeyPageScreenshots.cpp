@@ -13,10 +13,12 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "Helper/CallBackFunctions.h"
+#include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
@@ -90,11 +92,14 @@ bool save(const QPixmap& pixmap, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: keypage_screenshots OUTPUT_DIR\n";
+    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "zh") == 0)) {
+        std::cerr << "usage: keypage_screenshots OUTPUT_DIR [zh]\n";
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    // "zh": the interface in Simplified Chinese, the files named with "-zh".
+    const bool chinese = argc == 3;
+    const QString suffix = chinese ? QStringLiteral("-zh.png") : QStringLiteral(".png");
     QDir().mkpath(out);
     QTemporaryDir dataHome;
     ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
@@ -109,6 +114,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     page.keyboard_connect->click();
+    if (chinese) {
+        setCurLanguage(kLanguageSimplifiedChinese);
+        page.LanguageSwicth();
+    }
     page.deviceDB->addMacroProfile("Signature");
     page.keyPage().customkey_btn_add->click();
     page.keyPage().customkey_btn_add->click();
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
     if (keyPage.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
         keyPage = window.grab();
     }
-    if (!save(keyPage, out + QStringLiteral("/korvelin-key-page.png"))) {
+    if (!save(keyPage, out + QStringLiteral("/korvelin-key-page") + suffix)) {
         return 1;
     }
 
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
     pressedNormalKey = {23};
     custom->fillBindInput();
     QTest::qWait(kSettleMs);
-    if (!save(page.keyPage().customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function.png"))) {
+    if (!save(page.keyPage().customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function") + suffix)) {
         return 1;
     }
     custom = nullptr;
