@@ -12,7 +12,6 @@
 #include "Language/LanguageText.h"
 #include "Helper/NotificationCenter.h"
 #include "SQLite/StoreRecords.h"
-#include "View/KeyboardVIew/KeyboardViewText.h"
 
 namespace {
 
