@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -7,12 +9,17 @@
 
 #include "AppDelegate.h"
 #include "Helper/DeviceComm.h"
+#include "Helper/HIDDeviceMonitor.h"
 #include "Helper/HIDDeviceSource.h"
+#include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +64,50 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+// SIGUSR1 unplugs the virtual keyboard, SIGUSR2 plugs it in again. The handler only writes the
+// signal's number to a pipe; the main thread reads it there and acts.
+int gPlugSignalPipe[2] = {-1, -1};
+
+void forwardPlugSignal(int signal) {
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(gPlugSignalPipe[1], &number, 1);
+}
+
+// Returns the notifier that acts on the signals (owned by `app`), or nullptr when the pipe
+// cannot be made (the keyboard then stays plugged in).
+QSocketNotifier* watchPlugSignals(QApplication& app, vkb::VirtualKeyboardSource& source) {
+    if (::pipe2(gPlugSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "korvelin: no unplug and plug signals: " << std::strerror(errno) << '\n';
+        return nullptr;
+    }
+    // What the program then sees, for whoever sent the signal.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(HIDDeviceConnected,
+                       [](const Notification&) { std::cout << "keyboard connected" << std::endl; }, &app);
+    center.addObserver(HIDDeviceDisconnected,
+                       [](const Notification&) { std::cout << "keyboard removed" << std::endl; }, &app);
+    auto* notifier = new QSocketNotifier(gPlugSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&source] {
+        unsigned char number = 0;
+        while (::read(gPlugSignalPipe[0], &number, 1) == 1) {
+            if (number == SIGUSR1) {
+                source.unplug();
+                std::cout << "virtual keyboard unplugged" << std::endl;
+            } else if (number == SIGUSR2) {
+                source.replug();
+                std::cout << "virtual keyboard plugged in" << std::endl;
+            }
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = forwardPlugSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &action, nullptr);
+    ::sigaction(SIGUSR2, &action, nullptr);
+    return notifier;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,8 +130,11 @@ int main(int argc, char** argv) {
     // The virtual keyboard is plugged in before start-up; otherwise the system's devices.
     std::unique_ptr<HIDDeviceSource> source;
     if (options.virtualKeyboard) {
-        source = std::make_unique<vkb::VirtualKeyboardSource>(
+        auto virtualSource = std::make_unique<vkb::VirtualKeyboardSource>(
             std::make_shared<vkb::VirtualConfigKeyboard>());
+        // The source lives as long as the window that takes it, which outlives the event loop.
+        watchPlugSignals(app, *virtualSource);
+        source = std::move(virtualSource);
     }
     MainWindowController window(std::move(source));
     if (options.quitAfterConnect) {

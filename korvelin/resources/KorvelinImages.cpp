@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "resources/LightImages.h"
+#include "View/KeyboardVIew/control/LabelFit.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 
@@ -61,25 +62,38 @@ QImage keyboardLayoutImage() {
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
-    // Legends, drawn in dark grey over the transparent key areas.
-    QFont font;
-    font.setPixelSize(kKeyLegendPixelSize);
-    p.setFont(font);
-    p.setPen(QColor(45, 45, 50));
+    // Legends over the transparent key areas.
+    p.setPen(Qt::black);
+    for (const KeyLegend& legend : keyboardLegends()) {
+        p.setFont(legend.font);
+        p.drawText(legend.area, kLegendFlags, legend.text);
+    }
+    return image;
+}
+
+}  // namespace
+
+std::vector<KeyLegend> keyboardLegends() {
+    std::vector<KeyLegend> legends;
     const auto& names = KB_108K_SuperKeyNameMap();
-    for (const auto& key : keys) {
+    for (const auto& key : buildKeyboardKeyList()) {
         const KeyNameEntry* entry = findKeyName(names, key.keyname);
         if (entry == nullptr) {
             continue;
         }
-        const QRectF area = flipped(key.rect, kKeyboardPictureHeight)
-                                .adjusted(kKeyLegendInsetLeft, kKeyLegendInsetTop,
-                                          -kKeyLegendInsetRight, -kKeyLegendInsetBottom);
-        p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   QString::fromStdString(entry->full_name));
+        KeyLegend legend;
+        legend.text = QString::fromStdString(entry->full_name);
+        legend.area = flipped(key.rect, kKeyboardPictureHeight)
+                          .adjusted(kKeyLegendInsetLeft, kKeyLegendInsetTop, -kKeyLegendInsetRight,
+                                    -kKeyLegendInsetBottom);
+        legend.font = labelfit::fitted(QFont(), legend.area, kLegendFlags, legend.text,
+                                       kLegendLargestPixelSize, kLegendSmallestPixelSize);
+        legends.push_back(legend);
     }
-    return image;
+    return legends;
 }
+
+namespace {
 
 // Miniature keyboard for the home view: the catalogue's keys scaled into a tilted body.
 QImage devicePicture(bool connected) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <vector>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include "Protocol/ReportFormat.h"
 
@@ -99,6 +103,54 @@ TEST(EndToEndTest, UnwritableReportLogEndsTheStartBeforeTheKeyboardIsUsed) {
         EXPECT_FALSE(QFile::exists(dir.filePath("data"))) << logPath.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("missing"))) << logPath.toStdString();
     }
+}
+
+// With the virtual keyboard, SIGUSR1 unplugs it and SIGUSR2 plugs it in again while the
+// program runs; the program reports what it sees on stdout.
+TEST(EndToEndTest, SignalsUnplugAndPlugTheVirtualKeyboard) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess korvelin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("HOME", dir.path());
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    korvelin.setProcessEnvironment(env);
+    korvelin.setProcessChannelMode(QProcess::MergedChannels);
+    korvelin.start(KORVELIN_BINARY, {"--virtual-keyboard", "--report-log", dir.filePath("r.log")});
+    ASSERT_TRUE(korvelin.waitForStarted(kRunTimeoutMs));
+    QString output;
+    // Waits until `line` has appeared `times` times in the output.
+    const auto waitFor = [&](const QString& line, int times) {
+        QElapsedTimer timer;
+        timer.start();
+        while (output.count(line + '\n') < times && timer.elapsed() < kRunTimeoutMs &&
+               korvelin.state() == QProcess::Running) {
+            korvelin.waitForReadyRead(200);
+            output += QString::fromUtf8(korvelin.readAll());
+        }
+        return output.count(line + '\n') >= times;
+    };
+    ASSERT_TRUE(waitFor("init: connect success", 1)) << output.toStdString();
+    const auto pid = static_cast<pid_t>(korvelin.processId());
+    struct Step {
+        int signal;
+        const char* acknowledged;
+        const char* seen;
+        int times;  // how often `seen` has appeared after this step
+    };
+    for (const Step step : {Step{SIGUSR1, "virtual keyboard unplugged", "keyboard removed", 1},
+                            Step{SIGUSR2, "virtual keyboard plugged in", "keyboard connected", 2},
+                            Step{SIGUSR1, "virtual keyboard unplugged", "keyboard removed", 2}}) {
+        SCOPED_TRACE(step.acknowledged);
+        ASSERT_EQ(::kill(pid, step.signal), 0);
+        EXPECT_TRUE(waitFor(step.seen, step.times)) << output.toStdString();
+        EXPECT_GE(output.count(QString::fromLatin1(step.acknowledged)), 1);
+    }
+    EXPECT_EQ(korvelin.state(), QProcess::Running);  // the signals do not end the program
+    korvelin.terminate();
+    korvelin.waitForFinished(kRunTimeoutMs);
 }
 
 }  // namespace

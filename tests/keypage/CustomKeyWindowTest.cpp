@@ -1,7 +1,13 @@
 // The custom-function window: each function type stored for the handed-over key, profile and
 // layer, and the key table the virtual keyboard receives afterwards.
 
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
 #include <QPointer>
+
+#include <functional>
 
 #include <optional>
 
@@ -11,6 +17,7 @@
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
@@ -69,6 +76,193 @@ TEST_F(CustomKeyWindow, OpensOnTheKeyWithDefaultFunctionChosen) {
     EXPECT_TRUE(window->keyfunc_edit->isHidden());
     EXPECT_TRUE(window->combox_macrotype->isHidden());
     EXPECT_TRUE(window->edit_macroplaytime->isHidden());
+}
+
+// The window opens on the key's stored assignment; Save without a change stores it again.
+TEST_F(CustomKeyWindow, OpensOnTheStoredAssignmentAndSaveKeepsIt) {
+    const std::int64_t first = db->addMacroProfile("First");
+    const std::int64_t second = db->addMacroProfile("Second");
+    ASSERT_GT(first, 0);
+    struct Case {
+        ProfileKey record;
+        QString typeText;
+        QString shown;  // the function combo box's text or the combination field's
+        int playRow;    // -1: the play mode is hidden
+        QString loopText;
+    };
+    const auto key = [](std::int64_t type, std::int64_t v1, std::int64_t v2, std::int64_t v3,
+                        const char* text) { return ProfileKey{0, 0, 1, kKeyA, type, v1, v2, v3, text}; };
+    setCurLanguage(kLanguageEnglish);
+    const Case cases[] = {
+        {key(6, 3, 0, 0, "Middle Click"), "Mouse", "Middle Click", -1, ""},
+        {key(7, 7, 0, 0, "Mute"), "Multimedia", "Mute", -1, ""},
+        {key(8, 4, 0, 0, "Copy"), "Mac Shortcut", "Copy", -1, ""},
+        {key(4, second, 1, 17, "Second"), "Macro", "Second", 1, "17"},
+        {key(4, first, 2, 0, "First"), "Macro", "First", 2, ""},
+        {key(3, 6, 224, 0, "Left Control + C"), "Keyboard Function", "Left Control + C", -1, ""},
+        {key(3, 23, 0x03, 0, "Left Control + Left Shift + T"), "Keyboard Function",
+         "Left Control + Left Shift + T", -1, ""},
+        {key(3, 58, 0, 0, "F1"), "Keyboard Function", "F1", -1, ""},
+        {key(2, 1, 0, 0, "Disable Keys"), "Disable Keys", "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.macroDesc);
+        ASSERT_GT(db->addKeyProfile(c.record), 0);
+        auto window = open();
+        EXPECT_EQ(window->keyfunctype_combox->currentText(), c.typeText);
+        EXPECT_EQ(window->key_functiontypevalue, c.record.macroType);
+        if (c.record.macroType == 3) {
+            EXPECT_FALSE(window->keyfunc_edit->isHidden());
+            EXPECT_EQ(window->keyfunc_edit->text(), c.shown);
+        } else if (!c.shown.isEmpty()) {
+            EXPECT_FALSE(window->keyfunc_combox->isHidden());
+            EXPECT_EQ(window->keyfunc_combox->currentText(), c.shown);
+        }
+        EXPECT_EQ(window->combox_macrotype->isHidden(), c.playRow < 0);
+        if (c.playRow >= 0) {
+            EXPECT_EQ(window->combox_macrotype->currentIndex(), c.playRow);
+            EXPECT_EQ(window->edit_macroplaytime->isHidden(), c.loopText.isEmpty());
+        }
+        if (!c.loopText.isEmpty()) {
+            EXPECT_EQ(window->edit_macroplaytime->text(), c.loopText);
+        }
+        window->keyAssignment();
+        const auto again = stored();
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->macroType, c.record.macroType);
+        EXPECT_EQ(again->macroValue, c.record.macroValue);
+        EXPECT_EQ(again->macro2Value, c.record.macro2Value);
+        EXPECT_EQ(again->macro3Value, c.record.macro3Value);
+        EXPECT_EQ(again->macroDesc, c.record.macroDesc);
+    }
+}
+
+// Escape and the close button leave the window: nothing stored, nothing sent.
+TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
+    ProfileKey earlier{0, 0, 1, kKeyA, 6, 1, 0, 0, "Left Click"};
+    ASSERT_GT(db->addKeyProfile(earlier), 0);
+    struct Case {
+        const char* name;
+        int typeRow;  // chosen before leaving
+        std::function<void(CustomKeyWindowController*)> leave;
+    };
+    const auto escape = [](CustomKeyWindowController* frame) {
+        QWidget* target = frame->focusWidget() != nullptr ? frame->focusWidget()
+                                                           : frame->contentViewController();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    const Case cases[] = {
+        {"escape", kTypeRowDefault, escape},
+        {"escape while capturing", kTypeRowKeyboard, escape},
+        {"close button", kTypeRowDefault,
+         [](CustomKeyWindowController* frame) {
+             frame->contentViewController()->key_closebtn->click();
+         }},
+        {"window frame", kTypeRowMouse,
+         [](CustomKeyWindowController* frame) { frame->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.posts.clear();
+        customKeyValue = kKeyA;
+        customKeyProfile = 1;
+        customKeyFnLayer = 0;
+        customKeydeviceDB = db.get();
+        customKeydeviceComm = comm.get();
+        Keylogger keylogger;
+        CustomKeyWindowController* frame = CustomKeyWindowController::open(nullptr, &keylogger, &center);
+        QPointer<CustomKeyWindowController> alive(frame);
+        frame->contentViewController()->ResetFunctionType(c.typeRow);
+        const auto setsBefore = keyboard.setCount();
+        c.leave(frame);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        ASSERT_TRUE(stored().has_value());
+        EXPECT_EQ(stored()->macroDesc, "Left Click");
+        EXPECT_EQ(keyboard.setCount(), setsBefore);
+        ASSERT_EQ(recorder.posts.size(), 1u);
+        EXPECT_FALSE(recorder.posts[0].object.toMap().value("saved").toBool());
+    }
+}
+
+// Every row has its label, the combination field a hint, in the interface language.
+TEST_F(CustomKeyWindow, FormLabelsAndHintFollowTheLanguage) {
+    struct Case {
+        int language;
+        const char* function;
+        const char* combination;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {kLanguageEnglish, "Function", "Key combination", "press a key combination"},
+        {kLanguageSimplifiedChinese, "功能", "组合键", "请按下组合键"},
+        {kLanguageTraditionalChinese, "功能", "組合鍵", "請按下組合鍵"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        setCurLanguage(c.language);
+        auto window = open();
+        EXPECT_TRUE(window->label_function->isHidden());  // "Default Function": no second row
+        window->ResetFunctionType(kTypeRowMouse);
+        EXPECT_FALSE(window->label_function->isHidden());
+        EXPECT_EQ(window->label_function->text(), QString::fromUtf8(c.function));
+        window->ResetFunctionType(kTypeRowKeyboard);
+        EXPECT_EQ(window->label_function->text(), QString::fromUtf8(c.combination));
+        EXPECT_EQ(window->keyfunc_edit->placeholderText(), QString::fromUtf8(c.hint));
+        window->ResetFunctionType(kTypeRowDefault);
+        EXPECT_TRUE(window->label_function->isHidden());
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// No label of the form is clipped, in any interface language.
+TEST_F(CustomKeyWindow, FormLabelsFitInEveryLanguage) {
+    db->addMacroProfile("Greeting");
+    for (int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        auto window = open();
+        for (int typeRow : {kTypeRowKeyboard, kTypeRowMacro}) {
+            window->ResetFunctionType(typeRow);
+            window->combox_macrotype->setCurrentIndex(kPlayModeRepeat);
+            for (const QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->isHidden()) {
+                    continue;
+                }
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                          label->contentsRect().width());
+            }
+            for (const QComboBox* combo : window->findChildren<QComboBox*>()) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    SCOPED_TRACE(combo->itemText(i).toStdString());
+                    EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)),
+                              combo->width() - 40);  // less frame, padding and arrow
+                }
+            }
+        }
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// The loop count takes only what it can store.
+TEST_F(CustomKeyWindow, LoopCountFieldTakesOnlyNumbersUpTo255) {
+    db->addMacroProfile("Greeting");
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case c : {Case{"300", "30"}, Case{"abc", ""}, Case{"255", "255"}, Case{"1x7", "17"},
+                         Case{"1000", "100"}}) {
+        SCOPED_TRACE(c.typed);
+        auto window = open();
+        window->ResetFunctionType(kTypeRowMacro);
+        window->combox_macrotype->setCurrentIndex(kPlayModeRepeat);
+        window->edit_macroplaytime->clear();
+        QTest::keyClicks(window->edit_macroplaytime, QString::fromLatin1(c.typed));
+        EXPECT_EQ(window->edit_macroplaytime->text(), QString::fromLatin1(c.shown));
+    }
 }
 
 TEST_F(CustomKeyWindow, FunctionListsStoreTheirCodesAndReachTheKeyboard) {
@@ -191,7 +385,8 @@ TEST_F(CustomKeyWindow, KeyboardFunctionSavedBeforeCaptureStoresNothingAndCloses
     EXPECT_TRUE(alive.isNull());  // created for each opening, gone once closed
     EXPECT_EQ(stored()->macroDesc, "Left Click");
     EXPECT_EQ(keyboard.setCount(), setsBefore);  // nothing stored, nothing sent
-    EXPECT_EQ(recorder.posts.size(), 1u);
+    ASSERT_EQ(recorder.posts.size(), 1u);
+    EXPECT_TRUE(recorder.posts[0].object.toMap().value("saved").toBool());
 }
 
 TEST_F(CustomKeyWindow, CapturedCombinationsStoreModifiersAndKey) {

@@ -13,10 +13,12 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "Helper/CallBackFunctions.h"
+#include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
@@ -90,11 +92,14 @@ bool save(const QPixmap& pixmap, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: keypage_screenshots OUTPUT_DIR\n";
+    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "zh") == 0)) {
+        std::cerr << "usage: keypage_screenshots OUTPUT_DIR [zh]\n";
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    // "zh": the interface in Simplified Chinese, the files named with "-zh".
+    const bool chinese = argc == 3;
+    const QString suffix = chinese ? QStringLiteral("-zh.png") : QStringLiteral(".png");
     QDir().mkpath(out);
     QTemporaryDir dataHome;
     ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
@@ -109,13 +114,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     page.keyboard_connect->click();
+    if (chinese) {
+        setCurLanguage(kLanguageSimplifiedChinese);
+        page.LanguageSwicth();
+    }
     page.deviceDB->addMacroProfile("Signature");
     page.keyPage().customkey_btn_add->click();
     page.keyPage().customkey_btn_add->click();
     page.keyPage().customkey_keyprofile->selectRowIndex(0);
 
     Driver drive(page);
-    constexpr int kCapsLock = 43, kF1 = 1, kF2 = 2, kF5 = 5, kF6 = 6, kTab = 28;
+    constexpr int kCapsLock = 43, kF1 = 1, kF2 = 2, kF6 = 6, kTab = 28, kQ = 29;
     constexpr int kCellLeftCtrl = 94, kCellEsc = 0;
     drive.clickKey(kCapsLock);
     drive.pick(kCellLeftCtrl);
@@ -127,19 +136,20 @@ int main(int argc, char** argv) {
     custom->ResetFunctionType(4);  // Multimedia
     custom->keyfunc_combox->setCurrentIndex(0);
     custom->key_savedatabtn->click();
-    custom = drive.openCustom(kF5);
+    custom = drive.openCustom(kQ);
     custom->ResetFunctionType(3);  // Macro
     custom->key_savedatabtn->click();
     QTest::qWait(kSettleMs);
 
-    // Leave Caps Lock selected with its menu closed and the mouse over it for the tool-tip.
+    // Leave Caps Lock selected with its menu closed, and the mouse over Q for the tool-tip of
+    // a macro assignment.
     drive.clickKey(kCapsLock);
     page.keyPage().keyboardKeyMenu->hide();
     KeyboardView* picture = page.keyPage().customkey_keyboardctrl;
     // The pointer itself moves there, so the window system's own enter and move events agree.
     QCursor::setPos(picture->mapToGlobal(QPointF(1, 1)).toPoint());
     QTest::qWait(kSettleMs);
-    QCursor::setPos(picture->mapToGlobal(picture->keyRectInView(kCapsLock).center()).toPoint());
+    QCursor::setPos(picture->mapToGlobal(picture->keyRectInView(kQ).center()).toPoint());
     QTest::qWait(kSettleMs);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = window.frameGeometry();
@@ -147,7 +157,7 @@ int main(int argc, char** argv) {
     if (keyPage.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
         keyPage = window.grab();
     }
-    if (!save(keyPage, out + QStringLiteral("/korvelin-key-page.png"))) {
+    if (!save(keyPage, out + QStringLiteral("/korvelin-key-page") + suffix)) {
         return 1;
     }
 
@@ -160,7 +170,7 @@ int main(int argc, char** argv) {
     pressedNormalKey = {23};
     custom->fillBindInput();
     QTest::qWait(kSettleMs);
-    if (!save(page.keyPage().customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function.png"))) {
+    if (!save(page.keyPage().customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function") + suffix)) {
         return 1;
     }
     custom = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,11 @@
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualKeyboardSource.h"
+#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/KeyFuncView.h"
+#include "View/KeyboardVIew/control/KeyView.h"
+#include "View/KeyboardVIew/control/LabelFit.h"
+#include "resources/KorvelinImages.h"
 
 namespace {
 
@@ -217,9 +223,60 @@ TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
             EXPECT_EQ(record->macroValue, kKeyCodeFn);
             EXPECT_EQ(record->macroDesc, "Fn");
         }
-        // Only the edited layer was downloaded.
+        // Both layers reach the keyboard with the same Fn slot.
         EXPECT_EQ(slotOf(kKeyIndexA, c.layerTag).kind, protocol::kSlotKeyboard);
+        EXPECT_EQ(slotOf(kKeyIndexA, static_cast<int>(c.otherLayer)).bytes,
+                  slotOf(kKeyIndexA, c.layerTag).bytes);
     }
+}
+
+// The key that carried Fn loses the copy on the other layer when it gets anything else, and
+// the keyboard's other layer is cleared with it.
+TEST_F(KeyPage, ReassigningTheFnKeyRemovesItsMirrorFromTheKeyboard) {
+    struct Case {
+        const char* name;
+        std::function<void()> reassign;
+        bool topStored;  // the top layer keeps a record afterwards
+    };
+    const Case cases[] = {
+        {"default function",
+         [this] { clickKey(kLayoutA); chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey); },
+         false},
+        {"disabled",
+         [this] { clickKey(kLayoutA); chooseMenu(KeyMenuWindowController::kMenuIdDisableKey); },
+         true},
+        {"picker key", [this] { clickKey(kLayoutA); pickCell(kCellF1); }, true},
+        {"custom-function window", [this] {
+             clickKey(kLayoutA);
+             chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+             CustomKeyViewController* content =
+                 page_->keyPage().customKeyWindow->contentViewController();
+             content->ResetFunctionType(2);  // Mouse
+             content->key_savedatabtn->click();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickKey(kLayoutA);
+        pickCell(kCellFn);
+        ASSERT_TRUE(stored(kCodeA, 1).has_value());
+        ASSERT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotKeyboard);
+        c.reassign();
+        EXPECT_FALSE(stored(kCodeA, 1).has_value());
+        EXPECT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotEmpty);
+        EXPECT_EQ(stored(kCodeA, 0).has_value(), c.topStored);
+    }
+    // A record on the Fn layer that is no Fn copy stays when the top layer's Fn key changes.
+    clickKey(kLayoutA);
+    pickCell(kCellFn);
+    ProfileKey f1 = *stored(kCodeA, 1);
+    f1.macroValue = 58;
+    page_->deviceDB->addKeyProfile(f1);
+    clickKey(kLayoutA);
+    chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey);
+    ASSERT_TRUE(stored(kCodeA, 1).has_value());
+    EXPECT_EQ(stored(kCodeA, 1)->macroValue, 58);
 }
 
 TEST_F(KeyPage, LayerSwitchReloadsMarksAndClicksUseTheNewLayer) {
@@ -260,6 +317,42 @@ TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
     EXPECT_FALSE(page_->keyPage().keyboardToolTips->isVisible());
 }
 
+// The tool-tip tells the stored assignment in the current language, whatever language the
+// assignment was made in; a macro's shows its play mode and loop count.
+TEST_F(KeyPage, ToolTipTellsTheAssignmentInTheCurrentLanguage) {
+    const std::int64_t macroId = page_->deviceDB->addMacroProfile("Greeting");
+    struct Case {
+        ProfileKey record;
+        int language;
+        QString expected;
+    };
+    const auto key = [](std::int64_t type, std::int64_t v1, std::int64_t v2, std::int64_t v3,
+                        const char* text) {
+        return ProfileKey{0, 0, 1, kCodeA, type, v1, v2, v3, text};
+    };
+    const auto text = [](int id) { return QString::fromStdString(languageText(id)); };
+    const Case cases[] = {
+        {key(6, 1, 0, 0, "Left Click"), kLanguageSimplifiedChinese, "左键单击"},
+        {key(2, 1, 0, 0, "Disable Keys"), kLanguageTraditionalChinese, ""},
+        {key(7, 7, 0, 0, "Mute"), kLanguageEnglish, "Mute"},
+        {key(3, 58, 0, 0, "F1"), kLanguageSimplifiedChinese, "F1"},
+        {key(4, macroId, 1, 17, "Greeting"), kLanguageSimplifiedChinese,
+         QStringLiteral("Greeting (播放多次 \u00D7 17)")},
+        {key(4, macroId, 2, 0, "Greeting"), kLanguageEnglish, "Greeting (Stop when pressed again)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.macroDesc);
+        page_->deviceDB->addKeyProfile(c.record);
+        setCurLanguage(c.language);
+        mouseMove(&picture(), QPointF(1, 1));
+        mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
+        ASSERT_NE(page_->keyPage().keyboardToolTips, nullptr);
+        const QString expected = c.expected.isEmpty() ? text(102) : c.expected;
+        EXPECT_EQ(page_->keyPage().keyboardToolTips->label_keymacro()->text(), expected);
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
 // The key menu and the tool-tip float over the window; they must not stay over another page
 // or the home view, where a menu row would still edit the key page's key.
 TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
@@ -291,6 +384,42 @@ TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
     }
 }
 
+// The key menu belongs to the key just clicked: any other action on the page ends it.
+TEST_F(KeyPage, EveryOtherPageActionHidesTheKeyMenu) {
+    page_->keyPage().customkey_btn_add->click();  // a second profile to select and delete
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"picker pick", [this] { pickCell(kCellF1); }},
+        {"empty page space", [this] { mouseClick(page_->keyPage().view(), QPointF(5, 545)); }},
+        {"picture outside the keys", [this] { mouseClick(&picture(), QPointF(1, 1)); }},
+        {"profile selected",
+         [this] {
+             auto* list = page_->keyPage().customkey_keyprofile.data();
+             const int other = list->selectedRow() == 0 ? 1 : 0;
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualRect(list->model()->index(other, 0)).center());
+         }},
+        {"profile added", [this] { page_->keyPage().customkey_btn_add->click(); }},
+        {"profile deleted", [this] { page_->keyPage().customkey_btn_del->click(); }},
+        {"alert",
+         [this] { page_->keyPage().showWarningAlert(111, 112); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickKey(kLayoutA);
+        ASSERT_TRUE(page_->keyPage().keyboardKeyMenu->isVisible());
+        c.act();
+        EXPECT_FALSE(page_->keyPage().keyboardKeyMenu->isVisible());
+        if (alert() != nullptr) {
+            alert()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
 TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     clickKey(kLayoutCaps);
     chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
@@ -308,6 +437,20 @@ TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     EXPECT_EQ(picture().keyMacro(kLayoutCaps).toStdString(), languageText(134));
     EXPECT_TRUE(picture().keyView(kLayoutCaps)->isMacro());
     EXPECT_EQ(slotOf(55).mouseCode, 4);
+}
+
+TEST_F(KeyPage, CancelledCustomFunctionWindowKeepsTheKeyAndSendsNothing) {
+    clickKey(kLayoutCaps);
+    pickCell(kCellF1);
+    clickKey(kLayoutCaps);
+    chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+    CustomKeyViewController* content = page_->keyPage().customKeyWindow->contentViewController();
+    EXPECT_EQ(content->keyfunc_edit->text(), "F1");  // opens on the assignment
+    const int before = keyTableDownloads();
+    content->key_closebtn->click();
+    EXPECT_EQ(keyTableDownloads(), before);
+    EXPECT_EQ(stored(kCodeCaps)->macroValue, 58);
+    EXPECT_EQ(picture().keyMacro(kLayoutCaps), "F1");
 }
 
 TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {
@@ -466,33 +609,173 @@ TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
               page_->keyPage().customkey_profilelist_datas[2].value("profileId").toLongLong());
 }
 
-TEST_F(KeyPage, ChineseInterfaceTranslatesFactoryNamesAndNamesNewProfiles) {
-    page_->deviceDB->addProfile("Configuration File 2");
-    page_->deviceDB->addProfile("My Configuration File 3");
-    struct Case {
-        int language;
-        QStringList names;
-        QString added;
-    };
-    const Case cases[] = {
-        {kLanguageSimplifiedChinese,
-         {"配置文件1", "配置文件2", "My Configuration File 3"}, "配置文件 4"},
-        {kLanguageTraditionalChinese,
-         {"配置文件1", "配置文件2", "My Configuration File 3", "配置文件 4"}, "配置文件 5"},
-        {kLanguageEnglish,
-         {"Configuration File 1", "Configuration File 2", "My Configuration File 3", "配置文件 4",
-          "配置文件 5"},
-         "Configuration File 6"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
-        setCurLanguage(c.language);
+TEST_F(KeyPage, ProgramMadeNamesAreShownTranslatedInChinese) {
+    for (const char* name : {"Configuration File 2", "My Configuration File 3", "Configuration File 12",
+                             "配置文件 4", "Configuration File", "Configuration File 2b"}) {
+        page_->deviceDB->addProfile(name);
+    }
+    const QStringList chinese{"配置文件1", "配置文件2", "My Configuration File 3", "配置文件12",
+                              "配置文件 4", "Configuration File", "Configuration File 2b"};
+    const QStringList english{"Configuration File 1", "Configuration File 2",
+                              "My Configuration File 3", "Configuration File 12", "配置文件 4",
+                              "Configuration File", "Configuration File 2b"};
+    for (const auto& [language, names] : {std::pair{kLanguageSimplifiedChinese, chinese},
+                                          std::pair{kLanguageTraditionalChinese, chinese},
+                                          std::pair{kLanguageEnglish, english}}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
         page_->loadKeyProfile();
-        EXPECT_EQ(profileNames(), c.names);
-        page_->keyPage().customkey_btn_add->click();
-        EXPECT_EQ(profileNames().back(), c.added);
+        EXPECT_EQ(profileNames(), names);
     }
     setCurLanguage(kLanguageEnglish);
+}
+
+// New profiles are stored under the canonical English name in every language: numbered by the
+// count after the addition, or the next free number.
+TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;  // stored after the factory's "Configuration File 1"
+        int deleteRow;                   // row deleted before adding; -1 none
+        int language;
+        std::string stored;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"count", {"Configuration File 2", "Configuration File 3"}, -1, kLanguageEnglish,
+         "Configuration File 4", "Configuration File 4"},
+        {"after a deletion", {"Configuration File 2", "Configuration File 3"}, 1, kLanguageEnglish,
+         "Configuration File 4", "Configuration File 4"},
+        {"chinese", {"Configuration File 2", "Configuration File 3"}, -1,
+         kLanguageSimplifiedChinese, "Configuration File 4", "配置文件4"},
+        {"traditional", {"Games"}, -1, kLanguageTraditionalChinese, "Configuration File 3",
+         "配置文件3"},
+        {"taken further on", {"Configuration File 3", "Configuration File 4"}, 0, kLanguageEnglish,
+         "Configuration File 5", "Configuration File 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back to the factory's single profile.
+        std::vector<ProfileData> profiles;
+        page_->deviceDB->queryProfileList(profiles);
+        for (std::size_t i = 1; i < profiles.size(); ++i) {
+            page_->deviceDB->deleteProfile(profiles[i].profId);
+        }
+        for (const std::string& name : c.extra) {
+            page_->deviceDB->addProfile(name);
+        }
+        setCurLanguage(c.language);
+        page_->loadKeyProfile();
+        if (c.deleteRow >= 0) {
+            page_->keyPage().customkey_keyprofile->selectRowIndex(c.deleteRow);
+            page_->keyPage().customkey_btn_del->click();
+        }
+        page_->keyPage().customkey_btn_add->click();
+        EXPECT_EQ(profileNames().back(), c.shown);
+        EXPECT_EQ(profileNames().count(c.shown), 1);
+        profiles.clear();
+        page_->deviceDB->queryProfileList(profiles);
+        EXPECT_EQ(profiles.back().name, c.stored);
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
+    struct Case {
+        int language;
+        QString text;        // the editor's text when the edit ends
+        std::string stored;  // the profile's stored name afterwards
+    };
+    const Case cases[] = {
+        {kLanguageSimplifiedChinese, "配置文件1", "Configuration File 1"},  // shown text unchanged
+        {kLanguageEnglish, "Configuration File 1", "Configuration File 1"},
+        {kLanguageEnglish, "   ", "Configuration File 1"},
+        {kLanguageEnglish, "", "Configuration File 1"},
+        {kLanguageSimplifiedChinese, "\t ", "Configuration File 1"},
+        {kLanguageSimplifiedChinese, "配置文件9", "配置文件9"},
+        {kLanguageEnglish, "  Games ", "Games"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        page_->deviceDB->updateProfileName(1, "Configuration File 1");
+        setCurLanguage(c.language);
+        page_->loadKeyProfile();
+        page_->keyPage().customkey_btn_edit->click();
+        auto* editor =
+            page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);  // the row posts the edit from the event queue
+        std::vector<ProfileData> profiles;
+        page_->deviceDB->queryProfileList(profiles);
+        EXPECT_EQ(profiles[0].name, c.stored);
+        EXPECT_FALSE(profileNames()[0].trimmed().isEmpty());
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// Every label of both pictures fits its key at a readable size, in every interface language.
+TEST(KeyPageLabels, EveryLegendAndPickerLabelFitsItsKey) {
+    keyPageTestApplication();
+    setCurrentKeyboardMaps();
+    for (int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        const std::vector<KeyLegend> legends = keyboardLegends();
+        EXPECT_EQ(legends.size(), buildKeyboardKeyList().size());
+        for (const KeyLegend& legend : legends) {
+            SCOPED_TRACE(legend.text.toStdString());
+            EXPECT_TRUE(labelfit::fits(legend.font, legend.area, kLegendFlags, legend.text));
+            EXPECT_GE(legend.font.pixelSize(), kLegendSmallestPixelSize);
+        }
+        CustomKeyFuncView picker;
+        QFont base;
+        for (int i = 0; picker.cell(i) != nullptr; ++i) {
+            const KeyFuncView& cell = *picker.cell(i);
+            if (cell.text().isEmpty()) {
+                continue;  // an icon cell
+            }
+            SCOPED_TRACE(cell.text().toStdString());
+            const QFont font = cell.labelFont(base);
+            EXPECT_TRUE(labelfit::fits(font, cell.labelArea(), KeyFuncView::kLabelFlags, cell.text()));
+            EXPECT_TRUE(QRectF(cell.geometry()).contains(cell.labelArea()));
+        }
+    }
+    setCurLanguage(kLanguageEnglish);
+}
+
+// Legends are black: at least 4.5:1 on every colour a key area takes.
+TEST(KeyPageLabels, LegendContrastOnEveryKeyState) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const QImage image = korvelinImage("img_keyboard_layout").toImage();
+    QColor ink;
+    for (const KeyLegend& legend : keyboardLegends()) {  // the darkest legend pixel is the ink
+        for (int y = int(legend.area.top()); y < int(legend.area.bottom()); ++y) {
+            for (int x = int(legend.area.left()); x < int(legend.area.right()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255 && (!ink.isValid() || luminance(c) < luminance(ink))) {
+                    ink = c;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(ink.isValid());
+    QWidget owner;
+    for (int state = 0; state < 4; ++state) {
+        KeyView key(&owner, QRect(0, 0, 10, 10));
+        key.setMacro((state & 1) != 0);
+        key.setHover((state & 2) != 0);
+        key.setSelect(true);
+        const double lighter = luminance(key.backgroundColor()) + 0.05;
+        EXPECT_GE(lighter / (luminance(ink) + 0.05), 4.5) << state;
+    }
 }
 
 }  // namespace

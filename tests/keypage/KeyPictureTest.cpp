@@ -175,6 +175,42 @@ TEST_F(KeyPicture, KeysShowThroughTheImageUnderAStyledPage) {
     EXPECT_EQ(colourAt(kQ), QColor(202, 81, 0));
 }
 
+// Orange tells an assignment, the ring the selection: neither hides the other.
+TEST_F(KeyPicture, SelectionIsARingAndAssignmentsStayOrange) {
+    QWidget page;
+    QPixmap image(800, 250);
+    image.fill(Qt::transparent);
+    auto* picture = new KeyboardView(1, image, buildKeyboardKeyList(), &page, &center);
+    picture->setKeyMacro(kQ, "Left Click", true);
+    picture->setKeyMacro(kW, "Right Click", true);
+    struct Case {
+        int key;
+        QColor centre;
+        bool ring;
+    };
+    const auto edgeAndCentre = [picture](int key) {
+        const QImage shot = picture->grab().toImage();
+        const QRectF r = picture->keyRectInView(key);
+        return std::pair{QColor(shot.pixel(QPoint(int(r.center().x()), int(r.top()) + 1))),
+                         QColor(shot.pixel(r.center().toPoint()))};
+    };
+    mouseClick(picture, picture->keyRectInView(kQ).center());  // selects assigned Q
+    mouseMove(picture, QPointF(1, 1));
+    for (const Case& c : {Case{kQ, QColor(202, 81, 0), true}, Case{kW, QColor(202, 81, 0), false},
+                          Case{kE, QColor(Qt::white), false}}) {
+        SCOPED_TRACE(c.key);
+        const auto [edge, centre] = edgeAndCentre(c.key);
+        EXPECT_EQ(centre, c.centre);
+        EXPECT_EQ(edge == QColor(75, 165, 201), c.ring) << edge.name().toStdString();
+    }
+    mouseClick(picture, picture->keyRectInView(kE).center());  // selects unassigned E
+    mouseMove(picture, QPointF(1, 1));
+    const auto [edge, centre] = edgeAndCentre(kE);
+    EXPECT_EQ(centre, QColor(Qt::white));
+    EXPECT_EQ(edge, QColor(75, 165, 201));
+    EXPECT_NE(edgeAndCentre(kQ).first, QColor(75, 165, 201));
+}
+
 // A picture built on the base alone: every key but W filled blue, and a log of the hover hooks
 // with the hovered key each one saw.
 class ProbePicture : public KeyboardPicture {

@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QRegularExpressionValidator>
+#include <QPalette>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyAssignmentStore.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
@@ -34,6 +38,11 @@ constexpr int kTextFunctionType = 165;
 constexpr int kTextSave = 166;
 constexpr int kTextSelectType = 167;
 constexpr int kTextLoopCount = 171;
+constexpr int kTextDisableKeys = 102;
+constexpr int kTextFunction = 172;
+constexpr int kTextKeyCombination = 173;
+constexpr int kTextPressCombination = 174;
+constexpr int kTextClose = 175;
 
 const QString kText = QStringLiteral("text");
 const QString kMode = QStringLiteral("mode");
@@ -54,19 +63,30 @@ constexpr int kLoopCountWidth = 80;
 constexpr int kSaveWidth = 120;
 constexpr int kSaveHeight = 34;
 constexpr int kSaveBottomMargin = 24;
+constexpr int kCloseSize = 28;
+constexpr int kCloseMargin = 8;
 
+// A surface and frame of its own, so the window stands out from the main window behind it
+// (frame and field borders above 3:1 on the surface, texts above 4.5:1).
 const char* const kStyle =
-    "CustomKeyViewController { background: #26282d; }"
-    "QLabel { color: #c8cad0; }"
-    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
+    "CustomKeyViewController { background: #303238; border: 1px solid #80848e; }"
+    "QLabel { color: #d4d6dc; }"
+    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #80848e;"
     "  border-radius: 4px; padding: 2px 8px; }"
+    "QLineEdit:focus, QComboBox:focus { border-color: rgb(222, 101, 20); }"
     "QLineEdit#key_textfield { background: transparent; border: none; color: white;"
     "  font-size: 18px; font-weight: bold; }"
     "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
     "  selection-background-color: rgb(202, 81, 0); }"
-    "QPushButton { background: rgb(202, 81, 0); color: white; border: none; border-radius: 4px;"
-    "  font-weight: bold; }"
-    "QPushButton:hover { background: rgb(222, 101, 20); }";
+    "QPushButton#key_savedatabtn { background: rgb(202, 81, 0); color: white; border: none;"
+    "  border-radius: 4px; font-weight: bold; }"
+    "QPushButton#key_savedatabtn:hover { background: rgb(222, 101, 20); }"
+    "QPushButton#key_closebtn { background: transparent; color: #e6e6e6; border: none;"
+    "  border-radius: 4px; font-size: 15px; }"
+    "QPushButton#key_closebtn:hover { background: #4a4d55; }";
+
+// Placeholder text of the fields: above 4.5:1 on the field background.
+const QColor kPlaceholderColour(0x9a, 0x9c, 0xa3);
 
 QString uiText(int key) {
     return QString::fromStdString(languageText(key));
@@ -133,12 +153,15 @@ CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, Notificat
     // On load: only the type choice is visible; the lists and labels are filled.
     keyfunc_combox->hide();
     keyfunc_edit->hide();
+    label_function->hide();
     key_textfield->setText(customKeyDesc);
     initCustomKeyData();
     keyfunc_label->setText(uiText(kTextFunctionType));
     key_savedatabtn->setText(uiText(kTextSave));
     label_macrotype->setText(uiText(kTextSelectType));
     label_macroplaytime->setText(uiText(kTextLoopCount));
+    keyfunc_edit->setPlaceholderText(uiText(kTextPressCombination));
+    key_closebtn->setToolTip(uiText(kTextClose));
     viewWillAppear();
 }
 
@@ -159,6 +182,9 @@ void CustomKeyViewController::buildControls() {
     keyfunctype_combox->setObjectName(QStringLiteral("key_functiontype"));
     keyfunctype_combox->setGeometry(kFieldX, kTypeRowY, kFieldWidth, kRowHeight);
 
+    label_function = new QLabel(this);
+    label_function->setObjectName(QStringLiteral("label_function"));
+    label_function->setGeometry(kMarginX, kFunctionRowY, kFieldX - kMarginX, kRowHeight);
     keyfunc_combox = new QComboBox(this);
     keyfunc_combox->setObjectName(QStringLiteral("key_function"));
     keyfunc_combox->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
@@ -167,6 +193,9 @@ void CustomKeyViewController::buildControls() {
     keyfunc_edit->setReadOnly(true);
     keyfunc_edit->setGeometry(kFieldX, kFunctionRowY, kFieldWidth, kRowHeight);
     keyfunc_edit->installEventFilter(this);
+    QPalette hint = keyfunc_edit->palette();
+    hint.setColor(QPalette::PlaceholderText, kPlaceholderColour);
+    keyfunc_edit->setPalette(hint);
 
     label_macrotype = new QLabel(this);
     label_macrotype->setObjectName(QStringLiteral("label_macrotype"));
@@ -181,12 +210,24 @@ void CustomKeyViewController::buildControls() {
     edit_macroplaytime = new QLineEdit(this);
     edit_macroplaytime->setObjectName(QStringLiteral("edit_macroplaytime"));
     edit_macroplaytime->setGeometry(kFieldX, kLoopCountRowY, kLoopCountWidth, kRowHeight);
+    // Typing keeps to the numbers 1-255 (an empty field is stored as 1).
+    static const QRegularExpression kLoopCounts(
+        QStringLiteral("[1-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]"));
+    edit_macroplaytime->setValidator(
+        new QRegularExpressionValidator(kLoopCounts, edit_macroplaytime));
 
     key_savedatabtn = new QPushButton(this);
     key_savedatabtn->setObjectName(QStringLiteral("key_savedatabtn"));
     key_savedatabtn->setGeometry(kWidth - kMarginX - kSaveWidth, kHeight - kSaveBottomMargin - kSaveHeight,
                                  kSaveWidth, kSaveHeight);
     key_savedatabtn->setCursor(Qt::PointingHandCursor);
+
+    key_closebtn = new QPushButton(QStringLiteral("\u2715"), this);
+    key_closebtn->setObjectName(QStringLiteral("key_closebtn"));
+    key_closebtn->setGeometry(kWidth - kCloseSize - kCloseMargin, kCloseMargin, kCloseSize,
+                              kCloseSize);
+    key_closebtn->setCursor(Qt::PointingHandCursor);
+    key_closebtn->setFocusPolicy(Qt::NoFocus);
 
     connect(keyfunctype_combox, &QComboBox::activated, this,
             [this] { functiontype_action(keyfunctype_combox); });
@@ -196,6 +237,7 @@ void CustomKeyViewController::buildControls() {
             &CustomKeyViewController::macroPlayTypeChanged);
     connect(key_savedatabtn, &QPushButton::clicked, this,
             &CustomKeyViewController::savekeyfunc_action);
+    connect(key_closebtn, &QPushButton::clicked, this, &CustomKeyViewController::cancel_action);
 }
 
 void CustomKeyViewController::initCustomKeyData() {
@@ -236,6 +278,83 @@ void CustomKeyViewController::viewWillAppear() {
         combox_macrotype->setCurrentIndex(0);
     }
     hidePlayModeControls();
+
+    ProfileKey stored;
+    if (deviceDB != nullptr && deviceDB->queryKeyProfile(currentProfile, fnLayer, keyValue, stored)) {
+        showAssignment(stored);
+    }
+}
+
+void CustomKeyViewController::showAssignment(const ProfileKey& record) {
+    const auto type = static_cast<MacroType>(record.macroType);
+    if (type == MacroType::disabled) {
+        // Not a choice of the type list: offered only for a key that is disabled already.
+        keyFunctionTypeDatas.append(QVariantMap{{kText, uiText(kTextDisableKeys)},
+                                                {kMode, QVariant::fromValue<qlonglong>(record.macroType)}});
+        const QSignalBlocker blocker(keyfunctype_combox);
+        keyfunctype_combox->addItem(uiText(kTextDisableKeys), QVariant::fromValue<qlonglong>(record.macroType));
+    }
+    int typeRow = -1;
+    for (int row = 0; row < keyFunctionTypeDatas.size(); ++row) {
+        if (keyFunctionTypeDatas[row].value(kMode).toLongLong() == record.macroType) {
+            typeRow = row;
+        }
+    }
+    if (typeRow < 0) {
+        return;  // an unknown type: the window opens on "Default Function"
+    }
+    ResetFunctionType(typeRow);
+    switch (type) {
+        case MacroType::keyboardFunction: {
+            // Modifiers first (one code, or the bits of several), the key last.
+            std::vector<int> codes;
+            const int modifiers = static_cast<int>(record.macro2Value);
+            if (isModifier(modifiers)) {
+                codes.push_back(modifiers);
+            } else {
+                for (int bit = 0; bit <= kKeyCodeLastModifier - kKeyCodeFirstModifier; ++bit) {
+                    if ((modifiers & (1 << bit)) != 0) {
+                        codes.push_back(kKeyCodeFirstModifier + bit);
+                    }
+                }
+            }
+            codes.push_back(static_cast<int>(record.macroValue));
+            currentModifyKeys = codes;
+            QStringList numbers;
+            for (int code : codes) {
+                numbers.append(QString::number(code));
+            }
+            currentModifyKeysStr = numbers.join(QLatin1Char(','));
+            keyfunc_edit->setText(QString::fromStdString(record.macroDesc));
+            break;
+        }
+        case MacroType::macro:
+        case MacroType::mouse:
+        case MacroType::multimedia:
+        case MacroType::macShortcut: {
+            const QList<QVariantMap>* list = functionList(record.macroType);
+            for (int row = 0; list != nullptr && row < list->size(); ++row) {
+                if ((*list)[row].value(kMode).toLongLong() == record.macroValue) {
+                    keyfunc_combox->setCurrentIndex(row);
+                    SetFunctionValue(row);
+                    break;
+                }
+            }
+            if (type == MacroType::macro) {
+                const int mode = static_cast<int>(record.macro2Value);
+                if (mode >= 0 && mode < combox_macrotype->count()) {
+                    combox_macrotype->setCurrentIndex(mode);
+                    macroPlayTypeChanged(mode);
+                }
+                if (mode == kPlayModeRepeat) {
+                    edit_macroplaytime->setText(QString::number(record.macro3Value));
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void CustomKeyViewController::hidePlayModeControls() {
@@ -282,12 +401,14 @@ void CustomKeyViewController::ResetFunctionType(int row) {
     }
     hidePlayModeControls();
     key_functiontypevalue = keyFunctionTypeDatas[row].value(kMode).toInt();
+    key_functionvalue = 0;  // a type without a function list chooses none
     const auto type = static_cast<MacroType>(key_functiontypevalue);
     if (type == MacroType::keyboardFunction) {
         keyfunc_combox->hide();
         keyfunc_edit->show();
         keyfunc_edit->setFocus(Qt::OtherFocusReason);
         startLocalEventMoniter();
+        showFunctionLabel();
         return;
     }
     stopLocalEventMoniter();
@@ -302,6 +423,19 @@ void CustomKeyViewController::ResetFunctionType(int row) {
     } else {
         keyfunc_combox->hide();
         keyfunc_edit->hide();
+    }
+    showFunctionLabel();
+}
+
+void CustomKeyViewController::showFunctionLabel() {
+    if (!keyfunc_edit->isHidden()) {
+        label_function->setText(uiText(kTextKeyCombination));
+        label_function->show();
+    } else if (!keyfunc_combox->isHidden()) {
+        label_function->setText(uiText(kTextFunction));
+        label_function->show();
+    } else {
+        label_function->hide();
     }
 }
 
@@ -334,6 +468,12 @@ void CustomKeyViewController::startLocalEventMoniter() {
 bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
     // Application filters (the input monitor and the capture) have seen the key already.
     if (watched == keyfunc_edit && isCapturing()) {
+        // Escape leaves the window even while capturing (the picker offers Escape as a key).
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel_action();
+            return true;
+        }
         switch (event->type()) {
             case QEvent::ShortcutOverride:
             case QEvent::KeyPress:
@@ -419,6 +559,10 @@ std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
             record.macroValue = key_functionvalue;
             record.macroDesc = keyfunc_combox->currentText().toStdString();
             return record;
+        case MacroType::disabled:
+            record.macroValue = 1;
+            record.macroDesc = languageText(kTextDisableKeys);
+            return record;
         default:
             return std::nullopt;
     }
@@ -429,8 +573,11 @@ void CustomKeyViewController::keyAssignment() {
     if (!record || deviceDB == nullptr) {
         return;
     }
-    deviceDB->addKeyProfile(*record);
+    const StoredAssignment stored = storeKeyAssignment(*deviceDB, *record);
     setKeyMacroData(currentProfile, fnLayer);
+    if (stored.changedOtherLayer) {
+        setKeyMacroData(currentProfile, *stored.changedOtherLayer);
+    }
 }
 
 void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId) {
@@ -439,7 +586,20 @@ void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64
 
 void CustomKeyViewController::savekeyfunc_action() {
     keyAssignment();
+    saved_ = true;
     window()->close();
+}
+
+void CustomKeyViewController::cancel_action() {
+    window()->close();
+}
+
+void CustomKeyViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cancel_action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CustomKeyViewController::customKeyWindowClose() {
@@ -448,5 +608,5 @@ void CustomKeyViewController::customKeyWindowClose() {
         return;
     }
     closePosted_ = true;
-    center_->post(notify::kCustomKeywindowCloseDid);
+    center_->post(notify::kCustomKeywindowCloseDid, QVariantMap{{QStringLiteral("saved"), saved_}});
 }

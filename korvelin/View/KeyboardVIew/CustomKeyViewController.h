@@ -53,9 +53,12 @@ public:
 
     // Builds the choice lists in the interface language.
     void initCustomKeyData();
-    // Fills the combo boxes and returns every control to its opening state (first function
-    // type chosen); runs when the window is shown.
+    // Fills the combo boxes and shows the key's stored assignment (type, function, captured
+    // combination, macro, play mode and loop count), or "Default Function" when it has none;
+    // runs when the window is shown, so Save without a change stores what is already stored.
     void viewWillAppear();
+    // Shows `record` in the controls as if the user had chosen it.
+    void showAssignment(const ProfileKey& record);
 
     void functiontype_action(QComboBox* combo);
     // Chooses function type row `row`: shows the controls of that type.
@@ -81,8 +84,12 @@ public:
     void setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId);
     // Save button: stores the choice, then closes the window.
     void savekeyfunc_action();
-    // The window is closing: ends the capture and posts "customKeywindowCloseDid".
+    // Close button and Escape: closes the window without storing or downloading.
+    void cancel_action();
+    // The window is closing: ends the capture and posts "customKeywindowCloseDid" with the
+    // object {"saved": whether Save closed it}.
     void customKeyWindowClose();
+    bool saved() const { return saved_; }
 
     // ---- State ----
     std::int64_t currentProfile = 0;
@@ -106,6 +113,9 @@ public:
     QPointer<QLineEdit> key_textfield;
     QPointer<QLabel> keyfunc_label;
     QPointer<QComboBox> keyfunctype_combox;
+    // Label of the second row: "Function" over the function list, "Key combination" over the
+    // combination field; hidden with them.
+    QPointer<QLabel> label_function;
     QPointer<QComboBox> keyfunc_combox;
     QPointer<QLineEdit> keyfunc_edit;
     QPointer<QLabel> label_macrotype;
@@ -113,8 +123,10 @@ public:
     QPointer<QLabel> label_macroplaytime;
     QPointer<QLineEdit> edit_macroplaytime;
     QPointer<QPushButton> key_savedatabtn;
+    QPointer<QPushButton> key_closebtn;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     // While capturing, the combination field holds the keyboard focus and takes every key
     // itself, so a captured key never edits the form (a letter choosing another type, Space
     // opening a list, Tab moving to Save).
@@ -123,6 +135,8 @@ protected:
 private:
     void buildControls();
     void hidePlayModeControls();
+    // Shows the second row's label for what the row shows now.
+    void showFunctionLabel();
     // The list the function combo box shows for a type; nullptr for types without one.
     const QList<QVariantMap>* functionList(int type) const;
     void showFunctionList(const QList<QVariantMap>& list);
@@ -131,4 +145,5 @@ private:
     Keylogger* keylogger_;
     NotificationCenter* center_;
     bool closePosted_ = false;
+    bool saved_ = false;
 };

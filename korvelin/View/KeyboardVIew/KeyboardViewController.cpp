@@ -219,9 +219,7 @@ void KeyboardViewController::controlTextDidChange(const Notification& notificati
     }
 }
 
-void KeyboardViewController::customKeywindowCloseDid(const Notification&) {
-    loadKeyMacroData();
-}
+void KeyboardViewController::customKeywindowCloseDid(const Notification& n) { keyPage_->customKeywindowCloseDid(n); }
 
 void KeyboardViewController::windowClose(const Notification&) {}
 

@@ -69,6 +69,8 @@ public:
     void loadKeyMacroData();
     // Hides the key menu and the tool-tip, which float over the window.
     void hideKeyPageWindows();
+    // Hides the key menu: every page action other than a click on a key ends it.
+    void hideKeyMenu();
 
     // ---- Editing ----
     // Stores an assignment (type, values, text) for the selected key of the current profile
@@ -87,6 +89,9 @@ public:
     void textButtonAction(const Notification& notification);
     void keyTableItemViewEdit(const Notification& notification);
     void MenuItemMouseUpAction(const Notification& notification);
+    // The custom-function window closed: after a Save the page shows and downloads the
+    // assignments again; a cancelled window changed nothing and sends nothing.
+    void customKeywindowCloseDid(const Notification& notification);
 
     // ---- Profile list (KeyboardViewProfile.cpp) ----
     // Rows {"profileId", "name"} of every stored profile, names shown in the current language.
@@ -126,6 +131,11 @@ public:
     QPointer<KBToolTipsWindowController> keyboardToolTips;
     // The custom-function window while it is open.
     QPointer<CustomKeyWindowController> customKeyWindow;
+
+protected:
+    // A mouse press anywhere on the page hides the key menu (a click on a key opens it again
+    // when the button is released).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* floatingParent() const;

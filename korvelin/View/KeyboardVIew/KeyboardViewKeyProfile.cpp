@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
@@ -11,24 +12,14 @@
 #include "Language/LanguageText.h"
 #include "Helper/NotificationCenter.h"
 #include "SQLite/StoreRecords.h"
-#include "View/KeyboardVIew/KeyboardViewText.h"
 
 namespace {
 
-// Profile names of the factory store, shown translated under the Chinese languages.
-struct TranslatedProfileName {
-    const char* stored;
-    const char* chinese;
-};
-constexpr TranslatedProfileName kTranslatedProfileNames[] = {
-    {"Configuration File 1", "配置文件1"},
-    {"Configuration File 2", "配置文件2"},
-    {"Configuration File 3", "配置文件3"},
-};
-
-// Base name of a new profile under the Chinese languages; English uses text 70.
-constexpr const char* kChineseProfileBaseName = "配置文件";
-constexpr int kTextProfileBaseName = 70;
+// Name under which the program stores a profile it makes: the base and a number, in English
+// whatever the interface language; it is shown translated (base "配置文件", no blank) under the
+// Chinese languages. Any other name is the user's and is shown as stored.
+constexpr const char* kCanonicalProfileBase = "Configuration File";
+constexpr const char* kChineseProfileBase = "配置文件";
 constexpr int kTextDeleteProfile = 71;
 constexpr int kTextLastProfile = 72;
 
@@ -37,15 +28,36 @@ bool chineseInterface() {
     return language == kLanguageSimplifiedChinese || language == kLanguageTraditionalChinese;
 }
 
+QString canonicalProfileName(qsizetype number) {
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(kCanonicalProfileBase)).arg(number);
+}
+
 QString shownProfileName(const std::string& stored) {
+    const QString name = QString::fromStdString(stored);
     if (chineseInterface()) {
-        for (const auto& entry : kTranslatedProfileNames) {
-            if (stored == entry.stored) {
-                return QString::fromUtf8(entry.chinese);
-            }
+        static const QRegularExpression kCanonical(
+            QStringLiteral("^%1 ([1-9][0-9]*)$").arg(QString::fromLatin1(kCanonicalProfileBase)));
+        const QRegularExpressionMatch match = kCanonical.match(name);
+        if (match.hasMatch()) {
+            return QString::fromUtf8(kChineseProfileBase) + match.captured(1);
         }
     }
-    return QString::fromStdString(stored);
+    return name;
+}
+
+// The name of a profile added after `existing`: numbered by the count after the addition, or
+// the next number whose name is free.
+QString newProfileName(const std::vector<ProfileData>& existing) {
+    qsizetype number = static_cast<qsizetype>(existing.size()) + 1;
+    const auto taken = [&existing](const QString& name) {
+        const std::string wanted = name.toStdString();
+        return std::any_of(existing.begin(), existing.end(),
+                           [&wanted](const ProfileData& p) { return p.name == wanted; });
+    };
+    while (taken(canonicalProfileName(number))) {
+        ++number;
+    }
+    return canonicalProfileName(number);
 }
 
 }  // namespace
@@ -79,6 +91,7 @@ QList<QVariantMap> KeyboardViewKeyFunc::profileListRows() const {
 }
 
 void KeyboardViewKeyFunc::customkey_button_profile(int tag) {
+    hideKeyMenu();
     switch (tag) {
         case kProfileTagAdd: addKeyProfile(); break;
         case kProfileTagDelete: delKeyProfile(); break;
@@ -91,17 +104,16 @@ void KeyboardViewKeyFunc::addKeyProfile() {
     if (store() == nullptr) {
         return;
     }
-    const QString base = chineseInterface() ? QString::fromUtf8(kChineseProfileBaseName)
-                                            : uiText(kTextProfileBaseName);
-    const QString name =
-        QStringLiteral("%1 %2").arg(base).arg(customkey_profilelist_datas.size() + 1);
-    const std::int64_t id = store()->addProfile(name.toStdString());
+    std::vector<ProfileData> profiles;
+    store()->queryProfileList(profiles);
+    const std::string name = newProfileName(profiles).toStdString();
+    const std::int64_t id = store()->addProfile(name);
     if (id <= 0) {
         return;
     }
     customkey_profilelist_datas.append(
         QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(id)},
-                    {QStringLiteral("name"), name}});
+                    {QStringLiteral("name"), shownProfileName(name)}});
     customkey_keyprofile->reloadData(customkey_profilelist_datas);
     setKeyProfileTableSelect(static_cast<int>(customkey_profilelist_datas.size()) - 1);
 }
@@ -146,7 +158,8 @@ void KeyboardViewKeyFunc::editKeyProfile() {
 }
 
 void KeyboardViewKeyFunc::keyTableItemViewEdit(const Notification& notification) {
-    const QString text = notification.object.toMap().value(QStringLiteral("text")).toString();
+    const QString text =
+        notification.object.toMap().value(QStringLiteral("text")).toString().trimmed();
     // The edit ends after the list's selection has moved when the user clicked another row:
     // the name belongs to the profile whose row was being edited.
     const std::int64_t edited = std::exchange(editingProfileId_, 0);
@@ -157,6 +170,14 @@ void KeyboardViewKeyFunc::keyTableItemViewEdit(const Notification& notification)
     const std::int64_t id =
         edited > 0 ? edited
                    : customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
+    // An edit that ends on the name as shown changes nothing: a translated name must not be
+    // stored over the canonical one.
+    for (const QVariantMap& shown : customkey_profilelist_datas) {
+        if (shown.value(QStringLiteral("profileId")).toLongLong() == id &&
+            shown.value(QStringLiteral("name")).toString() == text) {
+            return;
+        }
+    }
     if (!store()->updateProfileName(id, text.toStdString())) {
         return;
     }

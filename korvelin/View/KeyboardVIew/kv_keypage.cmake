@@ -25,6 +25,8 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CustomMenu/KeyMenuWindowController.h
   ${CMAKE_CURRENT_LIST_DIR}/DataSource/KeyProfileListDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataSource/KeyProfileListDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentStore.h
   ${CMAKE_CURRENT_LIST_DIR}/CustomKeyViewController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomKeyViewController.h
   ${CMAKE_CURRENT_LIST_DIR}/../MainView/CustomKeyWindowController.cpp

@@ -29,12 +29,14 @@ private:
 };
 
 // A key's legend in the keyboard picture: the key's full name (name map), top-left aligned and
-// word-wrapped in the key's area inset by these distances, in points, at this pixel size.
-inline constexpr int kKeyLegendPixelSize = 9;
-inline constexpr double kKeyLegendInsetLeft = 4.0;
-inline constexpr double kKeyLegendInsetTop = 3.0;
-inline constexpr double kKeyLegendInsetRight = 3.0;
-inline constexpr double kKeyLegendInsetBottom = 3.0;
+// word-wrapped in the key's area inset by these distances, in points, at the largest pixel size
+// from kKeyLegendLargestPixelSize down to kKeyLegendSmallestPixelSize at which it fits.
+inline constexpr int kKeyLegendLargestPixelSize = 12;
+inline constexpr int kKeyLegendSmallestPixelSize = 10;
+inline constexpr double kKeyLegendInsetLeft = 3.0;
+inline constexpr double kKeyLegendInsetTop = 2.0;
+inline constexpr double kKeyLegendInsetRight = 2.0;
+inline constexpr double kKeyLegendInsetBottom = 2.0;
 
 // One key of a keyboard picture.
 struct KeyData {

@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
+#include "View/KeyboardVIew/control/LabelFit.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
-constexpr int kLabelPixelSize = 11;
 const QColor kCellGrey = QColor(80, 80, 80);
 const QColor kBorderGrey = QColor(180, 180, 180);
 }  // namespace
@@ -33,13 +33,10 @@ void KeyFuncView::paint(QPainter& painter) const {
     const qreal half = kBorderWidth / 2.0;
     painter.drawRect(QRectF(area).adjusted(half, half, -half, -half));
     if (!text_.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(kLabelPixelSize);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        const QRect band(area.x(), area.y() + (area.height() - kTextHeight) / 2, area.width(),
-                         kTextHeight);
-        painter.drawText(band, Qt::AlignCenter, text_);
+        painter.setFont(labelFont(painter.font()));
+        // White on the grey (8:1); on the orange of a selection only black reaches 4.5:1.
+        painter.setPen(isSelect_ ? QColor(Qt::black) : QColor(Qt::white));
+        painter.drawText(labelArea(), kLabelFlags, text_);
     }
     if (!icon_.isNull()) {
         // Centred in a centred 20 x 20 box.
@@ -50,4 +47,14 @@ void KeyFuncView::paint(QPainter& painter) const {
                            box.y() + (kIconSize - size.height()) / 2, icon_);
     }
     painter.restore();
+}
+
+QRectF KeyFuncView::labelArea() const {
+    const qreal inset = kBorderWidth + kLabelPadding;
+    return QRectF(geometry()).adjusted(inset, inset, -inset, -inset);
+}
+
+QFont KeyFuncView::labelFont(const QFont& base) const {
+    return labelfit::fitted(base, labelArea(), kLabelFlags, text_, kLabelLargestPixelSize,
+                            kLabelSmallestPixelSize);
 }

@@ -3,5 +3,9 @@
 #include "View/KeyboardVIew/control/Palette.h"
 
 QColor KeyView::backgroundColor() const {
-    return (isHover_ || isSelect_ || isMacro_) ? palette::highlightOrange() : QColor(Qt::white);
+    // Orange means "assigned" only; the selection is the picture's ring over the key.
+    if (isMacro_) {
+        return isHover_ ? palette::highlightOrangeHover() : palette::highlightOrange();
+    }
+    return isHover_ ? palette::hoverTint() : QColor(Qt::white);
 }

@@ -5,8 +5,9 @@
 #include "View/KeyboardVIew/control/KeyItem.h"
 
 // One key of the key picture, painted under the keyboard image (whose key areas are
-// transparent): orange while hovered, selected or carrying an assignment, white otherwise. The
-// picture decides hover and selection; the item holds the state and gives the colour.
+// transparent): orange while carrying an assignment, white otherwise, each a shade lighter
+// while hovered. The selection is no fill: the picture rings the selected key. The picture
+// decides hover and selection; the item holds the state and gives the colour.
 class KeyView : public KeyItem {
 public:
     KeyView(QWidget* owner, const QRect& geometry) : KeyItem(owner, geometry) {}

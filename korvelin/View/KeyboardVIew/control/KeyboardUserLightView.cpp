@@ -1,4 +1,5 @@
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
+#include "View/KeyboardVIew/control/LabelFit.h"
 
 #include <QFont>
 #include <QMouseEvent>
@@ -69,16 +70,15 @@ void KeyboardUserLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) 
     const KeyNameEntry* name = findKeyName(KB_108K_SuperKeyNameMap(), key.keyname);
     if (name != nullptr && relativeLuminance(keyFillColor(layoutIndex)) < kLightLegendBelowLuminance) {
         // Same font, area and alignment as the image's legend, so the light glyphs cover it.
+        constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        const QRectF area = keyRectInView(layoutIndex).adjusted(
+            kKeyLegendInsetLeft, kKeyLegendInsetTop, -kKeyLegendInsetRight, -kKeyLegendInsetBottom);
+        const QString text = QString::fromStdString(name->full_name);
         painter.save();
-        QFont font;
-        font.setPixelSize(kKeyLegendPixelSize);
-        painter.setFont(font);
+        painter.setFont(labelfit::fitted(QFont(), area, kFlags, text, kKeyLegendLargestPixelSize,
+                                         kKeyLegendSmallestPixelSize));
         painter.setPen(palette::text());
-        painter.drawText(keyRectInView(layoutIndex).adjusted(kKeyLegendInsetLeft, kKeyLegendInsetTop,
-                                                             -kKeyLegendInsetRight,
-                                                             -kKeyLegendInsetBottom),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QString::fromStdString(name->full_name));
+        painter.drawText(area, kFlags, text);
         painter.restore();
     }
     if (selectKeyView(layoutIndex)->keyCheck()) {

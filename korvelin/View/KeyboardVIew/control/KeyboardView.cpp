@@ -2,14 +2,19 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 const QString kNull = QStringLiteral("null");
+constexpr qreal kSelectionRingWidth = 2.0;  // pixels
+constexpr qreal kSelectionRadius = 2.5;
 }  // namespace
 
 KeyboardView::KeyboardView(int type, const QPixmap& kb_image, const std::vector<KeyData>& keyArray,
@@ -48,6 +53,27 @@ const KeyView* KeyboardView::keyView(int layoutIndex) const {
 
 QColor KeyboardView::keyFillColor(int layoutIndex) const {
     return keyViews_[static_cast<std::size_t>(layoutIndex)].backgroundColor();
+}
+
+void KeyboardView::paintKeyOverlay(QPainter& painter, int layoutIndex) const {
+    KeyboardPicture::paintKeyOverlay(painter, layoutIndex);
+    if (!keyViews_[static_cast<std::size_t>(layoutIndex)].isSelect()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF key = QRectF(keyViews_[static_cast<std::size_t>(layoutIndex)].geometry());
+    // Pen centred on lines inside the key, so the ring stays within the key's pixels.
+    painter.setPen(QPen(palette::selectionRing(), kSelectionRingWidth));
+    const qreal outer = kSelectionRingWidth / 2.0;
+    painter.drawRoundedRect(key.adjusted(outer, outer, -outer, -outer), kSelectionRadius,
+                            kSelectionRadius);
+    painter.setPen(QPen(palette::selectionRingInner(), 1.0));
+    const qreal inner = kSelectionRingWidth + 0.5;
+    painter.drawRoundedRect(key.adjusted(inner, inner, -inner, -inner), kSelectionRadius,
+                            kSelectionRadius);
+    painter.restore();
 }
 
 void KeyboardView::resetKeyMacro() {

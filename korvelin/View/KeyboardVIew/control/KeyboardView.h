@@ -47,6 +47,8 @@ public:
 
 protected:
     QColor keyFillColor(int layoutIndex) const override;
+    // The base marks, then a ring (light blue outside, dark inside) round the selected key.
+    void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
     void hoverLeftKey(int layoutIndex) override;
     void hoverEnteredKey(int layoutIndex) override;
     void enterEvent(QEnterEvent* event) override;

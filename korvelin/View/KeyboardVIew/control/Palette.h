@@ -11,6 +11,13 @@ inline QColor highlightOrange() { return QColor(202, 81, 0); }
 // Orange behind white text (a chosen list row, a hovered button): a shade darker than the
 // highlight so that white text keeps a contrast above 4.5:1 (4.6:1).
 inline QColor selectionOrange() { return QColor(198, 79, 0); }
+// Hovered key without an assignment: a light tint of the highlight.
+inline QColor hoverTint() { return QColor(250, 214, 188); }
+// Hovered key with an assignment: a lighter highlight.
+inline QColor highlightOrangeHover() { return QColor(222, 101, 20); }
+// Ring of the selected key: stands out from white and orange keys alike.
+inline QColor selectionRing() { return QColor(75, 165, 201); }
+inline QColor selectionRingInner() { return QColor(0x1c, 0x1d, 0x21); }
 // Border of a hovered picker cell.
 inline QColor hoverBorderBrown() { return QColor(180, 81, 0); }
 // Unselected layer button.
