@@ -2,7 +2,30 @@
 
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/LabelFit.h"
+#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Below this relative luminance a key's colour gives the light legend more contrast than the
+// image's black one (the light ink has luminance 0.79; the two contrasts meet at 0.155).
+constexpr double kLightLegendBelowLuminance = 0.155;
+
+// Relative luminance (0 black - 1 white) of an sRGB colour.
+double relativeLuminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+}  // namespace
 
 KeyboardLightView::KeyboardLightView(QWidget* parent) : KeyboardPicture(parent) {}
 
@@ -43,6 +66,25 @@ void KeyboardLightView::setAllKeyColor(const QColor& colour) {
 }
 
 QColor KeyboardLightView::keyFillColor(int layoutIndex) const { return keyColor(layoutIndex); }
+
+void KeyboardLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) const {
+    const KeyData& key = kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)];
+    const KeyNameEntry* name = findKeyName(KB_108K_SuperKeyNameMap(), key.keyname);
+    if (name != nullptr && relativeLuminance(keyFillColor(layoutIndex)) < kLightLegendBelowLuminance) {
+        // Same font, area and alignment as the image's legend, so the light glyphs cover it.
+        constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        const QRectF area = keyRectInView(layoutIndex).adjusted(
+            kKeyLegendInsetLeft, kKeyLegendInsetTop, -kKeyLegendInsetRight, -kKeyLegendInsetBottom);
+        const QString text = QString::fromStdString(name->full_name);
+        painter.save();
+        painter.setFont(labelfit::fitted(QFont(), area, kFlags, text, kKeyLegendLargestPixelSize,
+                                         kKeyLegendSmallestPixelSize));
+        painter.setPen(palette::text());
+        painter.drawText(area, kFlags, text);
+        painter.restore();
+    }
+    KeyboardPicture::paintKeyOverlay(painter, layoutIndex);
+}
 
 void buildLightPicture(KeyboardLightView& picture, const QPixmap& image) {
     setCurrentKeyboardMaps();

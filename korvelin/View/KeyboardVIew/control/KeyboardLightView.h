@@ -33,6 +33,8 @@ public:
 
 protected:
     QColor keyFillColor(int layoutIndex) const override;
+    // Over a key too dark for the image's black legend, the legend again in light ink.
+    void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
 
 private:
     std::vector<KeyColorView> keyColors_;
