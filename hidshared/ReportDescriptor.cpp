@@ -34,36 +34,31 @@ constexpr std::uint64_t kMaxReportBits = std::uint64_t{kMaxReportSize} * 8;
 struct GlobalState {
     std::uint32_t reportSize = 0;  // bits per field
     std::uint32_t reportCount = 0;
-    std::uint32_t reportId = 0;    // 0 while the descriptor has declared none
+    std::uint32_t reportId = 0;  // 0 while the descriptor has declared none
 };
 
 // Bits declared so far per report ID, for one main item kind.
 using BitsById = std::map<std::uint32_t, std::uint64_t>;
 
 // Adds one main item's fields to its report; false when the report grows past the limit.
-bool addFields(BitsById& reports, const GlobalState& state)
-{
+bool addFields(BitsById& reports, const GlobalState& state) {
     // Both factors are below 2^32, so the product fits.
     const std::uint64_t bits = std::uint64_t{state.reportSize} * state.reportCount;
     std::uint64_t& total = reports[state.reportId];
-    if (bits > kMaxReportBits - total)
-        return false;
+    if (bits > kMaxReportBits - total) return false;
     total += bits;
     return true;
 }
 
-std::size_t largestInBytes(const BitsById& reports)
-{
+std::size_t largestInBytes(const BitsById& reports) {
     std::uint64_t most = 0;
-    for (const auto& [id, bits] : reports)
-        most = std::max(most, bits);
+    for (const auto& [id, bits] : reports) most = std::max(most, bits);
     return static_cast<std::size_t>((most + 7) / 8);
 }
 
 }  // namespace
 
-std::optional<ReportDescriptorSizes> parseReportDescriptor(std::span<const std::uint8_t> descriptor)
-{
+std::optional<ReportDescriptorSizes> parseReportDescriptor(std::span<const std::uint8_t> descriptor) {
     GlobalState state;
     std::vector<GlobalState> stack;
     BitsById inputBits, outputBits, featureBits;
@@ -75,17 +70,14 @@ std::optional<ReportDescriptorSizes> parseReportDescriptor(std::span<const std::
         const std::uint8_t prefix = descriptor[pos];
         if (prefix == kLongItemPrefix) {
             // Long items carry nothing about sizes; they are only stepped over.
-            if (left < kLongItemHeaderSize)
-                return std::nullopt;
+            if (left < kLongItemHeaderSize) return std::nullopt;
             const std::size_t itemSize = kLongItemHeaderSize + descriptor[pos + kLongItemDataSizeOffset];
-            if (left < itemSize)
-                return std::nullopt;
+            if (left < itemSize) return std::nullopt;
             pos += itemSize;
             continue;
         }
         const std::size_t dataSize = kSizeByCode[prefix & 0x3];
-        if (left < 1 + dataSize)
-            return std::nullopt;
+        if (left < 1 + dataSize) return std::nullopt;
         const unsigned type = (prefix >> 2) & 0x3;
         const unsigned tag = prefix >> 4;
         std::uint32_t value = 0;
@@ -98,19 +90,16 @@ std::optional<ReportDescriptorSizes> parseReportDescriptor(std::span<const std::
             case kGlobalReportSize: state.reportSize = value; break;
             case kGlobalReportCount: state.reportCount = value; break;
             case kGlobalReportId:
-                if (value < kFirstReportId || value > kLastReportId)
-                    return std::nullopt;
+                if (value < kFirstReportId || value > kLastReportId) return std::nullopt;
                 state.reportId = value;
                 sizes.usesReportIds = true;
                 break;
             case kGlobalPush:
-                if (stack.size() >= kMaxPushDepth)
-                    return std::nullopt;
+                if (stack.size() >= kMaxPushDepth) return std::nullopt;
                 stack.push_back(state);
                 break;
             case kGlobalPop:
-                if (stack.empty())
-                    return std::nullopt;
+                if (stack.empty()) return std::nullopt;
                 state = stack.back();
                 stack.pop_back();
                 break;
@@ -121,8 +110,7 @@ std::optional<ReportDescriptorSizes> parseReportDescriptor(std::span<const std::
                                 : tag == kMainOutput  ? &outputBits
                                 : tag == kMainFeature ? &featureBits
                                                       : nullptr;
-            if (reports && !addFields(*reports, state))
-                return std::nullopt;
+            if (reports && !addFields(*reports, state)) return std::nullopt;
         }
     }
 

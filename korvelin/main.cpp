@@ -82,10 +82,12 @@ QSocketNotifier* watchPlugSignals(QApplication& app, vkb::VirtualKeyboardSource&
     }
     // What the program then sees, for whoever sent the signal.
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(HIDDeviceConnected,
-                       [](const Notification&) { std::cout << "keyboard connected" << std::endl; }, &app);
-    center.addObserver(HIDDeviceDisconnected,
-                       [](const Notification&) { std::cout << "keyboard removed" << std::endl; }, &app);
+    center.addObserver(
+        HIDDeviceConnected, [](const Notification&) { std::cout << "keyboard connected" << std::endl; },
+        &app);
+    center.addObserver(
+        HIDDeviceDisconnected, [](const Notification&) { std::cout << "keyboard removed" << std::endl; },
+        &app);
     auto* notifier = new QSocketNotifier(gPlugSignalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&source] {
         unsigned char number = 0;
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
     }
     setVerboseReportDiagnostics(options.verbose);
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.
-    if (std::string error; !options.reportLog.empty() && !openProcessReportLog(options.reportLog, error)) {
+    if (std::string error;
+        !options.reportLog.empty() && !openProcessReportLog(options.reportLog, error)) {
         std::cerr << "korvelin: " << error << '\n';
         return kStartFailureStatus;
     }
@@ -130,8 +133,8 @@ int main(int argc, char** argv) {
     // The virtual keyboard is plugged in before start-up; otherwise the system's devices.
     std::unique_ptr<HIDDeviceSource> source;
     if (options.virtualKeyboard) {
-        auto virtualSource = std::make_unique<vkb::VirtualKeyboardSource>(
-            std::make_shared<vkb::VirtualConfigKeyboard>());
+        auto virtualSource =
+            std::make_unique<vkb::VirtualKeyboardSource>(std::make_shared<vkb::VirtualConfigKeyboard>());
         // The source lives as long as the window that takes it, which outlives the event loop.
         watchPlugSignals(app, *virtualSource);
         source = std::move(virtualSource);

@@ -31,8 +31,7 @@ struct Bench {
     std::unique_ptr<DeviceComm> comm;
     std::int64_t scheme = 0;
 
-    Bench()
-    {
+    Bench() {
         char pattern[] = "/tmp/kv-downloads-bench-XXXXXX";
         dir = ::mkdtemp(pattern) ? pattern : "/tmp";
         ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
@@ -68,73 +67,75 @@ struct Bench {
     KeyboardLink link() { return {db.get(), comm.get()}; }
 };
 
-Bench& bench()
-{
+Bench& bench() {
     static Bench b;
     return b;
 }
 
 void runDownload(benchmark::State& state, const std::function<void(const KeyboardLink&)>& download,
-                 double floorMs)
-{
+                 double floorMs) {
     Bench& b = bench();
     double totalMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         download(b.link());
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     const double wallMs = totalMs / static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wallMs;
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = wallMs / floorMs;
-    if (!b.keyboard.problems().empty())
-        state.SkipWithError("the keyboard saw a malformed download");
+    if (!b.keyboard.problems().empty()) state.SkipWithError("the keyboard saw a malformed download");
 }
 
-void BM_KeyTable(benchmark::State& state)
-{
+void BM_KeyTable(benchmark::State& state) {
     // 3 commands with 2 pauses each, 9 data reports with one.
-    runDownload(state, [](const KeyboardLink& l) { SendKeyMacroData(l, 1, 0); }, 15 * kPauseMs);
+    runDownload(
+        state, [](const KeyboardLink& l) { SendKeyMacroData(l, 1, 0); }, 15 * kPauseMs);
 }
 
-void BM_SystemSettings(benchmark::State& state)
-{
-    runDownload(state, [](const KeyboardLink& l) { SendSystemFunctionData(l, {true, false, true, false}); },
-                7 * kPauseMs);
+void BM_SystemSettings(benchmark::State& state) {
+    runDownload(
+        state,
+        [](const KeyboardLink& l) {
+            SendSystemFunctionData(l, {true, false, true, false});
+        },
+        7 * kPauseMs);
 }
 
-void BM_LightMode(benchmark::State& state)
-{
-    runDownload(state, [](const KeyboardLink& l) { SendLightModeData(l, 1, 3); }, 9 * kPauseMs);
+void BM_LightMode(benchmark::State& state) {
+    runDownload(
+        state, [](const KeyboardLink& l) { SendLightModeData(l, 1, 3); }, 9 * kPauseMs);
 }
 
-void BM_UserLightMode(benchmark::State& state)
-{
-    runDownload(state, [](const KeyboardLink& l) { SendUserLightModeData(l); }, 9 * kPauseMs);
+void BM_UserLightMode(benchmark::State& state) {
+    runDownload(
+        state, [](const KeyboardLink& l) { SendUserLightModeData(l); }, 9 * kPauseMs);
 }
 
-void BM_PerKeyColours(benchmark::State& state)
-{
+void BM_PerKeyColours(benchmark::State& state) {
     const std::int64_t scheme = bench().scheme;
-    runDownload(state, [scheme](const KeyboardLink& l) { SendUserLightLedData(l, scheme); }, 26 * kPauseMs);
+    runDownload(
+        state, [scheme](const KeyboardLink& l) { SendUserLightLedData(l, scheme); }, 26 * kPauseMs);
 }
 
-void BM_MacroTable(benchmark::State& state)
-{
+void BM_MacroTable(benchmark::State& state) {
     // 20 events plus 19 inserted delays end at 400 + 8 + 156 = 564: 9 + 1 = 10 data reports.
     constexpr double reports = 10;
-    runDownload(state, [](const KeyboardLink& l) { SaveMacroToKeyboard(l); }, 8 * kPauseMs + reports * kPauseMs);
+    runDownload(
+        state, [](const KeyboardLink& l) { SaveMacroToKeyboard(l); }, 8 * kPauseMs + reports * kPauseMs);
 }
 
 // One protocol pause on the real sleeper: how far past the 5 ms it wakes.
-void BM_HidSleep(benchmark::State& state)
-{
+void BM_HidSleep(benchmark::State& state) {
     double oversleepUs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         MonotonicSleeper::instance().pause(HID_SLEEP);
-        oversleepUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start - HID_SLEEP).count();
+        oversleepUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
+                                                                 start - HID_SLEEP)
+                           .count();
     }
     state.counters["oversleep_us"] = oversleepUs / static_cast<double>(state.iterations());
 }

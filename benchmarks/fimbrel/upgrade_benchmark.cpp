@@ -26,11 +26,11 @@ namespace {
 constexpr int kPauseMs = 15;
 constexpr double kSwitchPauses = 3, kHandshakePauses = 5, kWritePauses = 910, kVerifyPauses = 3;
 constexpr double kBootLoaderWaitMs = 1000, kPrepareWaitsMs = 500, kFinishWaitMs = 100;
-constexpr double kFloorMs = (kSwitchPauses + kHandshakePauses + kWritePauses + kVerifyPauses) * kPauseMs +
+constexpr double kFloorMs = (kSwitchPauses + kHandshakePauses + kWritePauses + kVerifyPauses) *
+                                kPauseMs +
                             kBootLoaderWaitMs + kPrepareWaitsMs + kFinishWaitMs;
 
-std::string hexLine(std::uint16_t address, const std::uint8_t* data, std::size_t n)
-{
+std::string hexLine(std::uint16_t address, const std::uint8_t* data, std::size_t n) {
     char buf[16];
     unsigned sum = static_cast<unsigned>(n) + (address >> 8) + (address & 0xFF);
     std::snprintf(buf, sizeof buf, ":%02X%04X00", static_cast<unsigned>(n), address);
@@ -44,13 +44,13 @@ std::string hexLine(std::uint16_t address, const std::uint8_t* data, std::size_t
     return line + buf;
 }
 
-std::string prepareWorkFolder()
-{
+std::string prepareWorkFolder() {
     std::string folder = (std::filesystem::temp_directory_path() / "fimbrel-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return {};
     folder += '/';
     std::vector<std::uint8_t> firmware(fimbrel::kFirmwareImageSize);
-    for (std::size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<std::uint8_t>(i * 13 + (i >> 7));
+    for (std::size_t i = 0; i < firmware.size(); ++i)
+        firmware[i] = static_cast<std::uint8_t>(i * 13 + (i >> 7));
     std::ofstream hex(folder + "fw.hex");
     for (std::size_t at = 0; at < firmware.size(); at += 16)
         hex << hexLine(static_cast<std::uint16_t>(at), firmware.data() + at, 16);
@@ -61,8 +61,7 @@ std::string prepareWorkFolder()
     return folder;
 }
 
-void BM_FullUpgradeAgainstFloor(benchmark::State& state)
-{
+void BM_FullUpgradeAgainstFloor(benchmark::State& state) {
     const std::string folder = prepareWorkFolder();
     const fimbrel::UpgradeSettings settings =
         fimbrel::LoadUpgradeSettings(fimbrel::IniFile::Load(folder + fimbrel::kSettingsFileName));
@@ -78,7 +77,8 @@ void BM_FullUpgradeAgainstFloor(benchmark::State& state)
         run.setSettings(settings);
         const auto start = std::chrono::steady_clock::now();
         run.RunUpgrade();
-        wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         result = run.result();
         state.SetIterationTime(wallMs / 1000.0);
     }
@@ -94,15 +94,15 @@ void BM_FullUpgradeAgainstFloor(benchmark::State& state)
 BENCHMARK(BM_FullUpgradeAgainstFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // How far single pauses of the precise sleeper overshoot.
-void BM_PreciseSleep15ms(benchmark::State& state)
-{
+void BM_PreciseSleep15ms(benchmark::State& state) {
     fimbrel::PreciseTiming timing;
     timing.setFineResolution(true);
     double worstUs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         timing.sleepMs(kPauseMs);
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed / 1000.0);
         worstUs = std::max(worstUs, (elapsed - kPauseMs) * 1000.0);
     }

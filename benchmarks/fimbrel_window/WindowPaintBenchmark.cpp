@@ -25,8 +25,7 @@ public:
     std::uint64_t nowMs() const override { return 1; }
 };
 
-void BM_RenderFrame(benchmark::State& state)
-{
+void BM_RenderFrame(benchmark::State& state) {
     QTemporaryDir dir;
     const QDir sample(QStringLiteral(FIMBREL_SAMPLE_DIR));
     QFile::copy(sample.filePath("config_zh.ini"), dir.filePath("config.ini"));
@@ -45,8 +44,7 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -35,8 +35,7 @@ void CallBackFunctions::Handle_DeviceMatchingCallback(void*, int, void*, void*) 
 
 void CallBackFunctions::Handle_DeviceRemovalCallback(void*, int, void*, void*) {}
 
-void CallBackFunctions::Handle_IOHIDInputValueCallback(void*, int, void*,
-                                                       const HIDInputValue& value) {
+void CallBackFunctions::Handle_IOHIDInputValueCallback(void*, int, void*, const HIDInputValue& value) {
     lastMovedTime = inputClock()();
     if (value.usage < kFirstKeyUsage || value.usage > kLastKeyUsage) {
         return;

@@ -12,18 +12,13 @@ namespace {
 
 std::atomic<bool> gVerboseReportDiagnostics{false};
 
-int productIdOf(const HIDDeviceRef& device)
-{
-    return device ? HIDDevice(device).productId : 0;
-}
+int productIdOf(const HIDDeviceRef& device) { return device ? HIDDevice(device).productId : 0; }
 
 // "newArr-<i> [b0, b1, ..., b63]" with the byte values in decimal.
-void printSliceDiagnostic(std::size_t index, std::span<const std::uint8_t> slice)
-{
+void printSliceDiagnostic(std::size_t index, std::span<const std::uint8_t> slice) {
     std::string line = "newArr-" + std::to_string(index) + " [";
     for (std::size_t i = 0; i < slice.size(); ++i) {
-        if (i != 0)
-            line += ", ";
+        if (i != 0) line += ", ";
         line += std::to_string(slice[i]);
     }
     line += "]\n";
@@ -33,15 +28,9 @@ void printSliceDiagnostic(std::size_t index, std::span<const std::uint8_t> slice
 
 }  // namespace
 
-void setVerboseReportDiagnostics(bool on)
-{
-    gVerboseReportDiagnostics.store(on);
-}
+void setVerboseReportDiagnostics(bool on) { gVerboseReportDiagnostics.store(on); }
 
-bool verboseReportDiagnostics()
-{
-    return gVerboseReportDiagnostics.load();
-}
+bool verboseReportDiagnostics() { return gVerboseReportDiagnostics.load(); }
 
 DeviceComm::DeviceComm(HIDDeviceRef device) : DeviceComm(std::move(device), Options{}) {}
 
@@ -49,105 +38,79 @@ DeviceComm::DeviceComm(HIDDeviceRef device, Options options)
     : device_(std::move(device)),
       productId_(productIdOf(device_)),
       sleeper_(options.sleeper ? options.sleeper : &MonotonicSleeper::instance()),
-      log_(std::move(options.log))
-{
-}
+      log_(std::move(options.log)) {}
 
-HIDDeviceRef DeviceComm::device() const
-{
+HIDDeviceRef DeviceComm::device() const {
     std::lock_guard lock(deviceMutex_);
     return device_;
 }
 
-void DeviceComm::setDevice(HIDDeviceRef device)
-{
+void DeviceComm::setDevice(HIDDeviceRef device) {
     std::lock_guard lock(deviceMutex_);
     device_ = std::move(device);
 }
 
-void DeviceComm::hidSleep()
-{
-    sleeper_->pause(HID_SLEEP);
-}
+void DeviceComm::hidSleep() { sleeper_->pause(HID_SLEEP); }
 
-bool DeviceComm::setReport(std::span<const std::uint8_t> payload)
-{
+bool DeviceComm::setReport(std::span<const std::uint8_t> payload) {
     const auto log = log_ ? log_ : processReportLog();
-    if (log)
-        log->logSet(kConfigReportId, payload);
+    if (log) log->logSet(kConfigReportId, payload);
     const HIDDeviceRef device = this->device();
     return device && device->setFeatureReport(kConfigReportId, payload);
 }
 
-std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload)
-{
+std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload) {
     const HIDDeviceRef device = this->device();
-    if (!device)
-        return std::nullopt;
+    if (!device) return std::nullopt;
     const auto got = device->getFeatureReport(kConfigReportId, payload);
     if (got) {
         const auto log = log_ ? log_ : processReportLog();
-        if (log)
-            log->logGet(kConfigReportId, payload);
+        if (log) log->logGet(kConfigReportId, payload);
     }
     return got;
 }
 
-bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data)
-{
-    if (deviceStatus() == 0 || data.size() < kConfigReportSize)
-        return false;
+bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data) {
+    if (deviceStatus() == 0 || data.size() < kConfigReportSize) return false;
     const auto report = data.first(kConfigReportSize);
 
     hidSleep();
-    if (!setReport(report))
-        return false;
+    if (!setReport(report)) return false;
 
     // The reply goes to a buffer of our own that starts as a copy of the report.
     std::array<std::uint8_t, kConfigReportSize> reply{};
     std::copy(report.begin(), report.end(), reply.begin());
     hidSleep();
     const auto replyLength = getReport(reply);
-    if (!replyLength)
-        return false;
-    if (reply[kReplyStatusOffset] != kReplyRejected)
-        return true;
+    if (!replyLength) return false;
+    if (reply[kReplyStatusOffset] != kReplyRejected) return true;
 
     // Rejected: one resend, with the length the read-back returned; its reply is not examined.
     hidSleep();
-    if (!setReport(report.first(std::min(*replyLength, kConfigReportSize))))
-        return false;
+    if (!setReport(report.first(std::min(*replyLength, kConfigReportSize)))) return false;
     std::array<std::uint8_t, kConfigReportSize> secondReply{};
     std::copy(report.begin(), report.end(), secondReply.begin());
     hidSleep();
     return getReport(secondReply).has_value();
 }
 
-bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t length)
-{
-    if (deviceStatus() == 0)
-        return false;
+bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t length) {
+    if (deviceStatus() == 0) return false;
     const std::size_t reports = length / kConfigReportSize;
-    if (reports <= 1)
-        return true;
+    if (reports <= 1) return true;
     const std::size_t slices = reports - 1;
-    if (data.size() < slices * kConfigReportSize)
-        return false;
+    if (data.size() < slices * kConfigReportSize) return false;
     for (std::size_t i = 0; i < slices; ++i) {
         const auto slice = data.subspan(i * kConfigReportSize, kConfigReportSize);
-        if (verboseReportDiagnostics())
-            printSliceDiagnostic(i, slice);
+        if (verboseReportDiagnostics()) printSliceDiagnostic(i, slice);
         hidSleep();
-        if (!setReport(slice))
-            return false;
+        if (!setReport(slice)) return false;
     }
     return true;
 }
 
-void DeviceComm::sendDataReport(std::span<const std::uint8_t> data)
-{
-    if (deviceStatus() == 0 || data.size() < kConfigReportSize)
-        return;
+void DeviceComm::sendDataReport(std::span<const std::uint8_t> data) {
+    if (deviceStatus() == 0 || data.size() < kConfigReportSize) return;
     hidSleep();
     setReport(data.first(kConfigReportSize));
 }

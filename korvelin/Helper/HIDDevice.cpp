@@ -4,8 +4,7 @@
 
 namespace {
 
-int intOrZero(const HIDDeviceHandle& handle, std::string_view key)
-{
+int intOrZero(const HIDDeviceHandle& handle, std::string_view key) {
     const auto value = hidNumberProperty(handle, key);
     if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
         return 0;
@@ -14,30 +13,22 @@ int intOrZero(const HIDDeviceHandle& handle, std::string_view key)
 
 }  // namespace
 
-std::optional<std::int64_t> hidNumberProperty(const HIDDeviceHandle& handle, std::string_view key)
-{
+std::optional<std::int64_t> hidNumberProperty(const HIDDeviceHandle& handle, std::string_view key) {
     const auto value = handle.property(key);
-    if (!value)
-        return std::nullopt;
-    if (const auto* number = std::get_if<std::int64_t>(&*value))
-        return *number;
+    if (!value) return std::nullopt;
+    if (const auto* number = std::get_if<std::int64_t>(&*value)) return *number;
     return std::nullopt;
 }
 
-std::optional<std::string> hidTextProperty(const HIDDeviceHandle& handle, std::string_view key)
-{
+std::optional<std::string> hidTextProperty(const HIDDeviceHandle& handle, std::string_view key) {
     const auto value = handle.property(key);
-    if (!value)
-        return std::nullopt;
-    if (const auto* text = std::get_if<std::string>(&*value))
-        return *text;
+    if (!value) return std::nullopt;
+    if (const auto* text = std::get_if<std::string>(&*value)) return *text;
     return std::nullopt;
 }
 
-HIDDevice::HIDDevice(HIDDeviceRef handle) : device(std::move(handle))
-{
-    if (!device)
-        return;
+HIDDevice::HIDDevice(HIDDeviceRef handle) : device(std::move(handle)) {
+    if (!device) return;
     id = hidNumberProperty(*device, kHIDLocationIDKey).value_or(0);
     vendorId = intOrZero(*device, kHIDVendorIDKey);
     productId = intOrZero(*device, kHIDProductIDKey);

@@ -65,13 +65,13 @@ struct HIDMonitorData {
 
 // Description of one matched HID interface, a plain value copied freely.
 struct HIDDevice {
-    std::int64_t id = 0;          // "LocationID", 0 when missing
-    int vendorId = 0;             // "VendorID", 0 when missing
-    int productId = 0;            // "ProductID", 0 when missing
-    int reportSize = 0;           // "MaxInputReportSize" in bytes, 0 when missing
-    int featureSize = 0;          // "MaxFeatureReportSize" in bytes, 0 when missing
-    HIDDeviceRef device;          // the interface itself
-    std::string name;             // "Product", empty when missing
+    std::int64_t id = 0;  // "LocationID", 0 when missing
+    int vendorId = 0;     // "VendorID", 0 when missing
+    int productId = 0;    // "ProductID", 0 when missing
+    int reportSize = 0;   // "MaxInputReportSize" in bytes, 0 when missing
+    int featureSize = 0;  // "MaxFeatureReportSize" in bytes, 0 when missing
+    HIDDeviceRef device;  // the interface itself
+    std::string name;     // "Product", empty when missing
 
     HIDDevice() = default;
     // Fills every field from the handle's properties; a null handle gives an empty value.

@@ -26,8 +26,7 @@ constexpr int kBusShift = 24;
 constexpr int kPortDigitBits = 4;
 constexpr int kPortDigits = 6;
 
-void ensureHidapiInitialised()
-{
+void ensureHidapiInitialised() {
     static std::once_flag once;
     std::call_once(once, [] { hid_init(); });
 }
@@ -48,10 +47,8 @@ struct HidEnumerationDeleter {
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -61,26 +58,19 @@ private:
     int fd_;
 };
 
-std::string text(const char* value)
-{
-    return value ? std::string(value) : std::string();
-}
+std::string text(const char* value) { return value ? std::string(value) : std::string(); }
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path)
-{
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
+    if (!in) return {};
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // "0003:000005AC:00000256" -> vendor and product.
-bool parseHidId(const std::string& hidId, long& vendor, long& product)
-{
+bool parseHidId(const std::string& hidId, long& vendor, long& product) {
     const auto first = hidId.find(':');
     const auto second = hidId.find(':', first == std::string::npos ? first : first + 1);
-    if (first == std::string::npos || second == std::string::npos)
-        return false;
+    if (first == std::string::npos || second == std::string::npos) return false;
     try {
         vendor = std::stol(hidId.substr(first + 1, second - first - 1), nullptr, kHexBase);
         product = std::stol(hidId.substr(second + 1), nullptr, kHexBase);
@@ -91,12 +81,10 @@ bool parseHidId(const std::string& hidId, long& vendor, long& product)
 }
 
 // Describes the hidraw node `dev`; nullptr when it is not a HID interface we can describe.
-std::shared_ptr<HidrawDevice> describe(udev_device* dev)
-{
+std::shared_ptr<HidrawDevice> describe(udev_device* dev) {
     const std::string devnode = text(udev_device_get_devnode(dev));
     udev_device* hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
-    if (devnode.empty() || !hid)
-        return nullptr;
+    if (devnode.empty() || !hid) return nullptr;
     std::map<std::string, HIDPropertyValue, std::less<>> props;
     long vendor = 0, product = 0;
     if (parseHidId(text(udev_device_get_property_value(hid, "HID_ID")), vendor, product)) {
@@ -106,12 +94,12 @@ std::shared_ptr<HidrawDevice> describe(udev_device* dev)
     const auto descriptor = readFileBytes(text(udev_device_get_syspath(hid)) + "/report_descriptor");
     if (const auto sizes = hidshared::parseReportDescriptor(descriptor)) {
         props.emplace(std::string(kHIDMaxInputReportSizeKey), std::int64_t(sizes->maxInputReportSize));
-        props.emplace(std::string(kHIDMaxFeatureReportSizeKey), std::int64_t(sizes->maxFeatureReportSize));
+        props.emplace(std::string(kHIDMaxFeatureReportSizeKey),
+                      std::int64_t(sizes->maxFeatureReportSize));
     }
     if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_device")) {
         const std::string productName = text(udev_device_get_sysattr_value(usb, "product"));
-        if (!productName.empty())
-            props.emplace(std::string(kHIDProductKey), productName);
+        if (!productName.empty()) props.emplace(std::string(kHIDProductKey), productName);
         const std::string bus = text(udev_device_get_sysattr_value(usb, "busnum"));
         const std::string ports = text(udev_device_get_sysattr_value(usb, "devpath"));
         try {
@@ -125,8 +113,7 @@ std::shared_ptr<HidrawDevice> describe(udev_device* dev)
     return std::make_shared<HidrawDevice>(devnode, std::move(props));
 }
 
-bool matches(const HIDDeviceHandle& device, const std::vector<HIDMonitorData>& match)
-{
+bool matches(const HIDDeviceHandle& device, const std::vector<HIDMonitorData>& match) {
     const auto vendor = hidNumberProperty(device, kHIDVendorIDKey);
     const auto product = hidNumberProperty(device, kHIDProductIDKey);
     return vendor && product && std::any_of(match.begin(), match.end(), [&](const HIDMonitorData& m) {
@@ -139,12 +126,11 @@ public:
     SystemHIDDeviceSource() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     void run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks) override;
-    void stop() override
-    {
+    void stop() override {
         stopped_.store(true);
         const std::uint64_t one = 1;
-        if (wake_.get() >= 0)
-            [[maybe_unused]] auto written = ::write(wake_.get(), &one, sizeof one);
+        if (wake_.get() >= 0) [[maybe_unused]]
+            auto written = ::write(wake_.get(), &one, sizeof one);
     }
 
 private:
@@ -157,32 +143,24 @@ private:
 };
 
 void SystemHIDDeviceSource::addDevice(udev_device* dev, const std::vector<HIDMonitorData>& match,
-                                      const Callbacks& cb)
-{
+                                      const Callbacks& cb) {
     const std::string syspath = text(udev_device_get_syspath(dev));
-    if (syspath.empty() || present_.count(syspath))
-        return;
+    if (syspath.empty() || present_.count(syspath)) return;
     auto device = describe(dev);
-    if (!device || !matches(*device, match))
-        return;
+    if (!device || !matches(*device, match)) return;
     present_.emplace(syspath, device);
-    if (cb.added)
-        cb.added(device);
+    if (cb.added) cb.added(device);
 }
 
-void SystemHIDDeviceSource::removeDevice(udev_device* dev, const Callbacks& cb)
-{
+void SystemHIDDeviceSource::removeDevice(udev_device* dev, const Callbacks& cb) {
     const auto it = present_.find(text(udev_device_get_syspath(dev)));
-    if (it == present_.end())
-        return;
+    if (it == present_.end()) return;
     const HIDDeviceRef device = it->second;
     present_.erase(it);
-    if (cb.removed)
-        cb.removed(device);
+    if (cb.removed) cb.removed(device);
 }
 
-void SystemHIDDeviceSource::run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks)
-{
+void SystemHIDDeviceSource::run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks) {
     ensureHidapiInitialised();
     UdevPtr context(udev_new());
     if (!context) {
@@ -193,20 +171,19 @@ void SystemHIDDeviceSource::run(const std::vector<HIDMonitorData>& match, const 
     UdevMonitorPtr monitor(udev_monitor_new_from_netlink(context.get(), "udev"));
     if (monitor) {
         udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr);
-        if (udev_monitor_enable_receiving(monitor.get()) < 0)
-            monitor.reset();
+        if (udev_monitor_enable_receiving(monitor.get()) < 0) monitor.reset();
     }
 
     for (const HIDMonitorData& m : match) {
-        std::unique_ptr<hid_device_info, HidEnumerationDeleter> list(
-            hid_enumerate(static_cast<unsigned short>(m.vendorId), static_cast<unsigned short>(m.productId)));
+        std::unique_ptr<hid_device_info, HidEnumerationDeleter> list(hid_enumerate(
+            static_cast<unsigned short>(m.vendorId), static_cast<unsigned short>(m.productId)));
         for (const hid_device_info* info = list.get(); info; info = info->next) {
             const std::string path = text(info->path);
             const auto slash = path.rfind('/');
             UdevDevicePtr dev(udev_device_new_from_subsystem_sysname(
-                context.get(), "hidraw", path.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
-            if (dev)
-                addDevice(dev.get(), match, callbacks);
+                context.get(), "hidraw",
+                path.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
+            if (dev) addDevice(dev.get(), match, callbacks);
         }
     }
     if (!monitor) {
@@ -217,34 +194,26 @@ void SystemHIDDeviceSource::run(const std::vector<HIDMonitorData>& match, const 
     pollfd fds[2] = {{udev_monitor_get_fd(monitor.get()), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
     while (!stopped_.load()) {
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
-        if (fds[1].revents & POLLIN)
-            break;
-        if (!(fds[0].revents & POLLIN))
-            continue;
+        if (fds[1].revents & POLLIN) break;
+        if (!(fds[0].revents & POLLIN)) continue;
         UdevDevicePtr dev(udev_monitor_receive_device(monitor.get()));
-        if (!dev)
-            continue;
+        if (!dev) continue;
         const std::string action = text(udev_device_get_action(dev.get()));
-        if (action == "add")
-            addDevice(dev.get(), match, callbacks);
-        else if (action == "remove")
-            removeDevice(dev.get(), callbacks);
+        if (action == "add") addDevice(dev.get(), match, callbacks);
+        else if (action == "remove") removeDevice(dev.get(), callbacks);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<HIDDeviceSource> makeSystemHIDDeviceSource()
-{
+std::unique_ptr<HIDDeviceSource> makeSystemHIDDeviceSource() {
     return std::make_unique<SystemHIDDeviceSource>();
 }
 
-std::int64_t usbLocationId(int busNumber, std::string_view portPath)
-{
+std::int64_t usbLocationId(int busNumber, std::string_view portPath) {
     std::int64_t location = static_cast<std::int64_t>(busNumber & 0xFF) << kBusShift;
     int digit = 0;
     std::size_t start = 0;
@@ -252,8 +221,7 @@ std::int64_t usbLocationId(int busNumber, std::string_view portPath)
         const auto end = std::min(portPath.find('.', start), portPath.size());
         int port = 0;
         for (std::size_t i = start; i < end; ++i) {
-            if (portPath[i] < '0' || portPath[i] > '9')
-                return location;
+            if (portPath[i] < '0' || portPath[i] > '9') return location;
             port = std::min(port * 10 + (portPath[i] - '0'), 0xF);
         }
         if (end > start) {
@@ -265,46 +233,36 @@ std::int64_t usbLocationId(int busNumber, std::string_view portPath)
     return location;
 }
 
-std::string hidrawPermissionDiagnostic(const std::string& devnode)
-{
+std::string hidrawPermissionDiagnostic(const std::string& devnode) {
     return "The keyboard is connected but " + devnode +
            " cannot be opened (permission denied). Install the udev rule " + kUdevRuleFile +
            " into /etc/udev/rules.d/, run 'udevadm control --reload && udevadm trigger' and "
            "plug the keyboard in again.";
 }
 
-void HidrawDevice::Closer::operator()(hid_device_* device) const
-{
-    hid_close(device);
-}
+void HidrawDevice::Closer::operator()(hid_device_* device) const { hid_close(device); }
 
 HidrawDevice::HidrawDevice(std::string devnode,
                            std::map<std::string, HIDPropertyValue, std::less<>> properties)
-    : devnode_(std::move(devnode)), properties_(std::move(properties))
-{
-}
+    : devnode_(std::move(devnode)), properties_(std::move(properties)) {}
 
 HidrawDevice::~HidrawDevice() = default;
 
-std::optional<HIDPropertyValue> HidrawDevice::property(std::string_view key) const
-{
+std::optional<HIDPropertyValue> HidrawDevice::property(std::string_view key) const {
     const auto it = properties_.find(key);
-    if (it == properties_.end())
-        return std::nullopt;
+    if (it == properties_.end()) return std::nullopt;
     return it->second;
 }
 
-bool HidrawDevice::openLocked()
-{
-    if (handle_)
-        return true;
+bool HidrawDevice::openLocked() {
+    if (handle_) return true;
     ensureHidapiInitialised();
     handle_.reset(hid_open_path(devnode_.c_str()));
-    if (handle_)
-        return true;
+    if (handle_) return true;
     if (!diagnosed_) {
         diagnosed_ = true;
-        const bool denied = ::access(devnode_.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+        const bool denied = ::access(devnode_.c_str(), R_OK | W_OK) != 0 &&
+                            (errno == EACCES || errno == EPERM);
         const std::string line = denied ? hidrawPermissionDiagnostic(devnode_)
                                         : "Cannot open the keyboard at " + devnode_;
         std::puts(line.c_str());
@@ -313,17 +271,14 @@ bool HidrawDevice::openLocked()
     return false;
 }
 
-bool HidrawDevice::open()
-{
+bool HidrawDevice::open() {
     std::lock_guard lock(mutex_);
     return openLocked();
 }
 
-bool HidrawDevice::setFeatureReport(std::uint8_t reportId, std::span<const std::uint8_t> payload)
-{
+bool HidrawDevice::setFeatureReport(std::uint8_t reportId, std::span<const std::uint8_t> payload) {
     std::lock_guard lock(mutex_);
-    if (!openLocked() || payload.size() + 1 > kMaxReportBytes)
-        return false;
+    if (!openLocked() || payload.size() + 1 > kMaxReportBytes) return false;
     std::vector<std::uint8_t> buffer;
     buffer.reserve(payload.size() + 1);
     buffer.push_back(reportId);
@@ -332,16 +287,13 @@ bool HidrawDevice::setFeatureReport(std::uint8_t reportId, std::span<const std::
 }
 
 std::optional<std::size_t> HidrawDevice::getFeatureReport(std::uint8_t reportId,
-                                                          std::span<std::uint8_t> payload)
-{
+                                                          std::span<std::uint8_t> payload) {
     std::lock_guard lock(mutex_);
-    if (!openLocked() || payload.size() + 1 > kMaxReportBytes)
-        return std::nullopt;
+    if (!openLocked() || payload.size() + 1 > kMaxReportBytes) return std::nullopt;
     std::vector<std::uint8_t> buffer(payload.size() + 1, 0);
     buffer[0] = reportId;
     const int got = hid_get_feature_report(handle_.get(), buffer.data(), buffer.size());
-    if (got < 0)
-        return std::nullopt;
+    if (got < 0) return std::nullopt;
     // The count includes the report-ID byte in front of the payload.
     const std::size_t length = std::min(static_cast<std::size_t>(got > 0 ? got - 1 : 0), payload.size());
     std::copy_n(buffer.begin() + 1, length, payload.begin());

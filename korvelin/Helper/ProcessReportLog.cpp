@@ -4,36 +4,31 @@
 
 namespace {
 
-std::mutex& processLogMutex()
-{
+std::mutex& processLogMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<hidshared::ReportLog>& processLogSlot()
-{
+std::shared_ptr<hidshared::ReportLog>& processLogSlot() {
     static std::shared_ptr<hidshared::ReportLog> log;
     return log;
 }
 
 }  // namespace
 
-std::shared_ptr<hidshared::ReportLog> processReportLog()
-{
+std::shared_ptr<hidshared::ReportLog> processReportLog() {
     std::lock_guard lock(processLogMutex());
     return processLogSlot();
 }
 
-bool openProcessReportLog(const std::string& path, std::string& error)
-{
+bool openProcessReportLog(const std::string& path, std::string& error) {
     std::shared_ptr<hidshared::ReportLog> log = hidshared::ReportLog::open(path, error);
     std::lock_guard lock(processLogMutex());
     processLogSlot() = log;
     return log != nullptr;
 }
 
-void closeProcessReportLog()
-{
+void closeProcessReportLog() {
     std::lock_guard lock(processLogMutex());
     processLogSlot().reset();
 }

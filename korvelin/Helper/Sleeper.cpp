@@ -10,8 +10,7 @@ constexpr long kNanosPerSecond = 1'000'000'000L;
 // Timer slack for the sleeping thread: the kernel may otherwise defer wake-ups by 50 us.
 constexpr unsigned long kTimerSlackNanos = 1;
 
-void reduceTimerSlackOnce()
-{
+void reduceTimerSlackOnce() {
     thread_local bool done = false;
     if (!done) {
         ::prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0);
@@ -21,10 +20,8 @@ void reduceTimerSlackOnce()
 
 }  // namespace
 
-void MonotonicSleeper::pause(std::chrono::nanoseconds duration)
-{
-    if (duration <= std::chrono::nanoseconds::zero())
-        return;
+void MonotonicSleeper::pause(std::chrono::nanoseconds duration) {
+    if (duration <= std::chrono::nanoseconds::zero()) return;
     reduceTimerSlackOnce();
     timespec deadline{};
     ::clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -36,8 +33,7 @@ void MonotonicSleeper::pause(std::chrono::nanoseconds duration)
     }
 }
 
-MonotonicSleeper& MonotonicSleeper::instance()
-{
+MonotonicSleeper& MonotonicSleeper::instance() {
     static MonotonicSleeper sleeper;
     return sleeper;
 }

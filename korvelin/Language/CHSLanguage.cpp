@@ -147,13 +147,9 @@ static_assert(isSortedByKey(kTexts2));
 
 }  // namespace
 
-std::string CHSLanguage::getLan(int key) {
-    return lookupLanguageText(kTexts, kTexts2, kCode, key);
-}
+std::string CHSLanguage::getLan(int key) { return lookupLanguageText(kTexts, kTexts2, kCode, key); }
 
-std::string CHSLanguage::getLan2(int key) {
-    return lookupLanguageText({}, kTexts2, kCode, key);
-}
+std::string CHSLanguage::getLan2(int key) { return lookupLanguageText({}, kTexts2, kCode, key); }
 
 std::span<const LanguageText> CHSLanguage::texts() { return kTexts; }
 

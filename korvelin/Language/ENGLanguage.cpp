@@ -139,7 +139,9 @@ constexpr LanguageText kTexts2[] = {
     {640, "Restore Factory Settings failed"},
     {641, "Nothing was changed; your settings are kept."},
     {642, "The settings file cannot be used"},
-    {643, "It is damaged or belongs to another program. Move it aside (it is renamed, not deleted) and start with factory settings?"},
+    {643,
+     "It is damaged or belongs to another program. Move it aside (it is renamed, not deleted) and start "
+     "with factory settings?"},
     {644, "The settings file could not be moved aside"},
     {645, "Settings will not be saved until the settings file can be used."},
 };
@@ -147,13 +149,9 @@ static_assert(isSortedByKey(kTexts2));
 
 }  // namespace
 
-std::string ENGLanguage::getLan(int key) {
-    return lookupLanguageText(kTexts, kTexts2, kCode, key);
-}
+std::string ENGLanguage::getLan(int key) { return lookupLanguageText(kTexts, kTexts2, kCode, key); }
 
-std::string ENGLanguage::getLan2(int key) {
-    return lookupLanguageText({}, kTexts2, kCode, key);
-}
+std::string ENGLanguage::getLan2(int key) { return lookupLanguageText({}, kTexts2, kCode, key); }
 
 std::span<const LanguageText> ENGLanguage::texts() { return kTexts; }
 

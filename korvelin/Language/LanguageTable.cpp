@@ -7,8 +7,7 @@ const std::string_view* findLanguageText(std::span<const LanguageText> texts, in
 }
 
 std::string lookupLanguageText(std::span<const LanguageText> primary,
-                               std::span<const LanguageText> secondary, std::string_view code,
-                               int key) {
+                               std::span<const LanguageText> secondary, std::string_view code, int key) {
     if (const std::string_view* text = findLanguageText(primary, key); text && *text != code) {
         return std::string(*text);
     }

@@ -27,5 +27,4 @@ const std::string_view* findLanguageText(std::span<const LanguageText> texts, in
 // Looks key up in the primary texts; a key they lack, or whose text equals the table's code,
 // is looked up in the secondary texts; a key neither holds yields the code.
 std::string lookupLanguageText(std::span<const LanguageText> primary,
-                               std::span<const LanguageText> secondary, std::string_view code,
-                               int key);
+                               std::span<const LanguageText> secondary, std::string_view code, int key);

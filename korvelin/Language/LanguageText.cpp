@@ -18,12 +18,9 @@ void setCurLanguage(int language) { g_curLanguage.store(language, std::memory_or
 
 std::string languageText(int key, int language) {
     switch (language) {
-        case kLanguageTraditionalChinese:
-            return CHTLanguage::getLan(key);
-        case kLanguageSimplifiedChinese:
-            return CHSLanguage::getLan(key);
-        default:
-            return ENGLanguage::getLan(key);
+    case kLanguageTraditionalChinese: return CHTLanguage::getLan(key);
+    case kLanguageSimplifiedChinese: return CHSLanguage::getLan(key);
+    default: return ENGLanguage::getLan(key);
     }
 }
 

@@ -8,8 +8,7 @@ namespace {
 constexpr std::int64_t kByteMax = 0xFF;
 }
 
-Report buildCommandReport(std::uint8_t code, std::uint8_t dataReports, std::uint8_t flag)
-{
+Report buildCommandReport(std::uint8_t code, std::uint8_t dataReports, std::uint8_t flag) {
     Report report{};
     report[kCommandMarkerOffset] = kCommandMarker;
     report[kCommandCodeOffset] = code;
@@ -18,8 +17,7 @@ Report buildCommandReport(std::uint8_t code, std::uint8_t dataReports, std::uint
     return report;
 }
 
-std::uint8_t clampToByte(std::int64_t value)
-{
+std::uint8_t clampToByte(std::int64_t value) {
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, kByteMax));
 }
 

@@ -12,8 +12,8 @@ namespace protocol {
 
 // One key assignment as the store keeps it.
 struct KeyAssignment {
-    std::int64_t keyCode = 0;      // the reassigned key
-    std::int64_t macroType = 0;    // kind of assignment (kType*)
+    std::int64_t keyCode = 0;    // the reassigned key
+    std::int64_t macroType = 0;  // kind of assignment (kType*)
     std::int64_t macroValue = 0;
     std::int64_t macro2Value = 0;
     std::int64_t macro3Value = 0;

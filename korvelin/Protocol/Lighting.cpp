@@ -9,14 +9,12 @@ constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
 constexpr std::int64_t kChannelMask = 0xFF;
 
-std::uint8_t channel(std::int64_t rgb, int shift)
-{
+std::uint8_t channel(std::int64_t rgb, int shift) {
     return static_cast<std::uint8_t>((rgb >> shift) & kChannelMask);
 }
 }  // namespace
 
-Report buildLightModeReport(std::int64_t mode, const LightParameters* p)
-{
+Report buildLightModeReport(std::int64_t mode, const LightParameters* p) {
     Report report{};
     report[kLightModeOffset] = clampToByte(mode);
     if (p) {
@@ -33,8 +31,7 @@ Report buildLightModeReport(std::int64_t mode, const LightParameters* p)
     return report;
 }
 
-Report buildUserLightModeReport()
-{
+Report buildUserLightModeReport() {
     Report report{};
     report[kLightModeOffset] = kUserLightMode;
     report[kLightRedOffset] = kUserLightRed;
@@ -47,18 +44,15 @@ Report buildUserLightModeReport()
     return report;
 }
 
-SlotImage buildPerKeyColourImage(std::span<const KeyColour> colours, const KeyCodeMap& codeMap)
-{
+SlotImage buildPerKeyColourImage(std::span<const KeyColour> colours, const KeyCodeMap& codeMap) {
     SlotImage image{};
     for (std::size_t j = 0; j < kColourNumberedSlots; ++j)
         image[j * kSlotSize] = static_cast<std::uint8_t>(j);
     for (const KeyColour& c : colours) {
         const auto entry = codeMap.find(static_cast<int>(c.keyCode));
-        if (entry == codeMap.end() || entry->first != c.keyCode)
-            continue;
+        if (entry == codeMap.end() || entry->first != c.keyCode) continue;
         const int slot = entry->second.light_index;
-        if (slot < 0 || slot > kMaxRecordSlot)
-            continue;
+        if (slot < 0 || slot > kMaxRecordSlot) continue;
         const std::size_t at = static_cast<std::size_t>(slot) * kSlotSize;
         image[at] = static_cast<std::uint8_t>(slot);
         image[at + 1] = channel(c.rgb, kRedShift);

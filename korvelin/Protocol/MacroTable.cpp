@@ -11,53 +11,43 @@ namespace {
 
 using Event = std::array<std::uint8_t, kMacroEventSize>;
 
-void putLittleEndian16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t value)
-{
+void putLittleEndian16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t value) {
     bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
     bytes[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-Event delayEvent(std::int64_t ms)
-{
+Event delayEvent(std::int64_t ms) {
     const auto value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, kMaxEventDelayMs));
     return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 0,
             *eventTagForRecord(kRecordDelay)};
 }
 
 // The event of one record; nothing for a record that writes the empty event.
-std::optional<Event> recordEvent(const MacroRecord& r)
-{
+std::optional<Event> recordEvent(const MacroRecord& r) {
     const auto tag = eventTagForRecord(r.type);
-    if (!tag)
-        return std::nullopt;
+    if (!tag) return std::nullopt;
     switch (r.type) {
     case kRecordDelay: return delayEvent(r.value);
     case kRecordKeyDown:
     case kRecordKeyUp: return Event{0, 0, clampToByte(r.value), *tag};
     default: {
         const auto bit = mouseButtonBit(r.value);
-        if (!bit)
-            return std::nullopt;
+        if (!bit) return std::nullopt;
         return Event{0, 0, *bit, *tag};
     }
     }
 }
 
-std::size_t ceilDiv(std::size_t a, std::size_t b)
-{
-    return (a + b - 1) / b;
-}
+std::size_t ceilDiv(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-bool macroTablePassesSizeCheck(std::int64_t recordCount, std::int64_t macroCount)
-{
+bool macroTablePassesSizeCheck(std::int64_t recordCount, std::int64_t macroCount) {
     return kMacroSizeCheckPerRecord * recordCount + kMacroSizeCheckPerMacro * macroCount <=
            kMacroSizeCheckLimit;
 }
 
-std::vector<Event> encodeMacroEvents(std::span<const MacroRecord> records)
-{
+std::vector<Event> encodeMacroEvents(std::span<const MacroRecord> records) {
     std::vector<Event> events;
     bool lastRealEventWasDelay = false;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -67,29 +57,24 @@ std::vector<Event> encodeMacroEvents(std::span<const MacroRecord> records)
             events.push_back(delayEvent(kDefaultEventDelayMs));
         const auto event = recordEvent(r);
         events.push_back(event.value_or(Event{}));
-        if (event)
-            lastRealEventWasDelay = isDelay;
+        if (event) lastRealEventWasDelay = isDelay;
     }
     return events;
 }
 
-std::optional<MacroTableImage> buildMacroTable(std::span<const std::vector<MacroRecord>> macros)
-{
-    if (macros.size() > kMacroHeaderCount)
-        return std::nullopt;
+std::optional<MacroTableImage> buildMacroTable(std::span<const std::vector<MacroRecord>> macros) {
+    if (macros.size() > kMacroHeaderCount) return std::nullopt;
 
     std::vector<std::vector<Event>> encoded;
     encoded.reserve(macros.size());
     std::size_t end = kMacroEventsStart;
     for (const auto& records : macros) {
         encoded.push_back(encodeMacroEvents(records));
-        if (!records.empty())
-            end += kMacroBlockHeaderSize + kMacroEventSize * encoded.back().size();
+        if (!records.empty()) end += kMacroBlockHeaderSize + kMacroEventSize * encoded.back().size();
     }
     // One more report follows the one holding the last byte; it carries only the trailer.
     const std::size_t reportCount = ceilDiv(end, kReportSize) + 1;
-    if (reportCount * kReportSize > kMacroTableCapacity)
-        return std::nullopt;
+    if (reportCount * kReportSize > kMacroTableCapacity) return std::nullopt;
 
     MacroTableImage image;
     image.reportCount = reportCount;

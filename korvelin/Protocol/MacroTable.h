@@ -29,7 +29,8 @@ bool macroTablePassesSizeCheck(std::int64_t recordCount, std::int64_t macroCount
 // The events of one macro as sent: each record's event, with a 10 ms delay inserted before a
 // non-delay record that follows a non-delay event. Delays are capped at 65,535 ms, other values
 // at one byte; records of unknown type (or unknown mouse buttons) give empty events.
-std::vector<std::array<std::uint8_t, kMacroEventSize>> encodeMacroEvents(std::span<const MacroRecord> records);
+std::vector<std::array<std::uint8_t, kMacroEventSize>> encodeMacroEvents(
+    std::span<const MacroRecord> records);
 
 // The table for `macros` in list order. Nothing when the table would hold more than 100
 // macros or need more than 3,200 bytes (the keyboard's table size).

@@ -16,7 +16,7 @@ using Report = std::array<std::uint8_t, kReportSize>;
 inline constexpr std::uint8_t kCommandMarker = 0x04;
 inline constexpr std::size_t kCommandMarkerOffset = 0;
 inline constexpr std::size_t kCommandCodeOffset = 1;
-inline constexpr std::size_t kCommandFlagOffset = 2;        // set by the system-settings command
+inline constexpr std::size_t kCommandFlagOffset = 2;         // set by the system-settings command
 inline constexpr std::size_t kCommandReplyStatusOffset = 3;  // the keyboard's verdict in a reply
 inline constexpr std::size_t kCommandDataCountOffset = 8;    // data reports that follow
 inline constexpr std::uint8_t kReplyAccepted = 0x00;
@@ -43,9 +43,9 @@ inline constexpr std::uint8_t kTrailerSecond = 0x55;
 // Key table and per-key colour image: 144 slots of 4 bytes in 9 data reports.
 inline constexpr std::size_t kSlotSize = 4;
 inline constexpr std::size_t kSlotCount = 144;
-inline constexpr std::size_t kSlotImageSize = kSlotSize * kSlotCount;       // 576
+inline constexpr std::size_t kSlotImageSize = kSlotSize * kSlotCount;           // 576
 inline constexpr std::size_t kSlotImageReports = kSlotImageSize / kReportSize;  // 9
-inline constexpr std::size_t kSlotImageTrailerOffset = kSlotImageSize - 2;  // 574
+inline constexpr std::size_t kSlotImageTrailerOffset = kSlotImageSize - 2;      // 574
 // Highest slot a record may address: slot 143 holds the trailer.
 inline constexpr int kMaxRecordSlot = 142;
 using SlotImage = std::array<std::uint8_t, kSlotImageSize>;

@@ -37,10 +37,8 @@ constexpr std::array kMacShortcutSlots{
 };
 
 constexpr std::array kEventTags{
-    EventTagEntry{kRecordDelay, 0x50},
-    EventTagEntry{kRecordKeyDown, 0xB0},
-    EventTagEntry{kRecordKeyUp, 0x30},
-    EventTagEntry{kRecordMouseDown, 0x90},
+    EventTagEntry{kRecordDelay, 0x50},   EventTagEntry{kRecordKeyDown, 0xB0},
+    EventTagEntry{kRecordKeyUp, 0x30},   EventTagEntry{kRecordMouseDown, 0x90},
     EventTagEntry{kRecordMouseUp, 0x10},
 };
 
@@ -52,10 +50,8 @@ constexpr std::array kMouseButtons{
 
 }  // namespace
 
-std::optional<std::uint8_t> modifierBit(std::int64_t usage)
-{
-    if (usage < kFirstModifierUsage || usage > kLastModifierUsage)
-        return std::nullopt;
+std::optional<std::uint8_t> modifierBit(std::int64_t usage) {
+    if (usage < kFirstModifierUsage || usage > kLastModifierUsage) return std::nullopt;
     return static_cast<std::uint8_t>(1u << (usage - kFirstModifierUsage));
 }
 
@@ -63,56 +59,44 @@ std::span<const SlotBytesEntry> mouseSlotTable() { return kMouseSlots; }
 std::span<const SlotBytesEntry> multimediaSlotTable() { return kMultimediaSlots; }
 std::span<const SlotBytesEntry> macShortcutSlotTable() { return kMacShortcutSlots; }
 
-const SlotBytesEntry* findByCode(std::span<const SlotBytesEntry> table, std::int64_t code)
-{
+const SlotBytesEntry* findByCode(std::span<const SlotBytesEntry> table, std::int64_t code) {
     for (const auto& entry : table)
-        if (entry.code == code)
-            return &entry;
+        if (entry.code == code) return &entry;
     return nullptr;
 }
 
 const SlotBytesEntry* findByBytes(std::span<const SlotBytesEntry> table, std::uint8_t byte1,
-                                  std::uint8_t byte2)
-{
+                                  std::uint8_t byte2) {
     for (const auto& entry : table)
-        if (entry.byte1 == byte1 && entry.byte2 == byte2)
-            return &entry;
+        if (entry.byte1 == byte1 && entry.byte2 == byte2) return &entry;
     return nullptr;
 }
 
 std::span<const EventTagEntry> macroEventTagTable() { return kEventTags; }
 
-std::optional<std::uint8_t> eventTagForRecord(std::int64_t recordType)
-{
+std::optional<std::uint8_t> eventTagForRecord(std::int64_t recordType) {
     for (const auto& entry : kEventTags)
-        if (entry.recordType == recordType)
-            return entry.tag;
+        if (entry.recordType == recordType) return entry.tag;
     return std::nullopt;
 }
 
-std::optional<int> recordTypeForEventTag(std::uint8_t tag)
-{
+std::optional<int> recordTypeForEventTag(std::uint8_t tag) {
     for (const auto& entry : kEventTags)
-        if (entry.tag == tag)
-            return entry.recordType;
+        if (entry.tag == tag) return entry.recordType;
     return std::nullopt;
 }
 
 std::span<const MouseButtonEntry> mouseButtonTable() { return kMouseButtons; }
 
-std::optional<std::uint8_t> mouseButtonBit(std::int64_t recordValue)
-{
+std::optional<std::uint8_t> mouseButtonBit(std::int64_t recordValue) {
     for (const auto& entry : kMouseButtons)
-        if (entry.recordValue == recordValue)
-            return entry.bit;
+        if (entry.recordValue == recordValue) return entry.bit;
     return std::nullopt;
 }
 
-std::optional<int> mouseButtonRecordValue(std::uint8_t bit)
-{
+std::optional<int> mouseButtonRecordValue(std::uint8_t bit) {
     for (const auto& entry : kMouseButtons)
-        if (entry.bit == bit)
-            return entry.recordValue;
+        if (entry.bit == bit) return entry.recordValue;
     return std::nullopt;
 }
 

@@ -54,10 +54,10 @@ constexpr std::array<TableSpec, 10> kTables{{
 
 // Removal order; "t_triggerkey" is kept.
 constexpr std::array<const char*, 9> kDropStatements{
-    R"(DROP TABLE "t_configdata")",        R"(DROP TABLE "t_profile")",
-    R"(DROP TABLE "t_lightdata")",         R"(DROP TABLE "t_keyrgb")",
-    R"(DROP TABLE "t_userlight_data")",    R"(DROP TABLE "t_userlight_leddata")",
-    R"(DROP TABLE "t_keyprofile")",        R"(DROP TABLE "t_macro_data")",
+    R"(DROP TABLE "t_configdata")",     R"(DROP TABLE "t_profile")",
+    R"(DROP TABLE "t_lightdata")",      R"(DROP TABLE "t_keyrgb")",
+    R"(DROP TABLE "t_userlight_data")", R"(DROP TABLE "t_userlight_leddata")",
+    R"(DROP TABLE "t_keyprofile")",     R"(DROP TABLE "t_macro_data")",
     R"(DROP TABLE "t_macrorecord")",
 };
 
@@ -120,7 +120,8 @@ constexpr std::array<Setting, 15> kProfileSettings{{
 constexpr int64_t kEffectCount = 21;
 constexpr std::string_view kEffectRowName = "radiName";
 constexpr size_t kEffectParameterBytes = 11;  // "byte1".."byte11"
-constexpr std::array<int64_t, kEffectParameterBytes> kDefaultEffectBytes{202, 81, 0, 0, 0, 0, 0, 1, 15, 12, 0};
+constexpr std::array<int64_t, kEffectParameterBytes> kDefaultEffectBytes{202, 81, 0,  0,  0, 0,
+                                                                         0,   1,  15, 12, 0};
 constexpr size_t kDirectionByte = 10;  // index of "byte11" in kDefaultEffectBytes
 constexpr int64_t kDownwardEffect = 10;
 constexpr int64_t kDownwardDirection = 3;
@@ -147,8 +148,7 @@ constexpr const char* kDeleteProfileSettings =
     R"(DELETE FROM "t_configdata" WHERE "profId" = ? AND "key" IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
 constexpr const char* kDeleteKeyAssignments = R"(DELETE FROM "t_keyprofile" WHERE "profId" = ?)";
 
-constexpr const char* kFirstEffect =
-    R"(SELECT "lightId" FROM "t_lightdata" WHERE "profId" = ? LIMIT 1)";
+constexpr const char* kFirstEffect = R"(SELECT "lightId" FROM "t_lightdata" WHERE "profId" = ? LIMIT 1)";
 constexpr const char* kInsertEffect =
     R"(INSERT INTO "t_lightdata" ("profId", "name", "mode", "byte1", "byte2", "byte3", "byte4", "byte5", "byte6", "byte7", "byte8", "byte9", "byte10", "byte11", "status") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
 constexpr const char* kReadEffect =
@@ -191,13 +191,13 @@ void printDiagnostic(std::string_view prefix, std::string_view detail = {}) {
 // ---- Helpers shared by several operations ----
 
 bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 // Why an opened file is not taken as the store.
 struct Refusal {
-    std::string reason;        // empty: the file is a sound store (or a new, empty database)
+    std::string reason;         // empty: the file is a sound store (or a new, empty database)
     bool unusableFile = false;  // not a database, damaged, or another application's data
 };
 
@@ -216,7 +216,7 @@ Refusal checkOwnDatabase(kvsql::Database& db) {
             continue;
         }
         const auto known = std::find_if(kTables.begin(), kTables.end(),
-                                       [&](const TableSpec& t) { return t.name == name; });
+                                        [&](const TableSpec& t) { return t.name == name; });
         if (type != "table" || known == kTables.end()) {
             return {kForeignData, true};
         }
@@ -240,8 +240,7 @@ Refusal checkOwnDatabase(kvsql::Database& db) {
     if (hasTables) {
         Query check(db, kQuickCheck);
         if (!check.next()) {
-            return check.ok() ? Refusal{"integrity check gave no result", false}
-                              : refusalFromError(db);
+            return check.ok() ? Refusal{"integrity check gave no result", false} : refusalFromError(db);
         }
         if (check.text(0) != kQuickCheckOk) {
             return {kMalformed, true};
@@ -414,9 +413,7 @@ DeviceSQLite::DeviceSQLite(const std::string& device) {
 
 DeviceSQLite::~DeviceSQLite() = default;
 
-bool DeviceSQLite::isOpen() const {
-    return db != nullptr;
-}
+bool DeviceSQLite::isOpen() const { return db != nullptr; }
 
 void DeviceSQLite::createTable() {
     if (!db) {

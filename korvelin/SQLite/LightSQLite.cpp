@@ -16,8 +16,7 @@ constexpr int64_t kNoColourStored = -1;
 constexpr const char* kInsertScheme =
     R"(INSERT INTO "t_userlight_data" ("profile", "name", "speed", "brightness") VALUES (?, ?, ?, ?))";
 constexpr const char* kDeleteScheme = R"(DELETE FROM "t_userlight_data" WHERE "light_id" = ?)";
-constexpr const char* kDeleteSchemeColours =
-    R"(DELETE FROM "t_userlight_leddata" WHERE "light_id" = ?)";
+constexpr const char* kDeleteSchemeColours = R"(DELETE FROM "t_userlight_leddata" WHERE "light_id" = ?)";
 constexpr const char* kReadSchemes =
     R"(SELECT "light_id", "profile", "name", "speed", "brightness" FROM "t_userlight_data" WHERE "profile" = ? ORDER BY "light_id")";
 constexpr const char* kReadColours =
@@ -30,9 +29,8 @@ constexpr const char* kInsertKeyColour =
 }  // namespace
 
 int64_t DeviceSQLite::addUserLight(int64_t profile_id, const std::string& name) {
-    if (!db || !Query(*db, kInsertScheme)
-                    .bind(profile_id, name, kNewSchemeSpeed, kNewSchemeBrightness)
-                    .run()) {
+    if (!db ||
+        !Query(*db, kInsertScheme).bind(profile_id, name, kNewSchemeSpeed, kNewSchemeBrightness).run()) {
         return 0;
     }
     return db->lastInsertRowId();
@@ -53,8 +51,8 @@ int64_t DeviceSQLite::getUserLightData(int64_t profile_id, std::vector<UserLight
         Query query(*db, kReadSchemes);
         query.bind(profile_id);
         while (query.next()) {
-            rows.push_back(UserLightData{query.int64(0), query.int64(1), query.text(2),
-                                         query.int64(3), query.int64(4)});
+            rows.push_back(UserLightData{query.int64(0), query.int64(1), query.text(2), query.int64(3),
+                                         query.int64(4)});
         }
         if (query.ok()) {
             dataArray.insert(dataArray.end(), rows.begin(), rows.end());
@@ -94,9 +92,7 @@ int64_t DeviceSQLite::addUserLightLEDData(const UserLightLEDData& data) {
     if (data.key_rgbvalue == kBlack) {
         return tx.commit() ? kNoColourStored : 0;
     }
-    if (!Query(*db, kInsertKeyColour)
-             .bind(data.userlight_id, data.key_value, data.key_rgbvalue)
-             .run()) {
+    if (!Query(*db, kInsertKeyColour).bind(data.userlight_id, data.key_value, data.key_rgbvalue).run()) {
         return 0;
     }
     const int64_t ledId = db->lastInsertRowId();

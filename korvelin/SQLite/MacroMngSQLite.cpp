@@ -91,9 +91,7 @@ bool DeviceSQLite::updateMacroProfileName(int64_t macorId, const std::string& ma
     return db && Query(*db, kRenameMacro).bind(macro_name, macorId).run();
 }
 
-bool DeviceSQLite::modifyMacroInfo(const MacroInfo& info) {
-    return db && updateMacro(*db, info);
-}
+bool DeviceSQLite::modifyMacroInfo(const MacroInfo& info) { return db && updateMacro(*db, info); }
 
 bool DeviceSQLite::deleteMacroProfile(int64_t macorId) {
     if (!db) {
@@ -111,8 +109,8 @@ int64_t DeviceSQLite::queryMacroRecord(int64_t macorId, std::vector<RecordInfo>&
         Query query(*db, kReadEvents);
         query.bind(macorId);
         while (query.next()) {
-            rows.push_back(RecordInfo{query.int64(0), query.int64(1), query.int64(2),
-                                      query.int64(3), query.int64(4), query.text(5)});
+            rows.push_back(RecordInfo{query.int64(0), query.int64(1), query.int64(2), query.int64(3),
+                                      query.int64(4), query.text(5)});
         }
         if (query.ok()) {
             dataArray.insert(dataArray.end(), rows.begin(), rows.end());

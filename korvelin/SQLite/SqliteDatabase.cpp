@@ -13,20 +13,16 @@ constexpr const char* kRollbackAll = "ROLLBACK";
 
 }  // namespace
 
-void ConnectionCloser::operator()(sqlite3* db) const {
-    sqlite3_close_v2(db);
-}
+void ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-void StatementFinalizer::operator()(sqlite3_stmt* stmt) const {
-    sqlite3_finalize(stmt);
-}
+void StatementFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 // ---- Database ----
 
 std::unique_ptr<Database> Database::open(const std::string& path, std::string& error) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     ConnectionHandle db(raw);
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
@@ -43,9 +39,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::string& e
 
 Database::Database(OpenKey, ConnectionHandle db) : db_(std::move(db)) {}
 
-Database::~Database() {
-    cache_.clear();
-}
+Database::~Database() { cache_.clear(); }
 
 bool Database::exec(const char* sql) {
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -55,9 +49,7 @@ bool Database::exec(const char* sql) {
     return true;
 }
 
-void Database::execQuietly(const char* sql) {
-    sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
-}
+void Database::execQuietly(const char* sql) { sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr); }
 
 void Database::recordError() {
     error_ = sqlite3_errmsg(db_.get());
@@ -69,9 +61,7 @@ bool Database::lastErrorIsDamagedFile() const {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-int64_t Database::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(db_.get());
-}
+int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_.get()); }
 
 // ---- Query ----
 
@@ -87,8 +77,7 @@ Query::Query(Database& db, const char* sql) : db_(db) {
     sqlite3_stmt* raw = nullptr;
     const bool reuse = it == db.cache_.end();
     const unsigned flags = reuse ? SQLITE_PREPARE_PERSISTENT : 0;
-    if (sqlite3_prepare_v3(db.db_.get(), sql, -1, flags, &raw, nullptr) != SQLITE_OK ||
-        raw == nullptr) {
+    if (sqlite3_prepare_v3(db.db_.get(), sql, -1, flags, &raw, nullptr) != SQLITE_OK || raw == nullptr) {
         sqlite3_finalize(raw);
         db.recordError();
         return;
@@ -153,9 +142,7 @@ bool Query::run() {
     return ok_;
 }
 
-int64_t Query::int64(int column) const {
-    return sqlite3_column_int64(stmt_, column);
-}
+int64_t Query::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 std::string Query::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

@@ -10,8 +10,8 @@
 
 // One profile ("t_profile").
 struct ProfileData {
-    int64_t profId = 0;    // "profId"
-    std::string name;      // "name"; an absent name reads as empty
+    int64_t profId = 0;  // "profId"
+    std::string name;    // "name"; an absent name reads as empty
 };
 
 // One key assignment of one profile and layer ("t_keyprofile").
@@ -33,10 +33,10 @@ inline constexpr std::size_t kLightDataSize = 12;
 
 // One lighting effect of one profile ("t_lightdata").
 struct lightData {
-    int64_t lightId = 0;  // "lightId"
-    int64_t profId = 0;   // "profId"
-    std::string name;     // "name"
-    int64_t status = 0;   // "status": 1 on the profile's selected effect
+    int64_t lightId = 0;                         // "lightId"
+    int64_t profId = 0;                          // "profId"
+    std::string name;                            // "name"
+    int64_t status = 0;                          // "status": 1 on the profile's selected effect
     std::array<uint8_t, kLightDataSize> data{};  // "mode", "byte1".."byte11"
 };
 

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <functional>
 
-#include "resources/LightImages.h"
-#include "View/KeyboardVIew/control/LabelFit.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/LabelFit.h"
+#include "resources/LightImages.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ QImage keyboardLayoutImage() {
     body.setColorAt(1.0, kBodyDark);
     p.setPen(QPen(QColor(90, 94, 104), 1.0));
     p.setBrush(body);
-    p.drawRoundedRect(QRectF(0.5, 0.5, kKeyboardPictureWidth - 1.0, kKeyboardPictureHeight - 1.0),
-                      10, 10);
+    p.drawRoundedRect(QRectF(0.5, 0.5, kKeyboardPictureWidth - 1.0, kKeyboardPictureHeight - 1.0), 10,
+                      10);
 
     const auto keys = buildKeyboardKeyList();
     // Dark rims just outside each key, then the key areas cut out so the colour views below
@@ -124,8 +124,8 @@ QImage devicePicture(bool connected) {
     p.setPen(Qt::NoPen);
     for (const auto& key : keys) {
         const QRectF r = flipped(key.rect, kKeyboardPictureHeight);
-        const QRectF scaled(origin.x() + r.x() * scale, origin.y() + r.y() * scale,
-                            r.width() * scale, r.height() * scale);
+        const QRectF scaled(origin.x() + r.x() * scale, origin.y() + r.y() * scale, r.width() * scale,
+                            r.height() * scale);
         QColor cap(150, 150, 154);
         if (connected) {
             const KeyCodeEntry* entry = findKeyCode(codes, key.keycode);
@@ -142,8 +142,7 @@ QImage devicePicture(bool connected) {
 
     // Cable: plugged in, or cut with a small gap when there is no keyboard.
     const double cableX = origin.x() + bodyW / 2.0;
-    QPen cable(connected ? QColor(80, 84, 92) : QColor(130, 130, 134), 3.0, Qt::SolidLine,
-               Qt::RoundCap);
+    QPen cable(connected ? QColor(80, 84, 92) : QColor(130, 130, 134), 3.0, Qt::SolidLine, Qt::RoundCap);
     p.setPen(cable);
     p.drawLine(QPointF(cableX, origin.y()), QPointF(cableX, 4));
     if (!connected) {
@@ -270,8 +269,7 @@ QPixmap drawImage(const QString& name) {
         if (highlighted) {
             page.chop(kCheckSuffix.size());
         }
-        static const QStringList kPages = {"home", "customkey", "macro", "light", "userlight",
-                                           "config"};
+        static const QStringList kPages = {"home", "customkey", "macro", "light", "userlight", "config"};
         if (kPages.contains(page)) {
             return QPixmap::fromImage(pageButtonImage(page, highlighted));
         }

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "DownloadNames.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
+#include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "Protocol/ReportFormat.h"
 #include "SQLite/DeviceSQLite.h"
-#include "Helper/Keylogger.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "DownloadNames.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -154,7 +154,8 @@ TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
     DeviceSQLite* store = controller_->deviceDB.get();
     keyboard_->clearObservations();
 
-    center_.post(HIDDeviceConnected, hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface())));
+    center_.post(HIDDeviceConnected,
+                 hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface())));
     settle();
     EXPECT_EQ(controller_->deviceDB.get(), store);
     EXPECT_EQ(keyboard_->setCount(), 0u);
@@ -219,15 +220,28 @@ TEST_F(ConnectionTest, PageButtonsSwitchPagesAndSendTheLightingModes) {
         std::vector<std::string> downloads;
     };
     const std::vector<Step> steps = {
-        {controller_->light_btn, KeyboardViewController::kViewTypeLight, controller_->light_view, {"lighting"}},
-        {controller_->light_btn, KeyboardViewController::kViewTypeLight, controller_->light_view, {"lighting"}},
-        {controller_->userlight_btn, KeyboardViewController::kViewTypeUserLight, controller_->userlight_view,
+        {controller_->light_btn,
+         KeyboardViewController::kViewTypeLight,
+         controller_->light_view,
+         {"lighting"}},
+        {controller_->light_btn,
+         KeyboardViewController::kViewTypeLight,
+         controller_->light_view,
+         {"lighting"}},
+        {controller_->userlight_btn,
+         KeyboardViewController::kViewTypeUserLight,
+         controller_->userlight_view,
          {"user lighting"}},
-        {controller_->userlight_btn, KeyboardViewController::kViewTypeUserLight, controller_->userlight_view,
+        {controller_->userlight_btn,
+         KeyboardViewController::kViewTypeUserLight,
+         controller_->userlight_view,
          {"user lighting"}},
         {controller_->macro_btn, KeyboardViewController::kViewTypeMacro, controller_->macro_view, {}},
         {controller_->config_btn, KeyboardViewController::kViewTypeConfig, controller_->config_view, {}},
-        {controller_->customkey_btn, KeyboardViewController::kViewTypeCustomKey, controller_->customkey_view, {}},
+        {controller_->customkey_btn,
+         KeyboardViewController::kViewTypeCustomKey,
+         controller_->customkey_view,
+         {}},
     };
     const std::vector<QPushButton*> buttons = {controller_->customkey_btn, controller_->macro_btn,
                                                controller_->light_btn, controller_->userlight_btn,
@@ -311,7 +325,8 @@ TEST_F(ConnectionTest, TheStoredLanguageSelectsTheInterfaceLanguage) {
         SCOPED_TRACE(c.stored);
         QTemporaryDir home;
         setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
-        controller_->deviceDB = std::make_unique<DeviceSQLite>(KeyboardViewController::kDeviceDBFileName);
+        controller_->deviceDB =
+            std::make_unique<DeviceSQLite>(KeyboardViewController::kDeviceDBFileName);
         ASSERT_TRUE(controller_->deviceDB->updateConfigData(1, "language", c.stored));
         setCurLanguage(kLanguageTraditionalChinese);
         controller_->restoreLanguage();

@@ -28,8 +28,8 @@ void runKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QString& lo
     env.insert("HOME", dir.path());
     env.insert("XDG_RUNTIME_DIR", dir.path());
     korvelin.setProcessEnvironment(env);
-    korvelin.start(KORVELIN_BINARY, {"--virtual-keyboard", "--report-log", logPath,
-                                     "--quit-after-connect"});
+    korvelin.start(KORVELIN_BINARY,
+                   {"--virtual-keyboard", "--report-log", logPath, "--quit-after-connect"});
     ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs)) << korvelin.errorString().toStdString();
     EXPECT_EQ(korvelin.exitStatus(), QProcess::NormalExit);
 }
@@ -51,7 +51,8 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
     runKorvelin(korvelin, dir, logPath);
     EXPECT_EQ(korvelin.exitCode(), 0) << korvelin.readAllStandardError().toStdString();
 
-    EXPECT_TRUE(QFile::exists(dir.filePath("data/com.tessaro.korvelin/db/device_keyboard_81k_v2.sqlite3")));
+    EXPECT_TRUE(
+        QFile::exists(dir.filePath("data/com.tessaro.korvelin/db/device_keyboard_81k_v2.sqlite3")));
 
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -75,11 +76,11 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
         }
     }
     const std::vector<int> expected = {
-        protocol::kCmdPrepare, protocol::kCmdKeyTableTop,     protocol::kCmdFinish,
-        protocol::kCmdPrepare, protocol::kCmdLightMode,       protocol::kCmdFinish,
-        protocol::kCmdApplyLighting,
-        protocol::kCmdPrepare, protocol::kCmdSystemSettings,  protocol::kCmdFinish,
-        protocol::kCmdPrepare, protocol::kCmdKeyTableTop,     protocol::kCmdFinish,
+        protocol::kCmdPrepare,       protocol::kCmdKeyTableTop, protocol::kCmdFinish,
+        protocol::kCmdPrepare,       protocol::kCmdLightMode,   protocol::kCmdFinish,
+        protocol::kCmdApplyLighting, protocol::kCmdPrepare,     protocol::kCmdSystemSettings,
+        protocol::kCmdFinish,        protocol::kCmdPrepare,     protocol::kCmdKeyTableTop,
+        protocol::kCmdFinish,
     };
     EXPECT_EQ(commands, expected);
     // The factory store selects effect 11 ("Rolling").
@@ -97,7 +98,8 @@ TEST(EndToEndTest, UnwritableReportLogEndsTheStartBeforeTheKeyboardIsUsed) {
         runKorvelin(korvelin, dir, logPath);
         EXPECT_EQ(korvelin.exitCode(), 2) << logPath.toStdString();
         const QString error = QString::fromLocal8Bit(korvelin.readAllStandardError());
-        EXPECT_TRUE(error.startsWith("korvelin: cannot open the report log " + logPath + ": ")) << error.toStdString();
+        EXPECT_TRUE(error.startsWith("korvelin: cannot open the report log " + logPath + ": "))
+            << error.toStdString();
         EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
         EXPECT_TRUE(error.endsWith('\n')) << error.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath("data"))) << logPath.toStdString();

@@ -21,9 +21,7 @@ constexpr int kUsageA = 0x04;
 constexpr int kUsageB = 0x05;
 constexpr int kUsageLeftShift = 0xE1;
 
-std::uint32_t scanCodeOf(std::uint16_t evdev) {
-    return evdev + kNativeScanCodeEvdevOffset;
-}
+std::uint32_t scanCodeOf(std::uint16_t evdev) { return evdev + kNativeScanCodeEvdevOffset; }
 
 class InputCaptureTest : public ::testing::Test {
 protected:
@@ -64,11 +62,11 @@ TEST(ScanCodeMapTest, MapsNativeScanCodesToHidUsagesBothWays) {
         std::uint16_t usage;
     };
     const Case cases[] = {
-        {KEY_A, 0x04},        {KEY_Z, 0x1D},          {KEY_1, 0x1E},         {KEY_0, 0x27},
-        {KEY_ENTER, 0x28},    {KEY_GRAVE, 0x35},      {KEY_CAPSLOCK, 0x39},  {KEY_F12, 0x45},
-        {KEY_DELETE, 0x4C},   {KEY_UP, 0x52},         {KEY_KP0, 0x62},       {KEY_102ND, 0x64},
-        {KEY_RO, 0x87},       {KEY_YEN, 0x89},        {KEY_HANGEUL, 0x90},   {KEY_HANJA, 0x91},
-        {KEY_LEFTCTRL, 0xE0}, {KEY_LEFTSHIFT, 0xE1},  {KEY_LEFTALT, 0xE2},   {KEY_LEFTMETA, 0xE3},
+        {KEY_A, 0x04},         {KEY_Z, 0x1D},          {KEY_1, 0x1E},        {KEY_0, 0x27},
+        {KEY_ENTER, 0x28},     {KEY_GRAVE, 0x35},      {KEY_CAPSLOCK, 0x39}, {KEY_F12, 0x45},
+        {KEY_DELETE, 0x4C},    {KEY_UP, 0x52},         {KEY_KP0, 0x62},      {KEY_102ND, 0x64},
+        {KEY_RO, 0x87},        {KEY_YEN, 0x89},        {KEY_HANGEUL, 0x90},  {KEY_HANJA, 0x91},
+        {KEY_LEFTCTRL, 0xE0},  {KEY_LEFTSHIFT, 0xE1},  {KEY_LEFTALT, 0xE2},  {KEY_LEFTMETA, 0xE3},
         {KEY_RIGHTCTRL, 0xE4}, {KEY_RIGHTSHIFT, 0xE5}, {KEY_RIGHTALT, 0xE6}, {KEY_RIGHTMETA, 0xE7},
     };
     for (const Case& c : cases) {
@@ -137,8 +135,7 @@ TEST_F(InputCaptureTest, CallbackTakesOnlyUsagesFrom4To2310) {
         CallBackFunctions::Handle_IOHIDInputValueCallback(nullptr, 0, nullptr,
                                                           {kUsagePageKeyboard, c.usage, 1});
         EXPECT_NE(lastMovedTime, 0) << c.usage;
-        EXPECT_EQ(GLOBAL_LAST_PRESS_KEY_SCANCODE, c.recorded ? static_cast<int>(c.usage) : 0)
-            << c.usage;
+        EXPECT_EQ(GLOBAL_LAST_PRESS_KEY_SCANCODE, c.recorded ? static_cast<int>(c.usage) : 0) << c.usage;
         EXPECT_EQ(lastKeyOperate, c.recorded ? "down" : "") << c.usage;
     }
     // Only usage 4 is a key of the lists; 2310 is recorded without joining a list.
@@ -157,8 +154,8 @@ TEST_F(InputCaptureTest, EachKeystrokeCountsOnceAndRepeatsCountAsPresses) {
     // An event the child ignores propagates to its parent: the application's filters see it
     // twice. A shortcut override before it is not a keystroke.
     QWidget child(&window_);
-    QKeyEvent overrideEvent(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier,
-                            scanCodeOf(KEY_A), 0, 0);
+    QKeyEvent overrideEvent(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier, scanCodeOf(KEY_A), 0,
+                            0);
     QApplication::sendEvent(&child, &overrideEvent);
     EXPECT_TRUE(lastKeyOperate.empty());
 
@@ -205,8 +202,9 @@ TEST_F(InputCaptureTest, LocalMonitorRunsOncePerKeystrokeAfterTheStateIsUpdated)
     std::vector<Seen> seen;
     QWidget child(&window_);
     {
-        auto monitor = AppDelegate::keylogger().addLocalMonitorForKeyEvents(
-            [&seen](QKeyEvent*) { seen.push_back({GLOBAL_LAST_PRESS_KEY_SCANCODE, lastKeyOperate}); });
+        auto monitor = AppDelegate::keylogger().addLocalMonitorForKeyEvents([&seen](QKeyEvent*) {
+            seen.push_back({GLOBAL_LAST_PRESS_KEY_SCANCODE, lastKeyOperate});
+        });
         sendKey(child, QEvent::KeyPress, KEY_B);
         sendKey(child, QEvent::KeyRelease, KEY_B);
         sendKey(child, QEvent::KeyPress, KEY_POWER);  // no usage: not reported

@@ -12,8 +12,8 @@
 namespace {
 
 const KeyData& keyNamed(const std::vector<KeyData>& keys, const std::string& name) {
-    const auto it = std::find_if(keys.begin(), keys.end(),
-                                 [&](const KeyData& k) { return k.keyname == name; });
+    const auto it =
+        std::find_if(keys.begin(), keys.end(), [&](const KeyData& k) { return k.keyname == name; });
     EXPECT_NE(it, keys.end()) << name;
     return *it;
 }
@@ -31,12 +31,12 @@ TEST(KeyboardKeyList, RectanglesOfReferenceKeys) {
         KeyRect rect;
     };
     const Case cases[] = {
-        {"escape", {7, 212, 41, 31}},    {"f1", {104, 212, 41, 31}},
+        {"escape", {7, 212, 41, 31}},      {"f1", {104, 212, 41, 31}},
         {"backspace", {632, 162, 89, 31}}, {"leftShift", {7, 52, 101, 30}},
-        {"upArrow", {693, 42, 41, 31}},  {"space", {187, 15, 295, 31}},
-        {"leftArrow", {645, 6, 41, 31}}, {"rightArrow", {741, 6, 41, 31}},
-        {"delete", {752, 162, 41, 31}},  {"home", {752, 125, 41, 31}},
-        {"pageUp", {752, 88, 41, 31}},   {"pageDown", {752, 52, 41, 31}},
+        {"upArrow", {693, 42, 41, 31}},    {"space", {187, 15, 295, 31}},
+        {"leftArrow", {645, 6, 41, 31}},   {"rightArrow", {741, 6, 41, 31}},
+        {"delete", {752, 162, 41, 31}},    {"home", {752, 125, 41, 31}},
+        {"pageUp", {752, 88, 41, 31}},     {"pageDown", {752, 52, 41, 31}},
     };
     const auto keys = buildKeyboardKeyList();
     for (const Case& c : cases) {
@@ -62,8 +62,8 @@ TEST(KeyboardKeyList, OrderCodesAndNoOverlap) {
         EXPECT_LE(a.y + a.height, 250);
         for (std::size_t j = i + 1; j < keys.size(); ++j) {
             const KeyRect& b = keys[j].rect;
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                               a.y + a.height <= b.y || b.y + b.height <= a.y;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                               b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << keys[i].keyname << " overlaps " << keys[j].keyname;
         }
     }

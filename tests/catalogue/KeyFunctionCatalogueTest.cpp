@@ -18,8 +18,8 @@ TEST(KeyFunctionCodes, NamesAndConsumerUsagesByCode) {
         std::uint16_t usage;
     };
     const Case cases[] = {
-        {500, "PC", 0x0194},      {504, "Play/Pause", 0x00CD}, {508, "Vol Up", 0x00E9},
-        {509, "Vol Down", 0x00EA}, {511, "Web Home", 0x0223},  {515, "Web Foreward", 0x0225},
+        {500, "PC", 0x0194},         {504, "Play/Pause", 0x00CD}, {508, "Vol Up", 0x00E9},
+        {509, "Vol Down", 0x00EA},   {511, "Web Home", 0x0223},   {515, "Web Foreward", 0x0225},
         {517, "Web Search", 0x0221},
     };
     for (const Case& c : cases) {
@@ -48,10 +48,10 @@ TEST(KeyFunctionCodes, CodeMapHoldsFunctionsAndEveryPickerKey) {
         std::string shortName;
     };
     const Case cases[] = {
-        {227, "Command"}, {231, "Command"}, {226, "Option"},   {230, "Option"},
-        {224, "Left Ctrl"}, {228, "Right Ctrl"}, {175, "Fn"},  {53, "`"},
-        {49, "\\"},       {92, "NumPad 4"},  {95, "7"},        {70, "PRTSC"},
-        {100, "k45"},     {82, "Up"},        {88, "Enter"},    {40, "Enter"},
+        {227, "Command"},   {231, "Command"},    {226, "Option"}, {230, "Option"},
+        {224, "Left Ctrl"}, {228, "Right Ctrl"}, {175, "Fn"},     {53, "`"},
+        {49, "\\"},         {92, "NumPad 4"},    {95, "7"},       {70, "PRTSC"},
+        {100, "k45"},       {82, "Up"},          {88, "Enter"},   {40, "Enter"},
     };
     for (const Case& c : cases) {
         const CustomKeyFuncCodeEntry* e = findCustomKeyFuncCode(c.code);
@@ -105,10 +105,8 @@ TEST(FunctionPicker, ComputedSizesAndRectangles) {
         KeyRect rect;
     };
     const Case cases[] = {
-        {0, "Esc", 41, {12, 176, 30, 30}},
-        {1, "F1", 58, {82, 176, 30, 30}},
-        {30, "Back", 42, {474, 143, 40, 30}},
-        {75, "+", 87, {739, 77, 30, 64}},
+        {0, "Esc", 41, {12, 176, 30, 30}},    {1, "F1", 58, {82, 176, 30, 30}},
+        {30, "Back", 42, {474, 143, 40, 30}}, {75, "+", 87, {739, 77, 30, 64}},
         {108, "0", 98, {640, 11, 63, 30}},
     };
     const auto keys = buildCustomKeyFuncList();
@@ -132,8 +130,8 @@ TEST(FunctionPicker, ComputedSizesAndRectangles) {
         EXPECT_LE(a.y + a.height, kCustomKeyFuncViewHeight) << keys[i].keyname;
         for (std::size_t j = i + 1; j < keys.size(); ++j) {
             const KeyRect& b = keys[j].rect;
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                               a.y + a.height <= b.y || b.y + b.height <= a.y;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                               b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << i << " overlaps " << j;
         }
     }
@@ -143,7 +141,7 @@ TEST(FunctionPicker, ComputedSizesAndRectangles) {
         return std::count_if(keys.begin(), keys.end(),
                              [&](const keyFunc& k) { return k.rect.contains(x, y); });
     };
-    EXPECT_EQ(hit(42, 190), 0);   // right edge of Esc
+    EXPECT_EQ(hit(42, 190), 0);  // right edge of Esc
     EXPECT_EQ(hit(41.5, 190), 1);
     EXPECT_EQ(hit(514, 150), 0);  // between Back and the margin before Ins
 }

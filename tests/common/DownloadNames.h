@@ -21,19 +21,19 @@ inline std::vector<std::string> downloadsOf(const vkb::VirtualConfigKeyboard& ke
             continue;
         }
         switch (reports[i].bytes[protocol::kCommandCodeOffset]) {
-            case protocol::kCmdKeyTableTop: names.push_back("keys top"); break;
-            case protocol::kCmdKeyTableFn: names.push_back("keys fn"); break;
-            case protocol::kCmdMacroTable: names.push_back("macros"); break;
-            case protocol::kCmdSystemSettings: names.push_back("system"); break;
-            case protocol::kCmdPerKeyColours: names.push_back("colours"); break;
-            case protocol::kCmdLightMode: {
-                const bool user = i + 1 < reports.size() && !reports[i + 1].isCommand &&
-                                  reports[i + 1].bytes[protocol::kLightModeOffset] ==
-                                      protocol::kUserLightMode;
-                names.push_back(user ? "user lighting" : "lighting");
-                break;
-            }
-            default: break;
+        case protocol::kCmdKeyTableTop: names.push_back("keys top"); break;
+        case protocol::kCmdKeyTableFn: names.push_back("keys fn"); break;
+        case protocol::kCmdMacroTable: names.push_back("macros"); break;
+        case protocol::kCmdSystemSettings: names.push_back("system"); break;
+        case protocol::kCmdPerKeyColours: names.push_back("colours"); break;
+        case protocol::kCmdLightMode: {
+            const bool user = i + 1 < reports.size() && !reports[i + 1].isCommand &&
+                              reports[i + 1].bytes[protocol::kLightModeOffset] ==
+                                  protocol::kUserLightMode;
+            names.push_back(user ? "user lighting" : "lighting");
+            break;
+        }
+        default: break;
         }
     }
     return names;

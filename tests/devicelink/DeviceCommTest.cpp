@@ -19,8 +19,7 @@ protected:
     CountingSleeper sleeper;
     DeviceComm comm{fake, DeviceComm::Options{&sleeper, nullptr}};
 
-    static std::array<std::uint8_t, 65> command(std::uint8_t code)
-    {
+    static std::array<std::uint8_t, 65> command(std::uint8_t code) {
         std::array<std::uint8_t, 65> buffer{};
         buffer[0] = 0x04;
         buffer[1] = code;
@@ -28,8 +27,7 @@ protected:
     }
 };
 
-TEST_F(DeviceCommTest, CommandReplyDecidesOnOneResend)
-{
+TEST_F(DeviceCommTest, CommandReplyDecidesOnOneResend) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> replies;
@@ -51,19 +49,18 @@ TEST_F(DeviceCommTest, CommandReplyDecidesOnOneResend)
         EXPECT_EQ(device->setCount(), c.sets) << c.what;
         EXPECT_EQ(device->getCount(), c.gets) << c.what;
         EXPECT_EQ(pauses.pauses.size(), 2 * c.sets) << c.what;  // before each set and each get
-        for (const auto& p : pauses.pauses)
-            EXPECT_EQ(p, HID_SLEEP);
+        for (const auto& p : pauses.pauses) EXPECT_EQ(p, HID_SLEEP);
         for (const Transfer& t : device->transfers) {
             if (t.isSet) {
-                EXPECT_EQ(t.bytes, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 64)) << c.what;
+                EXPECT_EQ(t.bytes, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 64))
+                    << c.what;
             }
         }
         EXPECT_EQ(buffer, command(0x18)) << "the caller's buffer is not changed";
     }
 }
 
-TEST_F(DeviceCommTest, ResendUsesTheReplyLength)
-{
+TEST_F(DeviceCommTest, ResendUsesTheReplyLength) {
     fake->replyStatus = {0xFF};
     fake->replyLength = 20;
     EXPECT_TRUE(comm.sendDeviceData(command(0x11)));
@@ -72,8 +69,7 @@ TEST_F(DeviceCommTest, ResendUsesTheReplyLength)
     EXPECT_EQ(fake->transfers[2].bytes.size(), 20u);
 }
 
-TEST_F(DeviceCommTest, CommandFailures)
-{
+TEST_F(DeviceCommTest, CommandFailures) {
     fake->failingSets = {0};
     EXPECT_FALSE(comm.sendDeviceData(command(0x18)));
     EXPECT_EQ(fake->getCount(), 0u) << "no get follows a failed set";
@@ -94,8 +90,7 @@ TEST_F(DeviceCommTest, CommandFailures)
     EXPECT_FALSE(comm.sendDeviceData(tooShort));
 }
 
-TEST_F(DeviceCommTest, SeriesSendsLengthOver64MinusOneReports)
-{
+TEST_F(DeviceCommTest, SeriesSendsLengthOver64MinusOneReports) {
     std::array<std::uint8_t, 780> image{};
     std::iota(image.begin(), image.end(), 0);
     EXPECT_TRUE(comm.sendDeviceData(image, 64));
@@ -112,23 +107,20 @@ TEST_F(DeviceCommTest, SeriesSendsLengthOver64MinusOneReports)
     EXPECT_EQ(sleeper.pauses.size(), 9u);
 }
 
-TEST_F(DeviceCommTest, SeriesStopsAtTheFirstFailedSet)
-{
+TEST_F(DeviceCommTest, SeriesStopsAtTheFirstFailedSet) {
     fake->failingSets = {2};
     std::array<std::uint8_t, 576> image{};
     EXPECT_FALSE(comm.sendDeviceData(image, 640));
     EXPECT_EQ(fake->setCount(), 3u);
 }
 
-TEST_F(DeviceCommTest, SeriesRefusesABufferShorterThanItsSlices)
-{
+TEST_F(DeviceCommTest, SeriesRefusesABufferShorterThanItsSlices) {
     std::array<std::uint8_t, 500> image{};
     EXPECT_FALSE(comm.sendDeviceData(image, 640));
     EXPECT_TRUE(fake->transfers.empty());
 }
 
-TEST_F(DeviceCommTest, AbsentKeyboardGetsNothing)
-{
+TEST_F(DeviceCommTest, AbsentKeyboardGetsNothing) {
     comm.setDeviceStatus(0);
     std::array<std::uint8_t, 640> buffer = {0x04, 0x18};
     EXPECT_FALSE(comm.sendDeviceData(buffer));
@@ -144,8 +136,7 @@ TEST_F(DeviceCommTest, AbsentKeyboardGetsNothing)
     EXPECT_EQ(sleeper.pauses.size(), 1u);
 }
 
-TEST_F(DeviceCommTest, ProductIdComesFromTheDevice)
-{
+TEST_F(DeviceCommTest, ProductIdComesFromTheDevice) {
     EXPECT_EQ(comm.productId(), 0);
     auto device = std::make_shared<FakeDevice>();
     device->properties.emplace("ProductID", std::int64_t{0x0256});
@@ -154,8 +145,7 @@ TEST_F(DeviceCommTest, ProductIdComesFromTheDevice)
     EXPECT_EQ(DeviceComm(device, {&sleeper, nullptr}).productId(), 0);
 }
 
-TEST_F(DeviceCommTest, SliceDiagnosticOnlyWhenVerbose)
-{
+TEST_F(DeviceCommTest, SliceDiagnosticOnlyWhenVerbose) {
     std::array<std::uint8_t, 128> image{};
     image[64] = 200;
     for (const bool verbose : {false, true}) {
@@ -173,8 +163,7 @@ TEST_F(DeviceCommTest, SliceDiagnosticOnlyWhenVerbose)
     setVerboseReportDiagnostics(false);
 }
 
-TEST(ReportLog, OneFlushedLinePerTransfer)
-{
+TEST(ReportLog, OneFlushedLinePerTransfer) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("reportlog-" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
@@ -190,8 +179,7 @@ TEST(ReportLog, OneFlushedLinePerTransfer)
 
     std::ifstream in(path);  // readable before the log is closed: every line is flushed
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     const std::string set = "SET 04 04ab" + std::string(124, '0');
     const std::string getRejected = "GET 04 000000ff" + std::string(120, '0');
     const std::string getAccepted = "GET 04 " + std::string(128, '0');
@@ -199,8 +187,7 @@ TEST(ReportLog, OneFlushedLinePerTransfer)
     std::filesystem::remove(path);
 }
 
-TEST(ReportLog, ProcessLogNeedsAWritableFile)
-{
+TEST(ReportLog, ProcessLogNeedsAWritableFile) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("processlog-" + std::to_string(::getpid()) + ".txt");
     std::string error;
@@ -218,8 +205,7 @@ TEST(ReportLog, ProcessLogNeedsAWritableFile)
 
 namespace {
 
-TEST(MonotonicSleeper, NeverReturnsEarly)
-{
+TEST(MonotonicSleeper, NeverReturnsEarly) {
     const auto start = std::chrono::steady_clock::now();
     MonotonicSleeper::instance().pause(HID_SLEEP);
     EXPECT_GE(std::chrono::steady_clock::now() - start, HID_SLEEP);

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(HidrawDevice, LocationAndPermissionText)
-{
+TEST(HidrawDevice, LocationAndPermissionText) {
     EXPECT_EQ(usbLocationId(1, "4"), 0x01400000);
     EXPECT_EQ(usbLocationId(3, "1.4.2"), 0x03142000);
     EXPECT_EQ(usbLocationId(2, ""), 0x02000000);
@@ -20,8 +19,7 @@ TEST(HidrawDevice, LocationAndPermissionText)
               std::string::npos);
 }
 
-TEST(HidrawDevice, NodeThatCannotBeOpenedFailsEveryTransferWithOneDiagnostic)
-{
+TEST(HidrawDevice, NodeThatCannotBeOpenedFailsEveryTransferWithOneDiagnostic) {
     HidrawDevice device("/nonexistent/hidraw99", {{"VendorID", std::int64_t{0x05AC}}});
     std::array<std::uint8_t, 64> buffer{};
     ::testing::internal::CaptureStdout();
@@ -32,8 +30,8 @@ TEST(HidrawDevice, NodeThatCannotBeOpenedFailsEveryTransferWithOneDiagnostic)
     EXPECT_EQ(out, "Cannot open the keyboard at /nonexistent/hidraw99\n");
 }
 
-std::shared_ptr<FakeDevice> interfaceOf(std::int64_t vendor, std::int64_t product, std::int64_t feature)
-{
+std::shared_ptr<FakeDevice> interfaceOf(std::int64_t vendor, std::int64_t product,
+                                        std::int64_t feature) {
     auto d = std::make_shared<FakeDevice>();
     d->properties.emplace("VendorID", vendor);
     d->properties.emplace("ProductID", product);
@@ -48,22 +46,19 @@ std::shared_ptr<FakeDevice> interfaceOf(std::int64_t vendor, std::int64_t produc
 class ScriptedSource : public HIDDeviceSource {
 public:
     std::vector<std::pair<bool, HIDDeviceRef>> script;
-    void run(const std::vector<HIDMonitorData>&, const Callbacks& cb) override
-    {
-        for (const auto& [added, device] : script)
-            added ? cb.added(device) : cb.removed(device);
+    void run(const std::vector<HIDMonitorData>&, const Callbacks& cb) override {
+        for (const auto& [added, device] : script) added ? cb.added(device) : cb.removed(device);
     }
     void stop() override {}
 };
 
-TEST(HIDDeviceMonitor, AnnouncesOnlyTheConfigurationInterface)
-{
+TEST(HIDDeviceMonitor, AnnouncesOnlyTheConfigurationInterface) {
     const auto keyboard = interfaceOf(0x05AC, 0x0256, 0);
     const auto config = interfaceOf(0x05AC, 0x0256, 64);
     const auto otherSize = interfaceOf(0x05AC, 0x0256, 32);
     const auto otherVendor = interfaceOf(0x046D, 0x0256, 64);
     auto source = std::make_unique<ScriptedSource>();
-    source->script = {{true, keyboard}, {true, config}, {true, otherSize}, {true, otherVendor},
+    source->script = {{true, keyboard},  {true, config},  {true, otherSize}, {true, otherVendor},
                       {false, keyboard}, {false, config}, {false, otherSize}};
 
     NotificationCenter center;
@@ -95,8 +90,7 @@ TEST(HIDDeviceMonitor, AnnouncesOnlyTheConfigurationInterface)
     EXPECT_EQ(monitor.inputBufferCount(), 1u);
 }
 
-TEST(HIDDeviceMonitor, CallbackResults)
-{
+TEST(HIDDeviceMonitor, CallbackResults) {
     NotificationCenter center;
     HIDDeviceMonitor monitor({{0x05AC, 0x0256}}, 64, std::make_unique<ScriptedSource>(), &center);
     const auto config = interfaceOf(0x05AC, 0x0256, 64);
@@ -107,8 +101,7 @@ TEST(HIDDeviceMonitor, CallbackResults)
     EXPECT_FALSE(monitor.rawDeviceRemoved(0, nullptr, interfaceOf(0x05AC, 0x0256, 0)));
 }
 
-TEST(HIDDevice, MissingAndMistypedPropertiesGiveZeros)
-{
+TEST(HIDDevice, MissingAndMistypedPropertiesGiveZeros) {
     auto d = std::make_shared<FakeDevice>();
     d->properties.emplace("VendorID", std::string("05ac"));
     d->properties.emplace("Product", std::int64_t{5});
@@ -122,14 +115,16 @@ TEST(HIDDevice, MissingAndMistypedPropertiesGiveZeros)
     EXPECT_EQ(device.device, d);
 }
 
-TEST(NotificationCenter, ObserversByNameAndOwner)
-{
+TEST(NotificationCenter, ObserversByNameAndOwner) {
     NotificationCenter center;
     int a = 0, b = 0;
     const int ownerA = 0, ownerB = 0;
-    center.addObserver("x", [&](const Notification& n) { a += n.object.toInt(); }, &ownerA);
-    const auto token = center.addObserver("x", [&](const Notification&) { ++b; }, &ownerB);
-    center.addObserver("y", [&](const Notification&) { a += 100; }, &ownerA);
+    center.addObserver(
+        "x", [&](const Notification& n) { a += n.object.toInt(); }, &ownerA);
+    const auto token = center.addObserver(
+        "x", [&](const Notification&) { ++b; }, &ownerB);
+    center.addObserver(
+        "y", [&](const Notification&) { a += 100; }, &ownerA);
     center.post("x", 5);
     EXPECT_EQ(a, 5);
     EXPECT_EQ(b, 1);

@@ -32,22 +32,21 @@ public:
 
 class Downloads : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/kv-downloads-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
         db = std::make_unique<DeviceSQLite>("device_keyboard_81k_v2.sqlite3");
         ASSERT_TRUE(db->isOpen());
-        comm = std::make_unique<DeviceComm>(keyboard.configInterface(), DeviceComm::Options{&sleeper, nullptr});
+        comm = std::make_unique<DeviceComm>(keyboard.configInterface(),
+                                            DeviceComm::Options{&sleeper, nullptr});
         link = {db.get(), comm.get()};
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     void assign(std::int64_t key, std::int64_t type, std::int64_t value, std::int64_t value2 = 0,
-                std::int64_t value3 = 0, std::int64_t layer = 0, std::int64_t profile = 1)
-    {
+                std::int64_t value3 = 0, std::int64_t layer = 0, std::int64_t profile = 1) {
         ProfileKey k;
         k.profId = profile;
         k.fnlayerId = layer;
@@ -60,8 +59,7 @@ protected:
         ASSERT_GT(db->addKeyProfile(k), 0);
     }
 
-    std::int64_t addMacro(const std::vector<std::pair<int, int>>& events)
-    {
+    std::int64_t addMacro(const std::vector<std::pair<int, int>>& events) {
         const std::int64_t id = db->addMacroProfile("m");
         MacroInfo info;
         EXPECT_TRUE(db->queryMacroInfo(id, info));
@@ -77,12 +75,10 @@ protected:
         return id;
     }
 
-    std::vector<protocol::Report> dataReports() const
-    {
+    std::vector<protocol::Report> dataReports() const {
         std::vector<protocol::Report> data;
         for (const auto& r : keyboard.received())
-            if (!r.isCommand)
-                data.push_back(r.bytes);
+            if (!r.isCommand) data.push_back(r.bytes);
         return data;
     }
 
@@ -94,8 +90,7 @@ protected:
     KeyboardLink link;
 };
 
-TEST_F(Downloads, EmptyLayerSendsNineReportsOfZerosAndTheTrailer)
-{
+TEST_F(Downloads, EmptyLayerSendsNineReportsOfZerosAndTheTrailer) {
     SendKeyMacroData(link, 1, 0);
     EXPECT_EQ(keyboard.commandCodes(), (Codes{0x18, 0x11, 0x02}));
     const auto data = dataReports();
@@ -112,8 +107,7 @@ TEST_F(Downloads, EmptyLayerSendsNineReportsOfZerosAndTheTrailer)
     EXPECT_TRUE(keyboard.memory().keyTable[1].has_value());
 }
 
-TEST_F(Downloads, EveryTransferReachesTheProcessReportLog)
-{
+TEST_F(Downloads, EveryTransferReachesTheProcessReportLog) {
     const std::string path = dir_ + "/reports.log";
     std::string error;
     ASSERT_TRUE(openProcessReportLog(path, error)) << error;
@@ -128,24 +122,27 @@ TEST_F(Downloads, EveryTransferReachesTheProcessReportLog)
         kinds += line.substr(0, 3) == "SET" ? 'S' : 'G';
     }
     // prepare refused and sent again, key-table command, 9 data reports, finish
-    EXPECT_EQ(kinds, "SGSG" "SG" "SSSSSSSSS" "SG");
+    EXPECT_EQ(kinds,
+              "SGSG"
+              "SG"
+              "SSSSSSSSS"
+              "SG");
 }
 
-TEST_F(Downloads, AssignmentsRoundTripThroughTheKeyboard)
-{
+TEST_F(Downloads, AssignmentsRoundTripThroughTheKeyboard) {
     const std::int64_t m1 = addMacro({{2, 4}, {3, 4}});
     const std::int64_t m2 = addMacro({});
     const std::int64_t m3 = addMacro({{1, 20}, {2, 5}});
     ASSERT_TRUE(m1 && m2 && m3);
-    assign(41, 3, 0x04, 0xE0);  // escape: Control+A
-    assign(58, 3, 0xE5);        // f1: right Shift alone
-    assign(59, 3, 504);         // f2: consumer 504
-    assign(60, 2, 1);           // f3: disabled
-    assign(61, 4, m3, 1, 5);    // f4: third macro, 5 times
-    assign(62, 6, 6);           // f5: scroll down
-    assign(63, 7, 5);           // f6: volume up
-    assign(64, 8, 4);           // f7: copy
-    assign(65, 1, 1);           // f8: default function
+    assign(41, 3, 0x04, 0xE0);     // escape: Control+A
+    assign(58, 3, 0xE5);           // f1: right Shift alone
+    assign(59, 3, 504);            // f2: consumer 504
+    assign(60, 2, 1);              // f3: disabled
+    assign(61, 4, m3, 1, 5);       // f4: third macro, 5 times
+    assign(62, 6, 6);              // f5: scroll down
+    assign(63, 7, 5);              // f6: volume up
+    assign(64, 8, 4);              // f7: copy
+    assign(65, 1, 1);              // f8: default function
     assign(66, 3, 0x29, 0, 0, 1);  // f9 on the Fn layer only
 
     SendKeyMacroData(link, 1, 0);
@@ -169,8 +166,7 @@ TEST_F(Downloads, AssignmentsRoundTripThroughTheKeyboard)
     EXPECT_EQ(t[8].macShortcutCode, 4);
     EXPECT_EQ(t[9].kind, 0);
     EXPECT_EQ(t[10].kind, 0) << "the Fn layer's assignment stays off the top layer";
-    for (std::size_t k = 11; k < 143; ++k)
-        EXPECT_EQ(t[k].kind, 0) << "slot " << k;
+    for (std::size_t k = 11; k < 143; ++k) EXPECT_EQ(t[k].kind, 0) << "slot " << k;
 
     SaveMacroToKeyboard(link);
     const auto macros = keyboard.memory().macros;
@@ -190,8 +186,7 @@ TEST_F(Downloads, AssignmentsRoundTripThroughTheKeyboard)
     EXPECT_EQ(keyboard.memory().keyTable[0]->at(5).macroNumber, 1);
 }
 
-TEST_F(Downloads, MacroTableSequenceAndSizeCheck)
-{
+TEST_F(Downloads, MacroTableSequenceAndSizeCheck) {
     SaveMacroToKeyboard(link);
     EXPECT_EQ(keyboard.commandCodes(), (Codes{0x19, 0x15, 0x02}));
     EXPECT_EQ(keyboard.received()[1].bytes[8], 8);
@@ -203,7 +198,11 @@ TEST_F(Downloads, MacroTableSequenceAndSizeCheck)
         bool sent;
     };
     for (const Case c : {Case{624, false}, Case{600, true}}) {
-        for (const auto& m : [&] { std::vector<MacroInfo> v; db->queryAllMacroData(v); return v; }())
+        for (const auto& m : [&] {
+                 std::vector<MacroInfo> v;
+                 db->queryAllMacroData(v);
+                 return v;
+             }())
             db->deleteMacroProfile(m.macroId);
         addMacro(std::vector<std::pair<int, int>>(static_cast<std::size_t>(c.records), {1, 1}));
         keyboard.clearObservations();
@@ -212,16 +211,14 @@ TEST_F(Downloads, MacroTableSequenceAndSizeCheck)
     }
 }
 
-TEST_F(Downloads, OversizedMacroTableIsNotSent)
-{
+TEST_F(Downloads, OversizedMacroTableIsNotSent) {
     // 500 key presses recorded without delays pass the size check but need 999 events.
     addMacro(std::vector<std::pair<int, int>>(500, {2, 4}));
     SaveMacroToKeyboard(link);
     EXPECT_TRUE(keyboard.commandCodes().empty());
 }
 
-TEST_F(Downloads, SystemSettings)
-{
+TEST_F(Downloads, SystemSettings) {
     ASSERT_TRUE(db->updateConfigData(1, "fnfunction", "1"));
     ASSERT_TRUE(db->updateConfigData(1, "sleeplight", "2"));
     SendSystemFunctionData(link, {true, true, false, true});
@@ -253,13 +250,13 @@ TEST_F(Downloads, SystemSettings)
     }
 }
 
-TEST_F(Downloads, LightingMode)
-{
+TEST_F(Downloads, LightingMode) {
     ASSERT_TRUE(db->writeLightProfile(1));
     lightData record;
     ASSERT_TRUE(db->queryLightInfo(1, 3, record));
     std::vector<std::uint8_t> bytes(record.data.begin(), record.data.end());
-    bytes[1] = 255, bytes[2] = 0, bytes[3] = 0, bytes[8] = 0, bytes[9] = 15, bytes[10] = 12, bytes[11] = 0;
+    bytes[1] = 255, bytes[2] = 0, bytes[3] = 0, bytes[8] = 0, bytes[9] = 15, bytes[10] = 12,
+    bytes[11] = 0;
     ASSERT_TRUE(db->modifyLightData(1, 3, bytes));
 
     SendLightModeData(link, 1, 3);
@@ -277,8 +274,7 @@ TEST_F(Downloads, LightingMode)
     EXPECT_EQ(keyboard.memory().lightMode, (vkb::LightModeValues{21, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(Downloads, PerKeyColoursThenUserLightingMode)
-{
+TEST_F(Downloads, PerKeyColoursThenUserLightingMode) {
     const std::int64_t scheme = db->addUserLight(1, "s");
     ASSERT_GT(scheme, 0);
     UserLightLEDData led;
@@ -292,8 +288,7 @@ TEST_F(Downloads, PerKeyColoursThenUserLightingMode)
     const auto received = keyboard.received();
     std::vector<std::size_t> dataRuns;
     for (std::size_t i = 0, run = 0; i < received.size(); ++i) {
-        if (!received[i].isCommand)
-            ++run;
+        if (!received[i].isCommand) ++run;
         if ((received[i].isCommand || i + 1 == received.size()) && run) {
             dataRuns.push_back(run);
             run = 0;
@@ -311,8 +306,7 @@ TEST_F(Downloads, PerKeyColoursThenUserLightingMode)
     EXPECT_TRUE(keyboard.problems().empty());
 }
 
-TEST_F(Downloads, NoTransportAbsentKeyboardAndNoStore)
-{
+TEST_F(Downloads, NoTransportAbsentKeyboardAndNoStore) {
     const auto runAll = [](const KeyboardLink& l) {
         SendKeyMacroData(l, 1, 0);
         SaveMacroToKeyboard(l);
@@ -335,8 +329,7 @@ TEST_F(Downloads, NoTransportAbsentKeyboardAndNoStore)
     EXPECT_EQ(keyboard.commandCodes(), (Codes{0x18, 0x13, 0x02, 0xF0, 0x18, 0x13, 0x02, 0xF0}));
 }
 
-TEST_F(Downloads, RefusedCommandIsSentOnceMoreAndTheDownloadCompletes)
-{
+TEST_F(Downloads, RefusedCommandIsSentOnceMoreAndTheDownloadCompletes) {
     assign(41, 2, 1);
     keyboard.rejectNextCommands(1);
     SendKeyMacroData(link, 1, 0);
@@ -352,8 +345,7 @@ TEST_F(Downloads, RefusedCommandIsSentOnceMoreAndTheDownloadCompletes)
     EXPECT_FALSE(keyboard.problems().empty());
 }
 
-TEST_F(Downloads, FailedSetStopsTheSeriesAndTheKeyboardKeepsItsTable)
-{
+TEST_F(Downloads, FailedSetStopsTheSeriesAndTheKeyboardKeepsItsTable) {
     assign(41, 2, 1);
     SendKeyMacroData(link, 1, 0);
     assign(41, 3, 0x05);

@@ -4,11 +4,11 @@
 #include "Timing.h"
 #include "UpgradeObserver.h"
 
-#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,19 +18,16 @@ namespace fimbrel::testing {
 // Virtual time: a pause only moves the clock.
 class FakeTiming final : public Timing {
 public:
-    void sleepMs(int ms) override
-    {
+    void sleepMs(int ms) override {
         std::lock_guard lock(mutex_);
         now_ += static_cast<std::uint64_t>(ms > 0 ? ms : 0);
         slept_ += static_cast<std::uint64_t>(ms > 0 ? ms : 0);
     }
-    std::uint64_t nowMs() const override
-    {
+    std::uint64_t nowMs() const override {
         std::lock_guard lock(mutex_);
         return now_;
     }
-    std::uint64_t sleptMs() const
-    {
+    std::uint64_t sleptMs() const {
         std::lock_guard lock(mutex_);
         return slept_;
     }
@@ -43,8 +40,7 @@ private:
 
 class RecordingSink final : public ProgressSink {
 public:
-    void post(int value) override
-    {
+    void post(int value) override {
         std::lock_guard lock(mutex_);
         values.push_back(value);
     }
@@ -54,8 +50,7 @@ public:
 
 class RecordingObserver final : public UpgradeObserver {
 public:
-    void statusChanged() override
-    {
+    void statusChanged() override {
         ++statusChanges;
         if (busyProbe && busyProbe()) sawBusy = true;
     }
@@ -71,13 +66,11 @@ public:
 // A fresh folder below the system's temporary folder, removed at the end.
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "fimbrel-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
@@ -97,22 +90,19 @@ private:
     std::string path_;
 };
 
-inline void WriteFile(const std::string& path, const std::string& content)
-{
+inline void WriteFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
+inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // One Intel HEX record line (upper-case digits, correct checksum unless adjusted).
-inline std::string HexRecord(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data,
-                             int checksumAdjust = 0)
-{
+inline std::string HexRecord(std::uint8_t type, std::uint16_t address,
+                             const std::vector<std::uint8_t>& data, int checksumAdjust = 0) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(data.size()),
                                     static_cast<std::uint8_t>(address >> 8),

@@ -22,15 +22,13 @@ using testing::WriteFile;
 
 const std::string kEnd = ":00000001FF";
 
-std::vector<std::uint8_t> counting(std::size_t n, std::uint8_t start = 0)
-{
+std::vector<std::uint8_t> counting(std::size_t n, std::uint8_t start = 0) {
     std::vector<std::uint8_t> v(n);
     for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(start + i);
     return v;
 }
 
-TEST(HexToBinTest, ConversionCodes)
-{
+TEST(HexToBinTest, ConversionCodes) {
     TempDir dir;
     const std::string data = HexRecord(0x00, 0x0000, {1, 2, 3, 4});
     const std::string record255 = HexRecord(0x00, 0x0000, counting(255));
@@ -66,8 +64,7 @@ TEST(HexToBinTest, ConversionCodes)
     EXPECT_EQ(HexToBin(dir / "in.hex", dir / "no/such/dir/out.bin"), kHexDestCreateFailed);
 }
 
-TEST(HexToBinTest, AddressesGapsAndOverwrites)
-{
+TEST(HexToBinTest, AddressesGapsAndOverwrites) {
     TempDir dir;
     struct Case {
         const char* name;
@@ -76,15 +73,25 @@ TEST(HexToBinTest, AddressesGapsAndOverwrites)
         std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
     };
     const Case cases[] = {
-        {"gap reads zero", {HexRecord(0, 0x0000, {0xAA}), HexRecord(0, 0x0010, {0xBB})}, 0x11,
+        {"gap reads zero",
+         {HexRecord(0, 0x0000, {0xAA}), HexRecord(0, 0x0010, {0xBB})},
+         0x11,
          {{0, 0xAA}, {1, 0}, {0xF, 0}, {0x10, 0xBB}}},
-        {"segment 0x1000 -> 0x10000", {HexRecord(2, 0, {0x10, 0x00}), HexRecord(0, 0x0002, {0xCC})}, 0x10003,
+        {"segment 0x1000 -> 0x10000",
+         {HexRecord(2, 0, {0x10, 0x00}), HexRecord(0, 0x0002, {0xCC})},
+         0x10003,
          {{0x10002, 0xCC}, {0, 0}}},
-        {"linear 0x0001 -> 0x10000", {HexRecord(4, 0, {0x00, 0x01}), HexRecord(0, 0x0000, {0xDD})}, 0x10001,
+        {"linear 0x0001 -> 0x10000",
+         {HexRecord(4, 0, {0x00, 0x01}), HexRecord(0, 0x0000, {0xDD})},
+         0x10001,
          {{0x10000, 0xDD}}},
-        {"later data overwrites", {HexRecord(0, 0, {1, 2, 3, 4}), HexRecord(0, 1, {9})}, 4,
+        {"later data overwrites",
+         {HexRecord(0, 0, {1, 2, 3, 4}), HexRecord(0, 1, {9})},
+         4,
          {{0, 1}, {1, 9}, {2, 3}}},
-        {"descending records", {HexRecord(0, 4, {5, 6}), HexRecord(0, 0, {1, 2})}, 6,
+        {"descending records",
+         {HexRecord(0, 4, {5, 6}), HexRecord(0, 0, {1, 2})},
+         6,
          {{0, 1}, {1, 2}, {2, 0}, {4, 5}, {5, 6}}},
     };
     for (const Case& c : cases) {
@@ -99,31 +106,31 @@ TEST(HexToBinTest, AddressesGapsAndOverwrites)
     }
 }
 
-TEST(HexToBinTest, DataFromTheLimitOnIsNotWritten)
-{
+TEST(HexToBinTest, DataFromTheLimitOnIsNotWritten) {
     TempDir dir;
     // 0x10 bytes at 0x0FF8 straddle a limit of 0x1000; a linear record 0xFFFF moves to 4 GiB - 64 KiB.
-    WriteFile(dir / "in.hex", HexRecord(0, 0x0000, {0x11}) + "\n" + HexRecord(0, 0x0FF8, counting(0x10)) + "\n" +
-                                  HexRecord(4, 0, {0xFF, 0xFF}) + "\n" + HexRecord(0, 0x0000, counting(0x10)) + "\n" +
-                                  kEnd + "\n");
+    WriteFile(dir / "in.hex", HexRecord(0, 0x0000, {0x11}) + "\n" +
+                                  HexRecord(0, 0x0FF8, counting(0x10)) + "\n" +
+                                  HexRecord(4, 0, {0xFF, 0xFF}) + "\n" +
+                                  HexRecord(0, 0x0000, counting(0x10)) + "\n" + kEnd + "\n");
     ASSERT_EQ(HexToBin(dir / "in.hex", dir / "out.bin", 0x1000), kHexOk);
     const std::string out = ReadFile(dir / "out.bin");
     ASSERT_EQ(out.size(), 0x1000u);
     EXPECT_EQ(out[0], 0x11);
     EXPECT_EQ(static_cast<std::uint8_t>(out[0xFFF]), 7);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "out.bin").c_str(), &st), 0);
     EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, 0x10000u);  // no sparse giant either
 
     // A damaged record beyond the limit still fails the conversion.
-    WriteFile(dir / "in.hex", HexRecord(4, 0, {0xFF, 0xFF}) + "\n" + HexRecord(0, 0, counting(4), 1) + "\n" + kEnd);
+    WriteFile(dir / "in.hex",
+              HexRecord(4, 0, {0xFF, 0xFF}) + "\n" + HexRecord(0, 0, counting(4), 1) + "\n" + kEnd);
     EXPECT_EQ(HexToBin(dir / "in.hex", dir / "out.bin", 0x1000), kHexBadChecksum);
 }
 
 class PrepareImageTest : public ::testing::Test {
 protected:
-    int prepare(const std::string& hexContent)
-    {
+    int prepare(const std::string& hexContent) {
         WriteFile(dir_ / "fw.hex", hexContent);
         image_.assign(kFirmwareImageSize, 0);
         length_ = 0;
@@ -135,12 +142,13 @@ protected:
     std::size_t length_ = 0;
 };
 
-TEST_F(PrepareImageTest, ImageLayoutAndWaits)
-{
+TEST_F(PrepareImageTest, ImageLayoutAndWaits) {
     // Highest address 0x7FFF; the file writes its own data at 0x100-0x102.
     std::string hex;
     for (std::uint32_t at = 0; at < 0x8000; at += 0x80)
-        hex += HexRecord(0, static_cast<std::uint16_t>(at), counting(0x80, static_cast<std::uint8_t>(at >> 7))) + "\n";
+        hex += HexRecord(0, static_cast<std::uint16_t>(at),
+                         counting(0x80, static_cast<std::uint8_t>(at >> 7))) +
+               "\n";
     WriteFile(dir_ / "src.bin", "stale intermediate file");
     ASSERT_EQ(prepare(hex + kEnd), kResultSuccess);
     EXPECT_EQ(length_, kFirmwareImageSize);
@@ -153,18 +161,17 @@ TEST_F(PrepareImageTest, ImageLayoutAndWaits)
     EXPECT_EQ(timing_.sleptMs(), 500u);
 }
 
-TEST_F(PrepareImageTest, FileLargerThanTheImageIsCut)
-{
+TEST_F(PrepareImageTest, FileLargerThanTheImageIsCut) {
     ASSERT_EQ(prepare(HexRecord(4, 0, {0, 1}) + "\n" + HexRecord(0, 0, {0x77}) + "\n" +
-                      HexRecord(4, 0, {0, 0}) + "\n" + HexRecord(0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + "\n" + kEnd),
+                      HexRecord(4, 0, {0, 0}) + "\n" + HexRecord(0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) +
+                      "\n" + kEnd),
               kResultSuccess);
     EXPECT_EQ(length_, kFirmwareImageSize);
     EXPECT_EQ(image_[9], 10);
     EXPECT_EQ(image_[kFirmwareImageSize - 1], 0);
 }
 
-TEST_F(PrepareImageTest, FarAddressRecordMakesNoLargeFile)
-{
+TEST_F(PrepareImageTest, FarAddressRecordMakesNoLargeFile) {
     ASSERT_EQ(prepare(HexRecord(0, 0, counting(16)) + "\n" + HexRecord(4, 0, {0xFF, 0xFF}) + "\n" +
                       HexRecord(0, 0xFFF0, counting(16)) + "\n" + kEnd),
               kResultSuccess);
@@ -173,8 +180,7 @@ TEST_F(PrepareImageTest, FarAddressRecordMakesNoLargeFile)
     EXPECT_FALSE(fs::exists(dir_ / "src.bin"));
 }
 
-TEST_F(PrepareImageTest, Failures)
-{
+TEST_F(PrepareImageTest, Failures) {
     struct Case {
         const char* name;
         std::string content;
@@ -190,7 +196,8 @@ TEST_F(PrepareImageTest, Failures)
         EXPECT_FALSE(fs::exists(dir_ / "src.bin")) << c.name;
     }
     std::size_t length = 0;
-    EXPECT_EQ(PrepareImage(dir_ / "absent.hex", dir_.path(), image_.data(), length, timing_), kResultNotFound);
+    EXPECT_EQ(PrepareImage(dir_ / "absent.hex", dir_.path(), image_.data(), length, timing_),
+              kResultNotFound);
 }
 
 }  // namespace

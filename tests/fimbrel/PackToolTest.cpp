@@ -23,8 +23,7 @@ struct Outcome {
     std::string output;
 };
 
-Outcome runPack(const std::string& arguments)
-{
+Outcome runPack(const std::string& arguments) {
     const std::string command = std::string(FIMBREL_PACK_PATH) + " " + arguments + " 2>/dev/null";
     struct Closer {
         void operator()(std::FILE* f) const { ::pclose(f); }
@@ -37,15 +36,17 @@ Outcome runPack(const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-TEST(PackToolTest, PackedToolCarriesTheFolderAndStaysExecutable)
-{
+TEST(PackToolTest, PackedToolCarriesTheFolderAndStaysExecutable) {
     TempDir dir;
     WriteFile(dir / "tool", "#!/bin/sh\necho tool\n");
     fs::permissions(dir / "tool", fs::perms::owner_all);
     WriteFile(dir / "package/config.ini", "[Config]\nsleep=5\n");
     WriteFile(dir / "package/skin/main_bkg.png", std::string(50'000, '\x89'));
 
-    ASSERT_EQ(runPack("--tool " + dir / "tool" + " --from " + dir / "package" + " --out " + dir / "packed").status, 0);
+    ASSERT_EQ(
+        runPack("--tool " + dir / "tool" + " --from " + dir / "package" + " --out " + dir / "packed")
+            .status,
+        0);
     EXPECT_NE(fs::status(dir / "packed").permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(ReadFile(dir / "packed").rfind("#!/bin/sh\necho tool\n", 0), 0u);
 
@@ -55,24 +56,31 @@ TEST(PackToolTest, PackedToolCarriesTheFolderAndStaysExecutable)
     EXPECT_EQ(ReadFile(work + "config.ini"), "[Config]\nsleep=5\n");
     EXPECT_EQ(ReadFile(work + "skin/main_bkg.png"), std::string(50'000, '\x89'));
 
-    EXPECT_NE(runPack("--tool " + dir / "absent" + " --from " + dir / "package" + " --out " + dir / "x").status, 0);
+    EXPECT_NE(runPack("--tool " + dir / "absent" + " --from " + dir / "package" + " --out " + dir / "x")
+                  .status,
+              0);
     EXPECT_NE(runPack("--from " + dir / "package").status, 0);
 
     // The marker scan does not re-examine a byte of a failed match, so a tool ending in the
     // marker's first byte ('Z') would hide the package: such a tool is refused.
     WriteFile(dir / "hiding", "#!/bin/sh\n#Z");
-    EXPECT_NE(runPack("--tool " + dir / "hiding" + " --from " + dir / "package" + " --out " + dir / "hidden").status, 0);
+    EXPECT_NE(
+        runPack("--tool " + dir / "hiding" + " --from " + dir / "package" + " --out " + dir / "hidden")
+            .status,
+        0);
     EXPECT_FALSE(fs::exists(dir / "hidden"));
 }
 
-TEST(PackToolTest, PackingAPackedProgramAgainReplacesItsPackage)
-{
+TEST(PackToolTest, PackingAPackedProgramAgainReplacesItsPackage) {
     TempDir dir;
     const std::string program = FIMBREL_PACK_PATH;  // any ELF program serves as the tool
     WriteFile(dir / "first/config.ini", "first");
     WriteFile(dir / "second/config.ini", "second");
-    ASSERT_EQ(runPack("--tool " + program + " --from " + dir / "first" + " --out " + dir / "once").status, 0);
-    ASSERT_EQ(runPack("--tool " + dir / "once" + " --from " + dir / "second" + " --out " + dir / "twice").status, 0);
+    ASSERT_EQ(
+        runPack("--tool " + program + " --from " + dir / "first" + " --out " + dir / "once").status, 0);
+    ASSERT_EQ(runPack("--tool " + dir / "once" + " --from " + dir / "second" + " --out " + dir / "twice")
+                  .status,
+              0);
     EXPECT_EQ(ElfImageEnd(dir / "twice"), ElfImageEnd(program));
 
     FakeTiming timing;
@@ -81,8 +89,7 @@ TEST(PackToolTest, PackingAPackedProgramAgainReplacesItsPackage)
     EXPECT_EQ(ReadFile(dir / "work/config.ini"), "second");
 }
 
-TEST(PackToolTest, Hex2BinPrintsTheConversionCode)
-{
+TEST(PackToolTest, Hex2BinPrintsTheConversionCode) {
     TempDir dir;
     WriteFile(dir / "ok.hex", ":0100000041BE\n:00000001FF\n");
     const Outcome ok = runPack("hex2bin " + dir / "ok.hex" + " " + dir / "ok.bin");

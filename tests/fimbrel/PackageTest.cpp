@@ -20,8 +20,7 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-ArchiveEntry fileEntry(const std::string& name, const std::string& content)
-{
+ArchiveEntry fileEntry(const std::string& name, const std::string& content) {
     ArchiveEntry e;
     e.name = name;
     e.data.assign(content.begin(), content.end());
@@ -32,13 +31,9 @@ ArchiveEntry fileEntry(const std::string& name, const std::string& content)
     return e;
 }
 
-std::string bytes(const std::vector<std::uint8_t>& v)
-{
-    return {v.begin(), v.end()};
-}
+std::string bytes(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()}; }
 
-std::vector<std::uint8_t> archiveBytes(const TempDir& dir, const std::vector<ArchiveEntry>& entries)
-{
+std::vector<std::uint8_t> archiveBytes(const TempDir& dir, const std::vector<ArchiveEntry>& entries) {
     const std::string path = dir / "build.zip";
     EXPECT_TRUE(WriteArchive(path, entries));
     const std::string content = ReadFile(path);
@@ -46,14 +41,13 @@ std::vector<std::uint8_t> archiveBytes(const TempDir& dir, const std::vector<Arc
     return {content.begin(), content.end()};
 }
 
-TEST(PackageFormatTest, MarkerScanLengthAndScrambling)
-{
+TEST(PackageFormatTest, MarkerScanLengthAndScrambling) {
     TempDir dir;
     const std::string payload = "payload bytes, scrambled on the way";
     const auto container = BuildContainer({payload.begin(), payload.end()});
     ASSERT_EQ(container.size(), 6 + 3 + payload.size());
-    EXPECT_EQ(container[9], static_cast<std::uint8_t>(~payload[0]));   // index 0 inverted
-    EXPECT_EQ(container[10], static_cast<std::uint8_t>(payload[1]));   // index 1 unchanged
+    EXPECT_EQ(container[9], static_cast<std::uint8_t>(~payload[0]));  // index 0 inverted
+    EXPECT_EQ(container[10], static_cast<std::uint8_t>(payload[1]));  // index 1 unchanged
     EXPECT_EQ(container[9 + kScramblePeriod], static_cast<std::uint8_t>(~payload[kScramblePeriod]));
 
     struct Case {
@@ -65,7 +59,10 @@ TEST(PackageFormatTest, MarkerScanLengthAndScrambling)
     const Case cases[] = {
         {"plain", "executable image", true},
         // 5A A5 and four other bytes: the scan resumes after them and still finds the marker.
-        {"partial match before", "\x5A\xA5" "abcd", true},
+        {"partial match before",
+         "\x5A\xA5"
+         "abcd",
+         true},
         // The real marker starts inside a failed partial match and is therefore not seen.
         {"marker inside failed match", "\x5A\xA5\x6A\xA6", false},
         // After 5A 5A the second 5A was consumed by the failed match.
@@ -83,7 +80,9 @@ TEST(PackageFormatTest, MarkerScanLengthAndScrambling)
     EXPECT_FALSE(ReadContainer(dir / "none").has_value());
 
     // Length 00 01 00 with a short file: 256 bytes, the missing ones zero before de-scrambling.
-    WriteFile(dir / "short", marker + std::string("\x00\x01\x00", 3) + "\xFE" "AB");
+    WriteFile(dir / "short", marker + std::string("\x00\x01\x00", 3) +
+                                 "\xFE"
+                                 "AB");
     const auto shortRead = ReadContainer(dir / "short");
     ASSERT_TRUE(shortRead);
     ASSERT_EQ(shortRead->size(), 256u);
@@ -93,8 +92,7 @@ TEST(PackageFormatTest, MarkerScanLengthAndScrambling)
     EXPECT_EQ((*shortRead)[kScramblePeriod], 0xFF);
 }
 
-TEST(ZipExtractTest, SanitisingRules)
-{
+TEST(ZipExtractTest, SanitisingRules) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\skin\\main_bkg.png", "skin\\main_bkg.png"},
         {"..\\..\\config.ini", "config.ini"},
@@ -119,15 +117,21 @@ TEST(ZipExtractTest, SanitisingRules)
     for (const auto& [input, expected] : safe) EXPECT_EQ(SafeEntryPath(input), expected) << input;
 }
 
-TEST(ZipExtractTest, HostileNamesStayInsideTheBaseFolder)
-{
+TEST(ZipExtractTest, HostileNamesStayInsideTheBaseFolder) {
     TempDir root;
     const std::string base = root / "work";
     fs::create_directories(base);
     std::vector<ArchiveEntry> entries;
-    const char* hostile[] = {"C:\\skin\\main_bkg.png", "..\\..\\config.ini", "a/../../evil1.txt",
-                             "../evil2.txt", "/tmp/evil3.txt", "..\\/evil4.txt", "x/..",
-                             "\\..\\evil5.txt", "sub\\..\\..\\..\\evil6.txt", "D:..\\evil7.txt"};
+    const char* hostile[] = {"C:\\skin\\main_bkg.png",
+                             "..\\..\\config.ini",
+                             "a/../../evil1.txt",
+                             "../evil2.txt",
+                             "/tmp/evil3.txt",
+                             "..\\/evil4.txt",
+                             "x/..",
+                             "\\..\\evil5.txt",
+                             "sub\\..\\..\\..\\evil6.txt",
+                             "D:..\\evil7.txt"};
     for (const char* name : hostile) entries.push_back(fileEntry(name, name));
     const std::string archive = root / "hostile.zip";
     ASSERT_TRUE(WriteArchive(archive, entries));
@@ -141,13 +145,12 @@ TEST(ZipExtractTest, HostileNamesStayInsideTheBaseFolder)
     EXPECT_TRUE(outside.empty()) << outside.front();
     EXPECT_EQ(ReadFile(base + "/skin/main_bkg.png"), "C:\\skin\\main_bkg.png");
     EXPECT_EQ(ReadFile(base + "/config.ini"), "..\\..\\config.ini");
-    for (const char* name : {"evil1.txt", "evil2.txt", "tmp/evil3.txt", "evil4.txt", "evil5.txt",
-                             "evil6.txt", "evil7.txt"})
+    for (const char* name :
+         {"evil1.txt", "evil2.txt", "tmp/evil3.txt", "evil4.txt", "evil5.txt", "evil6.txt", "evil7.txt"})
         EXPECT_TRUE(fs::exists(base + "/" + name)) << name;
 }
 
-TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries)
-{
+TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries) {
     TempDir root;
     const std::string base = root / "work";
     auto readOnly = fileEntry("ro.txt", "locked");
@@ -164,8 +167,9 @@ TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries)
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
     auto large = fileEntry("deep/large.bin", "");
     large.data = big;
-    std::vector<std::uint8_t> zip = archiveBytes(root, {fileEntry("first.txt", "one"), readOnly, stamped, dosOnly,
-                                                        folder, fileEntry("first.txt", "two"), damaged, large});
+    std::vector<std::uint8_t> zip =
+        archiveBytes(root, {fileEntry("first.txt", "one"), readOnly, stamped, dosOnly, folder,
+                            fileEntry("first.txt", "two"), damaged, large});
     // Damage the stored copy of the last "first.txt": its CRC no longer matches.
     const std::string needle = "DAMAGED-DATA";
     const auto at = std::search(zip.begin(), zip.end(), needle.begin(), needle.end());
@@ -179,7 +183,7 @@ TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries)
     EXPECT_EQ(fs::status(base + "/ro.txt").permissions() & fs::perms::owner_write, fs::perms::none);
     EXPECT_TRUE(fs::is_directory(base + "/empty/dir"));
     EXPECT_EQ(ReadFile(base + "/deep/large.bin"), bytes(big));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((base + "/stamped.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1'600'000'000);
     ASSERT_EQ(::stat((base + "/dos.txt").c_str(), &st), 0);
@@ -194,12 +198,12 @@ TEST(ZipExtractTest, AttributesTimesDuplicatesAndDamagedEntries)
     EXPECT_EQ(ExtractAll(root / "missing.zip", base), ExtractResult::NotOpened);
 }
 
-TEST(ZipExtractTest, StopsBeforeWritingWhenTheEntriesExceedTheLimit)
-{
+TEST(ZipExtractTest, StopsBeforeWritingWhenTheEntriesExceedTheLimit) {
     TempDir root;
     const std::string base = root / "work";
     const std::string archive = root / "a.zip";
-    ASSERT_TRUE(WriteArchive(archive, {fileEntry("a.txt", std::string(600, 'a')), fileEntry("b.txt", std::string(600, 'b'))}));
+    ASSERT_TRUE(WriteArchive(archive, {fileEntry("a.txt", std::string(600, 'a')),
+                                       fileEntry("b.txt", std::string(600, 'b'))}));
     struct Case {
         std::uint64_t limit;
         ExtractResult result;
@@ -212,8 +216,7 @@ TEST(ZipExtractTest, StopsBeforeWritingWhenTheEntriesExceedTheLimit)
     }
 }
 
-TEST(PackageReaderTest, PackageOverTheSizeLimitLeavesAnEmptyFolder)
-{
+TEST(PackageReaderTest, PackageOverTheSizeLimitLeavesAnEmptyFolder) {
     TempDir root;
     FakeTiming timing;
     const std::string work = root / "Documents/TessaroTemp/";
@@ -222,19 +225,25 @@ TEST(PackageReaderTest, PackageOverTheSizeLimitLeavesAnEmptyFolder)
     const auto zip = archiveBytes(root, {fileEntry("config.ini", "[Config]\nsleep=5\n"), huge});
     huge.data.clear();
     huge.data.shrink_to_fit();
-    WriteFile(root / "fimbrel", "\x7F" "ELF...code..." + bytes(BuildContainer(zip)));
+    WriteFile(root / "fimbrel",
+              "\x7F"
+              "ELF...code..." +
+                  bytes(BuildContainer(zip)));
     ASSERT_TRUE(PackageReader(root / "fimbrel", work, timing));
     ASSERT_TRUE(fs::is_directory(work));
     EXPECT_TRUE(fs::is_empty(work));
 }
 
-TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive)
-{
+TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive) {
     TempDir root;
     FakeTiming timing;
     const std::string work = root / "Documents/TessaroTemp/";
-    const auto zip = archiveBytes(root, {fileEntry("config.ini", "[Config]\nsleep=5\n"), fileEntry("fw.hex", ":00000001FF")});
-    WriteFile(root / "fimbrel", "\x7F" "ELF...code..." + bytes(BuildContainer(zip)));
+    const auto zip = archiveBytes(
+        root, {fileEntry("config.ini", "[Config]\nsleep=5\n"), fileEntry("fw.hex", ":00000001FF")});
+    WriteFile(root / "fimbrel",
+              "\x7F"
+              "ELF...code..." +
+                  bytes(BuildContainer(zip)));
 
     // The documents folder does not exist yet.
     ASSERT_TRUE(PackageReader(root / "fimbrel", work, timing));
@@ -265,8 +274,7 @@ TEST(PackageReaderTest, ExtractsThePackageAndRemovesTheTemporaryArchive)
     EXPECT_FALSE(fs::exists(work));
 }
 
-TEST(PackageNamesTest, SeparatorsAndLetterCaseAsOnTheSystemThatMadeThePackage)
-{
+TEST(PackageNamesTest, SeparatorsAndLetterCaseAsOnTheSystemThatMadeThePackage) {
     TempDir dir;
     WriteFile(dir / "fw/firmware.hex", "a");
     WriteFile(dir / "Config.ini", "b");
@@ -281,8 +289,8 @@ TEST(PackageNamesTest, SeparatorsAndLetterCaseAsOnTheSystemThatMadeThePackage)
         {"fw\\firmware.hex", base + "fw/firmware.hex"},
         {"FW\\Firmware.HEX", base + "fw/firmware.hex"},
         {"config.ini", base + "Config.ini"},
-        {"skin.png", base + "skin.png"},         // an exact match wins
-        {"Skin.png", base + "SKIN.PNG"},         // else the first in byte order
+        {"skin.png", base + "skin.png"},  // an exact match wins
+        {"Skin.png", base + "SKIN.PNG"},  // else the first in byte order
         {"fw\\missing.hex", base + "fw/missing.hex"},
         {"nofolder\\Firmware.hex", base + "nofolder/Firmware.hex"},
     };

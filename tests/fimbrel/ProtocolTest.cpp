@@ -29,13 +29,11 @@ public:
     bool open() override { return open_ = true; }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
-    bool sendFeature(const Payload& p) override
-    {
+    bool sendFeature(const Payload& p) override {
         sent.push_back(p);
         return true;
     }
-    int getFeature(Payload& p) override
-    {
+    int getFeature(Payload& p) override {
         p = reply;
         return replyCount;
     }
@@ -47,11 +45,11 @@ public:
     bool open_ = true;
 };
 
-TEST(IspProtocolTest, PacketsAndBlockTransform)
-{
+TEST(IspProtocolTest, PacketsAndBlockTransform) {
     const Payload hello = IspPacket(kCmdHello);
     EXPECT_EQ((std::vector<std::uint8_t>(hello.begin(), hello.begin() + 8)),
-              (std::vector<std::uint8_t>{0xA5, 0x5A, 0x55, 0xAA, kGuardA[0], kGuardA[1], kGuardA[2], kGuardA[3]}));
+              (std::vector<std::uint8_t>{0xA5, 0x5A, 0x55, 0xAA, kGuardA[0], kGuardA[1], kGuardA[2],
+                                         kGuardA[3]}));
     for (std::uint8_t command : {kCmdQuerySecurity, kCmdEnterBoot, kCmdWriteStart, kCmdVerdict}) {
         const Payload p = IspPacket(command);
         EXPECT_TRUE(std::equal(kGuardB.begin(), kGuardB.end(), p.begin() + 4)) << int(command);
@@ -73,7 +71,8 @@ TEST(IspProtocolTest, PacketsAndBlockTransform)
         std::uint8_t expected = block[i];
         if (i == kSwapPositionA) expected = block[kSwapPositionB];
         if (i == kSwapPositionB) expected = block[kSwapPositionA];
-        if (i == kInvertPositionA || i == kInvertPositionB) expected = static_cast<std::uint8_t>(~block[i]);
+        if (i == kInvertPositionA || i == kInvertPositionB)
+            expected = static_cast<std::uint8_t>(~block[i]);
         EXPECT_EQ(transformed[i], expected) << i;
     }
     TransformBlock(transformed);
@@ -89,10 +88,10 @@ protected:
     IspEngine engine_{timing_, sink_};
 };
 
-TEST_F(EngineTest, WriteImageBlocksChecksumAndProgress)
-{
+TEST_F(EngineTest, WriteImageBlocksChecksumAndProgress) {
     std::vector<std::uint8_t> image(kFirmwareImageSize);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
     ASSERT_EQ(engine_.WriteImage(image.data(), image.size()), kResultSuccess);
     ASSERT_EQ(device_.sent.size(), 1u + 908u);
     EXPECT_EQ(device_.sent[0], WriteStartPacket(0x0080, 908));
@@ -111,8 +110,7 @@ TEST_F(EngineTest, WriteImageBlocksChecksumAndProgress)
     EXPECT_EQ(timing_.sleptMs(), 910u * 15u);  // before 83, before each block, after the last
 }
 
-TEST_F(EngineTest, WriteImageShortLengths)
-{
+TEST_F(EngineTest, WriteImageShortLengths) {
     std::vector<std::uint8_t> image(200, 0x11);
     image[128] = 0x42;
     ASSERT_EQ(engine_.WriteImage(image.data(), 129), kResultSuccess);
@@ -131,8 +129,7 @@ TEST_F(EngineTest, WriteImageShortLengths)
     EXPECT_TRUE(device_.sent.empty());
 }
 
-TEST_F(EngineTest, VerifyBuildsTheVerdictOnTheReply)
-{
+TEST_F(EngineTest, VerifyBuildsTheVerdictOnTheReply) {
     std::vector<std::uint8_t> image(kFirmwareImageSize, 0x01);
     ASSERT_EQ(engine_.WriteImage(image.data(), image.size()), kResultSuccess);
     for (std::size_t i = 12; i < 64; ++i) device_.reply[i] = static_cast<std::uint8_t>(i);
@@ -142,7 +139,8 @@ TEST_F(EngineTest, VerifyBuildsTheVerdictOnTheReply)
         int progress;
         std::array<std::uint8_t, 4> verdict;
     };
-    for (const Case& c : {Case{0, kResultSuccess, 100, {1, 0, 0, 0}}, Case{1, kResultChecksumMismatch, 99, {0xFF, 0, 0, 0}}}) {
+    for (const Case& c : {Case{0, kResultSuccess, 100, {1, 0, 0, 0}},
+                          Case{1, kResultChecksumMismatch, 99, {0xFF, 0, 0, 0}}}) {
         device_.sent.clear();
         device_.reply[8] = static_cast<std::uint8_t>((engine_.checksum() & 0xFF) + c.delta);
         EXPECT_EQ(engine_.VerifyImage(), c.code);
@@ -158,24 +156,23 @@ TEST_F(EngineTest, VerifyBuildsTheVerdictOnTheReply)
     EXPECT_EQ(engine_.VerifyImage(), kResultVerifyFailed);
 }
 
-TEST_F(EngineTest, ReplyIsTriedThreeTimesOnePauseApart)
-{
+TEST_F(EngineTest, ReplyIsTriedThreeTimesOnePauseApart) {
     device_.replyCount = -1;
     EXPECT_EQ(engine_.SwitchToBootLoader(0x1234), kResultSwitchRejected);
     EXPECT_EQ(timing_.sleptMs(), 4u * 15u);  // two command pauses, two between attempts
     EXPECT_EQ(sink_.values, (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(EngineTest, CompareVersionWritesTheReleaseWithoutLeadingZeros)
-{
+TEST_F(EngineTest, CompareVersionWritesTheReleaseWithoutLeadingZeros) {
     struct Case {
         std::uint16_t release;
         const char* version;
         int code;
     };
-    for (const Case& c : {Case{0x0105, "105", kResultVersionEqual}, Case{0x0105, "0105", kResultVersionDiffers},
-                          Case{0x01A0, "1a0", kResultVersionEqual}, Case{0x01A0, "1A0", kResultVersionDiffers},
-                          Case{0, "0", kResultVersionEqual}}) {
+    for (const Case& c :
+         {Case{0x0105, "105", kResultVersionEqual}, Case{0x0105, "0105", kResultVersionDiffers},
+          Case{0x01A0, "1a0", kResultVersionEqual}, Case{0x01A0, "1A0", kResultVersionDiffers},
+          Case{0, "0", kResultVersionEqual}}) {
         device_.release = c.release;
         EXPECT_EQ(engine_.CompareVersion(c.version), c.code) << c.version;
     }
@@ -183,8 +180,7 @@ TEST_F(EngineTest, CompareVersionWritesTheReleaseWithoutLeadingZeros)
 
 // The descriptor's sizes themselves are tested with the shared parser; this is the length
 // the upgrade compares with 65.
-TEST(HidFeatureDeviceTest, FeatureReportLengthCountsTheReportIdByte)
-{
+TEST(HidFeatureDeviceTest, FeatureReportLengthCountsTheReportIdByte) {
     auto descriptor = [](const std::vector<std::uint8_t>& features) {
         static const std::uint8_t kHead[] = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01};
         std::vector<std::uint8_t> d(std::begin(kHead), std::end(kHead));
@@ -216,8 +212,7 @@ TEST(HidFeatureDeviceTest, FeatureReportLengthCountsTheReportIdByte)
     for (const Case& c : cases) EXPECT_EQ(FeatureReportLength(c.bytes), c.length) << c.name;
 }
 
-TEST(HidFeatureDeviceTest, WithoutAMatchingInterfaceNothingIsOpen)
-{
+TEST(HidFeatureDeviceTest, WithoutAMatchingInterfaceNothingIsOpen) {
     HidFeatureDevice device;
     device.setIdentifiers(0xFFFE, 0xFFFD);
     EXPECT_FALSE(device.open());
@@ -230,8 +225,7 @@ TEST(HidFeatureDeviceTest, WithoutAMatchingInterfaceNothingIsOpen)
     EXPECT_EQ(HidrawFeatureReportLength("/dev/no-such-hidraw"), 0u);
 }
 
-TEST(PreciseTimingTest, PausesNeverEndEarly)
-{
+TEST(PreciseTimingTest, PausesNeverEndEarly) {
     PreciseTiming timing;
     timing.setFineResolution(true);
     for (int ms : {1, 2, 5}) {
@@ -242,8 +236,7 @@ TEST(PreciseTimingTest, PausesNeverEndEarly)
     timing.setFineResolution(false);
 }
 
-TEST(LoggingHidAccessTest, OneLinePerTransfer)
-{
+TEST(LoggingHidAccessTest, OneLinePerTransfer) {
     TempDir dir;
     {
         std::string error;
@@ -252,7 +245,9 @@ TEST(LoggingHidAccessTest, OneLinePerTransfer)
         RecordingDevice inner;
         class Access final : public HidAccess {
         public:
-            std::unique_ptr<FeatureDevice> createDevice() override { return std::make_unique<RecordingDevice>(); }
+            std::unique_ptr<FeatureDevice> createDevice() override {
+                return std::make_unique<RecordingDevice>();
+            }
         } access;
         LoggingHidAccess logging(access, *log);
         auto device = logging.createDevice();
@@ -260,13 +255,12 @@ TEST(LoggingHidAccessTest, OneLinePerTransfer)
         Payload reply;
         device->getFeature(reply);
     }
-    const std::string expected = "SET 00 a55a55aa3cc36996" + std::string(112, '0') + "\n" +
-                                 "GET 00 " + std::string(128, '0') + "\n";
+    const std::string expected = "SET 00 a55a55aa3cc36996" + std::string(112, '0') + "\n" + "GET 00 " +
+                                 std::string(128, '0') + "\n";
     EXPECT_EQ(ReadFile(dir / "reports.log"), expected);
 }
 
-TEST(ProgressSinkTest, DatagramToTheConfiguredSocket)
-{
+TEST(ProgressSinkTest, DatagramToTheConfiguredSocket) {
     TempDir dir;
     const std::string path = dir / "tessaro.sock";
     const int receiver = ::socket(AF_UNIX, SOCK_DGRAM, 0);

@@ -27,7 +27,8 @@ using vkb::kDataBlock;
 constexpr int kPause = 15;
 // Mandated waits of a phase-2 upgrade: switch (3 pauses), 1 s before the boot loader,
 // handshake (5), image preparation (500 ms), write (910), verify (3), finish (100 ms).
-constexpr std::uint64_t kPhase2Waits = 3 * kPause + 1000 + 5 * kPause + 500 + 910 * kPause + 3 * kPause + 100;
+constexpr std::uint64_t kPhase2Waits = 3 * kPause + 1000 + 5 * kPause + 500 + 910 * kPause + 3 * kPause +
+                                       100;
 constexpr std::uint64_t kPhase1Waits = kPhase2Waits - 3 * kPause - 1000;
 
 const char* kConfig =
@@ -40,23 +41,24 @@ const char* kConfig =
 
 class UpgradeRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         firmware_.resize(kFirmwareImageSize);
         std::uint32_t state = 12345;
-        for (auto& b : firmware_) b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 23);
+        for (auto& b : firmware_)
+            b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 23);
         std::string hex;
         for (std::size_t at = 0; at < firmware_.size(); at += 32)
             hex += HexRecord(0, static_cast<std::uint16_t>(at),
                              {firmware_.begin() + static_cast<std::ptrdiff_t>(at),
-                              firmware_.begin() + static_cast<std::ptrdiff_t>(at + 32)}) + "\r\n";
+                              firmware_.begin() + static_cast<std::ptrdiff_t>(at + 32)}) +
+                   "\r\n";
         WriteFile(work_ / "fw.hex", hex + ":00000001FF\r\n");
         std::copy_n(firmware_.begin(), 3, firmware_.begin() + 0x100);
         writeConfig("1", "");
     }
 
-    void writeConfig(const std::string& count, const std::string& version, const std::string& more = "")
-    {
+    void writeConfig(const std::string& count, const std::string& version,
+                     const std::string& more = "") {
         std::string text = kConfig;
         text.replace(text.find("%COUNT%"), 7, count);
         text.replace(text.find("%VERSION%"), 9, version);
@@ -64,8 +66,7 @@ protected:
         settings_ = LoadUpgradeSettings(IniFile::Load(work_ / "config.ini"));
     }
 
-    vkb::VirtualUpgradeKeyboard& keyboard(bool inBootLoader = false, BootFaults faults = {})
-    {
+    vkb::VirtualUpgradeKeyboard& keyboard(bool inBootLoader = false, BootFaults faults = {}) {
         vkb::BootKeyboardConfig config = vkb::ConfigFor(settings_.devices.at(0));
         config.startInBootLoader = inBootLoader;
         config.faults = faults;
@@ -74,8 +75,7 @@ protected:
     }
 
     // Runs the worker body on this thread and returns its result code.
-    int run(bool silent = false, bool automatic = false)
-    {
+    int run(bool silent = false, bool automatic = false) {
         UpgradeRun upgrade(*keyboard_, timing_, sink_, observer_);
         upgrade.setWorkFolder(work_.path());
         upgrade.setSettings(settings_);
@@ -93,14 +93,13 @@ protected:
         return upgrade.result();
     }
 
-    bool flashHoldsFirmware() const
-    {
+    bool flashHoldsFirmware() const {
         const auto flash = keyboard_->flash();
-        return std::equal(flash.begin() + kImageSkipBytes, flash.end(), firmware_.begin() + kImageSkipBytes);
+        return std::equal(flash.begin() + kImageSkipBytes, flash.end(),
+                          firmware_.begin() + kImageSkipBytes);
     }
 
-    std::vector<int> commandsIn(BootMode mode) const
-    {
+    std::vector<int> commandsIn(BootMode mode) const {
         std::vector<int> out;
         for (const auto& [m, c] : keyboard_->commandLog())
             if (m == mode && c != kDataBlock) out.push_back(c);
@@ -121,8 +120,7 @@ protected:
     std::uint64_t lastVerification_ = 0;
 };
 
-TEST_F(UpgradeRunTest, NormalModeKeyboardIsSwitchedWrittenAndVerified)
-{
+TEST_F(UpgradeRunTest, NormalModeKeyboardIsSwitchedWrittenAndVerified) {
     keyboard();
     ASSERT_EQ(run(), kResultSuccess);
     EXPECT_TRUE(flashHoldsFirmware());
@@ -143,8 +141,7 @@ TEST_F(UpgradeRunTest, NormalModeKeyboardIsSwitchedWrittenAndVerified)
     EXPECT_TRUE(observer_.closeCodes.empty());  // not silent
 }
 
-TEST_F(UpgradeRunTest, KeyboardLeftInItsBootLoaderIsUpgradedInPhaseOne)
-{
+TEST_F(UpgradeRunTest, KeyboardLeftInItsBootLoaderIsUpgradedInPhaseOne) {
     keyboard(true);
     ASSERT_EQ(run(), kResultSuccess);
     EXPECT_TRUE(flashHoldsFirmware());
@@ -152,8 +149,7 @@ TEST_F(UpgradeRunTest, KeyboardLeftInItsBootLoaderIsUpgradedInPhaseOne)
     EXPECT_EQ(waited_, kPhase1Waits);
 }
 
-TEST_F(UpgradeRunTest, SilentRunPostsItsMilestonesAndClosesTheWindow)
-{
+TEST_F(UpgradeRunTest, SilentRunPostsItsMilestonesAndClosesTheWindow) {
     keyboard();
     UpgradeRun upgrade(*keyboard_, timing_, sink_, observer_);
     upgrade.setWorkFolder(work_.path());
@@ -179,26 +175,23 @@ struct FailureCase {
     bool inBootLoader;
     BootFaults faults;
     int code;
-    const char* status;   // status line at the end
-    bool closes;          // in silent mode the worker closes the window
+    const char* status;  // status line at the end
+    bool closes;         // in silent mode the worker closes the window
 };
 
-BootFaults failSend(BootMode mode, int command, int block = 0)
-{
+BootFaults failSend(BootMode mode, int command, int block = 0) {
     BootFaults f;
     f.failSend = FaultPoint{mode, command, block};
     return f;
 }
 
-BootFaults noReply(BootMode mode, int command)
-{
+BootFaults noReply(BootMode mode, int command) {
     BootFaults f;
     f.noReply = FaultPoint{mode, command, 0};
     return f;
 }
 
-BootFaults with(bool BootFaults::*flag)
-{
+BootFaults with(bool BootFaults::*flag) {
     BootFaults f;
     f.*flag = true;
     return f;
@@ -206,8 +199,7 @@ BootFaults with(bool BootFaults::*flag)
 
 class UpgradeFailureTest : public UpgradeRunTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(UpgradeFailureTest, EndsWithItsResultCode)
-{
+TEST_P(UpgradeFailureTest, EndsWithItsResultCode) {
     const FailureCase& c = GetParam();
     keyboard(c.inBootLoader, c.faults);
     EXPECT_EQ(run(true), c.code);
@@ -222,10 +214,7 @@ TEST_P(UpgradeFailureTest, EndsWithItsResultCode)
 const BootMode N = BootMode::Normal;
 const BootMode B = BootMode::BootLoader;
 
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 // Boot-loader faults are met in phase 2 (the keyboard starts in normal mode): the attempt is
 // repeated six times and the run ends with the fault's code. In phase 1 a failed attempt is
@@ -243,17 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BootNoReplyToEnter", false, noReply(B, 0x82), 9, "Upgrade failed  9", true},
         FailureCase{"BootRefuses", false, with(&BootFaults::refuseBoot), 12, "Upgrade failed  12", true},
         FailureCase{"WriteStartRejected", false, failSend(B, 0x83), 14, "Upgrade failed  14", true},
-        FailureCase{"BlockRejected", false, failSend(B, kDataBlock, 500), 15, "Upgrade failed  15", true},
+        FailureCase{"BlockRejected", false, failSend(B, kDataBlock, 500), 15, "Upgrade failed  15",
+                    true},
         FailureCase{"ChecksumRequestRejected", false, failSend(B, 0x85), 16, "Upgrade failed  16", true},
         FailureCase{"ChecksumNoReply", false, noReply(B, 0x85), 16, "Upgrade failed  16", true},
         FailureCase{"VerdictRejected", false, failSend(B, 0x86), 16, "Upgrade failed  16", true},
-        FailureCase{"ChecksumMismatch", false, with(&BootFaults::badChecksum), 17, "Upgrade failed  17", true},
-        FailureCase{"PhaseOneFailureThenNoKeyboard", true, with(&BootFaults::badChecksum), 1, "Upgrade failed  1", true},
+        FailureCase{"ChecksumMismatch", false, with(&BootFaults::badChecksum), 17, "Upgrade failed  17",
+                    true},
+        FailureCase{"PhaseOneFailureThenNoKeyboard", true, with(&BootFaults::badChecksum), 1,
+                    "Upgrade failed  1", true},
         FailureCase{"NeverReappears", false, with(&BootFaults::neverReappear), 1, "Starting", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpgradeRunTest, CodeSecurityMismatch)
-{
+TEST_F(UpgradeRunTest, CodeSecurityMismatch) {
     vkb::BootKeyboardConfig config = vkb::ConfigFor(settings_.devices[0]);
     config.codeSecurity = 0x8052;
     keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(config, timing_);
@@ -270,8 +261,7 @@ TEST_F(UpgradeRunTest, CodeSecurityMismatch)
     EXPECT_EQ(commandsIn(BootMode::BootLoader).size(), 6u * 2u);  // AA, 81 in each of six attempts
 }
 
-TEST_F(UpgradeRunTest, NoKeyboardAtAll)
-{
+TEST_F(UpgradeRunTest, NoKeyboardAtAll) {
     keyboard().unplug();
     EXPECT_EQ(run(true), kResultNotFound);
     EXPECT_EQ(status_, "Upgrade failed  1");
@@ -280,8 +270,7 @@ TEST_F(UpgradeRunTest, NoKeyboardAtAll)
     EXPECT_EQ(waited_, 0u);
 }
 
-TEST_F(UpgradeRunTest, FirmwareFileProblemsStopBeforeWriting)
-{
+TEST_F(UpgradeRunTest, FirmwareFileProblemsStopBeforeWriting) {
     struct Case {
         const char* name;
         std::string hex;  // empty: file missing
@@ -289,9 +278,12 @@ TEST_F(UpgradeRunTest, FirmwareFileProblemsStopBeforeWriting)
     };
     const Case cases[] = {
         {"missing", "", kResultNotFound},
-        {"bad checksum", HexRecord(0, 0, std::vector<std::uint8_t>(16, 1), 1) + "\n:00000001FF\n", kResultBadFirmwareFile},
-        {"no end record", HexRecord(0, 0, std::vector<std::uint8_t>(16, 1)) + "\n", kResultBadFirmwareFile},
-        {"too short", HexRecord(0, 0, std::vector<std::uint8_t>(9, 1)) + "\n:00000001FF\n", kResultImageTooShort},
+        {"bad checksum", HexRecord(0, 0, std::vector<std::uint8_t>(16, 1), 1) + "\n:00000001FF\n",
+         kResultBadFirmwareFile},
+        {"no end record", HexRecord(0, 0, std::vector<std::uint8_t>(16, 1)) + "\n",
+         kResultBadFirmwareFile},
+        {"too short", HexRecord(0, 0, std::vector<std::uint8_t>(9, 1)) + "\n:00000001FF\n",
+         kResultImageTooShort},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(work_ / "fw.hex");
@@ -305,8 +297,7 @@ TEST_F(UpgradeRunTest, FirmwareFileProblemsStopBeforeWriting)
     }
 }
 
-TEST_F(UpgradeRunTest, AutomaticRunSkipsAKeyboardAtThePackageVersion)
-{
+TEST_F(UpgradeRunTest, AutomaticRunSkipsAKeyboardAtThePackageVersion) {
     struct Case {
         const char* version;
         bool automatic;
@@ -324,15 +315,15 @@ TEST_F(UpgradeRunTest, AutomaticRunSkipsAKeyboardAtThePackageVersion)
         EXPECT_EQ(keyboard_->commandLog().empty(), !c.upgraded) << c.version;
         EXPECT_EQ(status_, c.upgraded ? "Done" : "Same version") << c.version;
         // A silent run ends with 18 when the package's version is already installed.
-        EXPECT_EQ(observer_.closeCodes, std::vector<int>{c.upgraded ? kResultSuccess : kResultVersionEqual})
+        EXPECT_EQ(observer_.closeCodes,
+                  std::vector<int>{c.upgraded ? kResultSuccess : kResultVersionEqual})
             << c.version;
         EXPECT_EQ(code, c.upgraded ? kResultSuccess : kResultVersionEqual) << c.version;
         EXPECT_FALSE(busy_);
     }
 }
 
-TEST_F(UpgradeRunTest, EmptyDeviceTableEndsAtOnce)
-{
+TEST_F(UpgradeRunTest, EmptyDeviceTableEndsAtOnce) {
     writeConfig("-1", "");
     keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::BootKeyboardConfig{}, timing_);
     EXPECT_EQ(run(true), kResultSuccess);
@@ -343,8 +334,7 @@ TEST_F(UpgradeRunTest, EmptyDeviceTableEndsAtOnce)
     EXPECT_EQ(waited_, 100u);
 }
 
-TEST_F(UpgradeRunTest, LaterModelIsFoundWhenTheFirstIsAbsent)
-{
+TEST_F(UpgradeRunTest, LaterModelIsFoundWhenTheFirstIsAbsent) {
     writeConfig("2", "", "[SpecialPID1]\nVID=0x1234\nPID=0x0001\nBootVID=0x1234\nBootPID=0x0002\n");
     ASSERT_EQ(settings_.devices.size(), 2u);
     vkb::BootKeyboardConfig config = vkb::ConfigFor(settings_.devices[1]);
@@ -356,8 +346,7 @@ TEST_F(UpgradeRunTest, LaterModelIsFoundWhenTheFirstIsAbsent)
 // Virtual time that calls a hook at a chosen pause (the window closing mid-run).
 class HookTiming final : public Timing {
 public:
-    void sleepMs(int ms) override
-    {
+    void sleepMs(int ms) override {
         if (++pauses == hookAt && hook) hook();
         inner.sleepMs(ms);
     }
@@ -368,8 +357,7 @@ public:
     std::function<void()> hook;
 };
 
-TEST_F(UpgradeRunTest, StoppedRunSendsNothingMoreAndStaysQuiet)
-{
+TEST_F(UpgradeRunTest, StoppedRunSendsNothingMoreAndStaysQuiet) {
     HookTiming timing;
     vkb::VirtualUpgradeKeyboard keyboard(vkb::ConfigFor(settings_.current), timing);
     UpgradeRun upgrade(keyboard, timing, sink_, observer_);

@@ -57,14 +57,12 @@ constexpr const char* kProgramText = "Press Start";
 
 class FimbrelDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         folder_ = dir_.path().toStdString() + "/";
     }
 
-    void copySkin()
-    {
+    void copySkin() {
         const QDir skin(QStringLiteral(FIMBREL_SAMPLE_SKIN_DIR));
         for (const char* name : {"main_bkg.png", "exit_button_n.png", "exit_button_h.png",
                                  "en/start_button.png", "en/start_button_h.png"}) {
@@ -73,8 +71,7 @@ protected:
         }
     }
 
-    void writeConfig(int autoupgrade)
-    {
+    void writeConfig(int autoupgrade) {
         QFile file(dir_.filePath("config.ini"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QStringLiteral("[UISettings]\nISPTitle=Upgrade\nISPProgramText=%1\n"
@@ -85,8 +82,7 @@ protected:
                        .toUtf8());
     }
 
-    std::unique_ptr<CFimbrelDlg> open(QStringList arguments = {})
-    {
+    std::unique_ptr<CFimbrelDlg> open(QStringList arguments = {}) {
         fimbrel::FimbrelEnvironment env{folder_, hid_, timing_, sink_, std::move(arguments), false};
         auto dlg = std::make_unique<CFimbrelDlg>(env);
         dlg->show();
@@ -94,8 +90,7 @@ protected:
     }
 
     // Lets a started run end and its reports reach the window.
-    static void settle(CFimbrelDlg& dlg)
-    {
+    static void settle(CFimbrelDlg& dlg) {
         dlg.run().waitForWorker();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -108,8 +103,7 @@ protected:
     fimbrel::NullProgressSink sink_;
 };
 
-TEST_F(FimbrelDlgTest, SkinSetsWindowAndButtonGeometry)
-{
+TEST_F(FimbrelDlgTest, SkinSetsWindowAndButtonGeometry) {
     copySkin();
     writeConfig(0);
     auto dlg = open();
@@ -122,7 +116,10 @@ TEST_F(FimbrelDlgTest, SkinSetsWindowAndButtonGeometry)
     // Title in white, status in yellow, each inside its own rectangle (the skin's buttons carry
     // white of their own).
     const QImage frame = dlg->renderFrame();
-    struct Ink { QColor colour; QRect where; };
+    struct Ink {
+        QColor colour;
+        QRect where;
+    };
     const Ink inks[] = {{QColor(255, 255, 255), fimbrel::layout::titleRect()},
                         {QColor(255, 255, 0), fimbrel::layout::statusRect(frame.width())}};
     for (const Ink& ink : inks) {
@@ -137,8 +134,7 @@ TEST_F(FimbrelDlgTest, SkinSetsWindowAndButtonGeometry)
     }
 }
 
-TEST_F(FimbrelDlgTest, MissingImagesLeaveTemplateSizeAndNoButtons)
-{
+TEST_F(FimbrelDlgTest, MissingImagesLeaveTemplateSizeAndNoButtons) {
     writeConfig(0);
     auto dlg = open();
     EXPECT_EQ(dlg->size(), QSize(CFimbrelDlg::kTemplateWidth, CFimbrelDlg::kTemplateHeight));
@@ -147,13 +143,16 @@ TEST_F(FimbrelDlgTest, MissingImagesLeaveTemplateSizeAndNoButtons)
     EXPECT_FALSE(dlg->renderFrame().isNull());
 }
 
-TEST_F(FimbrelDlgTest, HoverFollowsThePointerAndChangesThePicture)
-{
+TEST_F(FimbrelDlgTest, HoverFollowsThePointerAndChangesThePicture) {
     copySkin();
     writeConfig(0);
     auto dlg = open();
     const QImage idle = dlg->renderFrame();
-    struct Step { QPoint at; bool start; bool exit; };
+    struct Step {
+        QPoint at;
+        bool start;
+        bool exit;
+    };
     const Step steps[] = {
         {dlg->startButtonRect().center(), true, false},
         {dlg->exitButtonRect().center(), false, true},
@@ -175,8 +174,7 @@ TEST_F(FimbrelDlgTest, HoverFollowsThePointerAndChangesThePicture)
     EXPECT_NE(dlg->renderFrame(), idle);
 }
 
-TEST_F(FimbrelDlgTest, ButtonsOnlyMoveTheWindowWhileBusy)
-{
+TEST_F(FimbrelDlgTest, ButtonsOnlyMoveTheWindowWhileBusy) {
     copySkin();
     writeConfig(0);
     auto dlg = open();
@@ -190,8 +188,7 @@ TEST_F(FimbrelDlgTest, ButtonsOnlyMoveTheWindowWhileBusy)
     EXPECT_FALSE(dlg->progressTimerActive());
 }
 
-TEST_F(FimbrelDlgTest, IdleClicksStartARunOrClose)
-{
+TEST_F(FimbrelDlgTest, IdleClicksStartARunOrClose) {
     copySkin();
     writeConfig(1);
     auto dlg = open();
@@ -212,8 +209,7 @@ TEST_F(FimbrelDlgTest, IdleClicksStartARunOrClose)
     EXPECT_EQ(moves.count(), 1);
 }
 
-TEST_F(FimbrelDlgTest, MissingSettingsFileBlocksEveryStart)
-{
+TEST_F(FimbrelDlgTest, MissingSettingsFileBlocksEveryStart) {
     copySkin();
     auto dlg = open();
     EXPECT_EQ(dlg->statusText(), CFimbrelDlg::kBlockedText);
@@ -226,8 +222,7 @@ TEST_F(FimbrelDlgTest, MissingSettingsFileBlocksEveryStart)
     EXPECT_FALSE(dlg->progressTimerActive());
 }
 
-TEST_F(FimbrelDlgTest, SilentRunStartsAtOnceAndClosesWithItsResult)
-{
+TEST_F(FimbrelDlgTest, SilentRunStartsAtOnceAndClosesWithItsResult) {
     copySkin();
     writeConfig(0);
     auto dlg = open({"--virtual-keyboard", "/SLIENT"});
@@ -239,8 +234,7 @@ TEST_F(FimbrelDlgTest, SilentRunStartsAtOnceAndClosesWithItsResult)
     EXPECT_EQ(dlg->statusText(), QString(kNoDevice) + "  1");
 }
 
-TEST_F(FimbrelDlgTest, SilentRunWithoutSettingsClosesWithTheFileError)
-{
+TEST_F(FimbrelDlgTest, SilentRunWithoutSettingsClosesWithTheFileError) {
     copySkin();  // an oversized package leaves no settings file
     auto dlg = open({"slient"});
     settle(*dlg);
@@ -250,8 +244,7 @@ TEST_F(FimbrelDlgTest, SilentRunWithoutSettingsClosesWithTheFileError)
     EXPECT_EQ(dlg->displayedProgress(), 0);
 }
 
-TEST_F(FimbrelDlgTest, ArrivalsFollowTheSettingReadAtEachArrival)
-{
+TEST_F(FimbrelDlgTest, ArrivalsFollowTheSettingReadAtEachArrival) {
     copySkin();
     writeConfig(0);
     auto dlg = open();

@@ -38,8 +38,7 @@ private:
 constexpr const char* kStartMsg = "Starting";
 constexpr const char* kSuccess = "Done";
 
-void writeFile(const QString& path, const QByteArray& content)
-{
+void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
@@ -47,14 +46,12 @@ void writeFile(const QString& path, const QByteArray& content)
 
 class FimbrelDlgUpgradeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         folder_ = dir_.path().toStdString() + "/";
         writeConfig(1);
         // 16 bytes at address 0; the image is padded to its full size.
-        writeFile(dir_.filePath("fw.hex"),
-                  ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
+        writeFile(dir_.filePath("fw.hex"), ":10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
         fimbrel::DeviceEntry entry;
         entry.vid = 0x05AC;
         entry.pid = 0x0256;
@@ -64,26 +61,25 @@ protected:
         keyboard_ = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(entry), timing_);
     }
 
-    void writeConfig(int autoupgrade)
-    {
-        writeFile(dir_.filePath("config.ini"),
-                  QStringLiteral("[UISettings]\nISPStartMsg=%1\nISPSuccessMSG=%2\nISPNoDevice=Failed\n"
-                                 "[Config]\nautoupgrade=%3\n"
-                                 "[SpecialPID]\nFWName=fw.hex\nCodeSecurity=0x8051\n"
-                                 "[SpecialPID0]\nVID=0x05AC\nPID=0x0256\nBootVID=0x05AC\nBootPID=0x0257\n")
-                      .arg(kStartMsg, kSuccess)
-                      .arg(autoupgrade)
-                      .toUtf8());
+    void writeConfig(int autoupgrade) {
+        writeFile(
+            dir_.filePath("config.ini"),
+            QStringLiteral("[UISettings]\nISPStartMsg=%1\nISPSuccessMSG=%2\nISPNoDevice=Failed\n"
+                           "[Config]\nautoupgrade=%3\n"
+                           "[SpecialPID]\nFWName=fw.hex\nCodeSecurity=0x8051\n"
+                           "[SpecialPID0]\nVID=0x05AC\nPID=0x0256\nBootVID=0x05AC\nBootPID=0x0257\n")
+                .arg(kStartMsg, kSuccess)
+                .arg(autoupgrade)
+                .toUtf8());
     }
 
-    std::unique_ptr<CFimbrelDlg> open(QStringList arguments = {})
-    {
-        fimbrel::FimbrelEnvironment env{folder_, *keyboard_, timing_, sink_, std::move(arguments), false};
+    std::unique_ptr<CFimbrelDlg> open(QStringList arguments = {}) {
+        fimbrel::FimbrelEnvironment env{folder_, *keyboard_,           timing_,
+                                        sink_,   std::move(arguments), false};
         return std::make_unique<CFimbrelDlg>(env);
     }
 
-    static void settle(CFimbrelDlg& dlg)
-    {
+    static void settle(CFimbrelDlg& dlg) {
         dlg.run().waitForWorker();
         QCoreApplication::processEvents();
     }
@@ -95,8 +91,7 @@ protected:
     std::unique_ptr<vkb::VirtualUpgradeKeyboard> keyboard_;
 };
 
-TEST_F(FimbrelDlgUpgradeTest, ArrivalsSettleAfterAVerification)
-{
+TEST_F(FimbrelDlgUpgradeTest, ArrivalsSettleAfterAVerification) {
     auto dlg = open();
     dlg->onDeviceArrived();  // plugged in: automatic mode starts a run
     settle(*dlg);
@@ -105,7 +100,10 @@ TEST_F(FimbrelDlgUpgradeTest, ArrivalsSettleAfterAVerification)
     const std::uint64_t verified = dlg->run().lastVerificationMs();
     ASSERT_NE(verified, 0u);
 
-    struct Case { std::uint64_t after; bool starts; };
+    struct Case {
+        std::uint64_t after;
+        bool starts;
+    };
     const Case cases[] = {{1000, false}, {1499, false}, {2000, true}};
     for (const Case& c : cases) {
         dlg->run().setStatusText("idle");
@@ -118,8 +116,7 @@ TEST_F(FimbrelDlgUpgradeTest, ArrivalsSettleAfterAVerification)
     EXPECT_EQ(dlg->statusText(), kSuccess);  // the started run upgraded again
 }
 
-TEST_F(FimbrelDlgUpgradeTest, ProgressBarReachesFullWidthAndTimerStops)
-{
+TEST_F(FimbrelDlgUpgradeTest, ProgressBarReachesFullWidthAndTimerStops) {
     auto dlg = open();
     const QRect full = fimbrel::layout::progressBarRect(dlg->width(), fimbrel::layout::kProgressSteps);
     const QPoint barEnd(full.right(), full.center().y());
@@ -143,8 +140,7 @@ TEST_F(FimbrelDlgUpgradeTest, ProgressBarReachesFullWidthAndTimerStops)
     EXPECT_NE(dlg->renderFrame().pixelColor(barEnd + QPoint(1, 0)), barColour);
 }
 
-TEST_F(FimbrelDlgUpgradeTest, VirtualKeyboardComingBackOnTheBusIsAnArrival)
-{
+TEST_F(FimbrelDlgUpgradeTest, VirtualKeyboardComingBackOnTheBusIsAnArrival) {
     fimbrel::VirtualKeyboardArrivals arrivals(*keyboard_);
     QSignalSpy spy(&arrivals, &fimbrel::VirtualKeyboardArrivals::deviceArrived);
     arrivals.start();
@@ -172,8 +168,7 @@ TEST_F(FimbrelDlgUpgradeTest, VirtualKeyboardComingBackOnTheBusIsAnArrival)
 }
 
 // Unattended runs: however the run ends, the window closes and the exit code is the run's.
-TEST_F(FimbrelDlgUpgradeTest, SilentRunClosesWithTheCodeOfEveryEnding)
-{
+TEST_F(FimbrelDlgUpgradeTest, SilentRunClosesWithTheCodeOfEveryEnding) {
     using vkb::BootMode;
     struct Case {
         const char* name;
@@ -220,8 +215,7 @@ TEST_F(FimbrelDlgUpgradeTest, SilentRunClosesWithTheCodeOfEveryEnding)
 // A package as packed on a case-insensitive system: '\\' in FWName, names in other letter cases.
 class CaseInsensitivePackageTest : public FimbrelDlgUpgradeTest {
 protected:
-    void pack(bool withFirmware)
-    {
+    void pack(bool withFirmware) {
         QDir(dir_.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir_.path()));
         std::vector<fimbrel::ArchiveEntry> entries;
@@ -233,9 +227,10 @@ protected:
             e.dosTime.tm_mday = 1;
             entries.push_back(e);
         };
-        add("CONFIG.INI", "[UISettings]\nISPSuccessMSG=Done\nISPNoDevice=Failed\n"
-                          "[SpecialPID]\nFWName=fw\\Firmware.HEX\nCodeSecurity=0x8051\n"
-                          "[SpecialPID0]\nVID=0x05AC\nPID=0x0256\nBootVID=0x05AC\nBootPID=0x0257\n");
+        add("CONFIG.INI",
+            "[UISettings]\nISPSuccessMSG=Done\nISPNoDevice=Failed\n"
+            "[SpecialPID]\nFWName=fw\\Firmware.HEX\nCodeSecurity=0x8051\n"
+            "[SpecialPID0]\nVID=0x05AC\nPID=0x0256\nBootVID=0x05AC\nBootPID=0x0257\n");
         if (withFirmware)  // 16 bytes 00..0F at address 0x200
             add("FW\\firmware.hex", ":10020000000102030405060708090A0B0C0D0E0F76\n:00000001FF\n");
         const QDir skin(QStringLiteral(FIMBREL_SAMPLE_SKIN_DIR));
@@ -255,8 +250,7 @@ protected:
     }
 };
 
-TEST_F(CaseInsensitivePackageTest, UpgradesWithTheNamesAsPacked)
-{
+TEST_F(CaseInsensitivePackageTest, UpgradesWithTheNamesAsPacked) {
     pack(true);
     auto dlg = open(QStringList{QStringLiteral("slient")});
     EXPECT_EQ(dlg->size(), QSize(500, 290));  // the skin was found
@@ -271,8 +265,7 @@ TEST_F(CaseInsensitivePackageTest, UpgradesWithTheNamesAsPacked)
     EXPECT_EQ(keyboard_->verdict(), 1u);
 }
 
-TEST_F(CaseInsensitivePackageTest, MissingFirmwareFailsBeforeAnyReport)
-{
+TEST_F(CaseInsensitivePackageTest, MissingFirmwareFailsBeforeAnyReport) {
     pack(false);
     auto dlg = open(QStringList{QStringLiteral("slient")});
     settle(*dlg);

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(QuitOnSignal, TerminationSignalsEndTheEventLoop)
-{
+TEST(QuitOnSignal, TerminationSignalsEndTheEventLoop) {
     constexpr int kNotQuit = 7;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const fimbrel::QuitOnSignal quitOnSignal;

@@ -16,9 +16,12 @@ using namespace fimbrel;
 
 constexpr int kWidth = 500;
 
-TEST(WindowLayout, PlacesElementsOnA500PixelBackground)
-{
-    struct Case { const char* what; QRect actual; QRect expected; };
+TEST(WindowLayout, PlacesElementsOnA500PixelBackground) {
+    struct Case {
+        const char* what;
+        QRect actual;
+        QRect expected;
+    };
     const Case cases[] = {
         {"start, centred", layout::startButtonRect(kWidth, {180, 50}), {160, 215, 180, 50}},
         {"start, odd width", layout::startButtonRect(kWidth, {181, 50}), {159, 215, 181, 50}},
@@ -42,8 +45,7 @@ TEST(WindowLayout, PlacesElementsOnA500PixelBackground)
 }
 
 // Ticks until the animation stops growing; returns the number of steps taken.
-int growUntilIdle(ProgressAnimator& animator, int engineProgress, ProgressAnimator::Tick& last)
-{
+int growUntilIdle(ProgressAnimator& animator, int engineProgress, ProgressAnimator::Tick& last) {
     int steps = 0;
     for (int guard = 0; guard < 1000; ++guard) {
         last = animator.tick(engineProgress);
@@ -54,9 +56,13 @@ int growUntilIdle(ProgressAnimator& animator, int engineProgress, ProgressAnimat
     return steps;
 }
 
-TEST(ProgressAnimator, GrowsToFourTimesTheEngineProgressThenWaits)
-{
-    struct Case { int progress; int steps; int displayed; ProgressAnimator::Tick last; };
+TEST(ProgressAnimator, GrowsToFourTimesTheEngineProgressThenWaits) {
+    struct Case {
+        int progress;
+        int steps;
+        int displayed;
+        ProgressAnimator::Tick last;
+    };
     const Case cases[] = {
         {0, 1, 1, ProgressAnimator::Tick::Unchanged},
         {10, 41, 41, ProgressAnimator::Tick::Unchanged},
@@ -73,8 +79,7 @@ TEST(ProgressAnimator, GrowsToFourTimesTheEngineProgressThenWaits)
     }
 }
 
-TEST(ProgressAnimator, ResumesWhenTheEngineMovesOnAndStaysFinished)
-{
+TEST(ProgressAnimator, ResumesWhenTheEngineMovesOnAndStaysFinished) {
     ProgressAnimator animator;
     ProgressAnimator::Tick last{};
     growUntilIdle(animator, 10, last);
@@ -86,9 +91,11 @@ TEST(ProgressAnimator, ResumesWhenTheEngineMovesOnAndStaysFinished)
     EXPECT_EQ(animator.displayed(), 0);
 }
 
-TEST(LaunchOptions, SilentWordAnywhereInTheLowerCasedArguments)
-{
-    struct Case { QStringList args; bool silent; };
+TEST(LaunchOptions, SilentWordAnywhereInTheLowerCasedArguments) {
+    struct Case {
+        QStringList args;
+        bool silent;
+    };
     const Case cases[] = {
         {{"/SLIENT"}, true},
         {{"x-slient"}, true},
@@ -98,12 +105,13 @@ TEST(LaunchOptions, SilentWordAnywhereInTheLowerCasedArguments)
         {{}, false},
         {{"sli", "ent"}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(selectsSilentMode(c.args), c.silent) << c.args.join(' ').toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(selectsSilentMode(c.args), c.silent) << c.args.join(' ').toStdString();
 }
 
-TEST(LaunchOptions, ReadsVirtualKeyboardAndReportLog)
-{
-    const LaunchOptions a = parseLaunchOptions({"slient", "--virtual-keyboard", "--report-log", "/tmp/r.log"});
+TEST(LaunchOptions, ReadsVirtualKeyboardAndReportLog) {
+    const LaunchOptions a =
+        parseLaunchOptions({"slient", "--virtual-keyboard", "--report-log", "/tmp/r.log"});
     EXPECT_TRUE(a.silent);
     EXPECT_TRUE(a.virtualKeyboard);
     EXPECT_EQ(a.reportLog, "/tmp/r.log");
@@ -114,22 +122,23 @@ TEST(LaunchOptions, ReadsVirtualKeyboardAndReportLog)
     EXPECT_TRUE(parseLaunchOptions({"--report-log"}).reportLog.isEmpty());
 }
 
-TEST(ArrivalGuard, IgnoresArrivalsShortlyAfterAVerification)
-{
-    struct Case { int64_t now; int64_t lastVerification; bool starts; };
+TEST(ArrivalGuard, IgnoresArrivalsShortlyAfterAVerification) {
+    struct Case {
+        int64_t now;
+        int64_t lastVerification;
+        bool starts;
+    };
     const Case cases[] = {
-        {100000, 0, true},          // no verification yet
-        {101000, 100000, false},    // 1 s after
-        {101499, 100000, false},
-        {101500, 100000, true},
-        {102000, 100000, true},     // 2 s after
+        {100000, 0, true},                                                        // no verification yet
+        {101000, 100000, false},                                                  // 1 s after
+        {101499, 100000, false}, {101500, 100000, true}, {102000, 100000, true},  // 2 s after
     };
     for (const Case& c : cases)
-        EXPECT_EQ(arrivalIsOutsideSettleTime(c.now, c.lastVerification), c.starts) << c.now - c.lastVerification;
+        EXPECT_EQ(arrivalIsOutsideSettleTime(c.now, c.lastVerification), c.starts)
+            << c.now - c.lastVerification;
 }
 
-TEST(WordEllipsis, CutsAfterTheLastWholeWordThatFits)
-{
+TEST(WordEllipsis, CutsAfterTheLastWholeWordThatFits) {
     QFont font;
     font.setPixelSize(20);
     font.setBold(true);
@@ -159,18 +168,20 @@ TEST(WordEllipsis, CutsAfterTheLastWholeWordThatFits)
     EXPECT_LE(metrics.horizontalAdvance(cut), 50);
 }
 
-TEST(WordEllipsis, ChineseAndMixedTextsBreakBetweenCharacters)
-{
+TEST(WordEllipsis, ChineseAndMixedTextsBreakBetweenCharacters) {
     QFont font;
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Liberation Sans")});
     font.setPixelSize(20);
     font.setBold(true);
     const QFontMetrics metrics(font);
     const auto isCjk = [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF; };
-    const QString texts[] = {
-        QStringLiteral("K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
-        QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update \u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
-    };
+    const QString texts[] =
+        {
+            QStringLiteral(
+                "K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
+            QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update "
+                           "\u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
+        };
     for (const QString& text : texts) {
         const int first = metrics.horizontalAdvance(text.left(4) + QStringLiteral("..."));
         for (int width = first; width < metrics.horizontalAdvance(text); width += 5) {
@@ -182,9 +193,11 @@ TEST(WordEllipsis, ChineseAndMixedTextsBreakBetweenCharacters)
             ASSERT_LT(kept.size(), text.size());
             const QChar next = text.at(kept.size());
             // Never inside a Latin word, never a CJK run dropped whole.
-            EXPECT_TRUE(next.isSpace() || isCjk(next) || isCjk(kept.back())) << width << " " << cut.toStdString();
+            EXPECT_TRUE(next.isSpace() || isCjk(next) || isCjk(kept.back()))
+                << width << " " << cut.toStdString();
             if (isCjk(next)) {
-                EXPECT_GT(metrics.horizontalAdvance(text.left(kept.size() + 1) + QStringLiteral("...")), width)
+                EXPECT_GT(metrics.horizontalAdvance(text.left(kept.size() + 1) + QStringLiteral("...")),
+                          width)
                     << width << " " << cut.toStdString();
             }
         }

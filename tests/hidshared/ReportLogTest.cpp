@@ -21,21 +21,18 @@ using hidshared::ReportLog;
 // A fresh folder below the system's temporary folder, removed at the end.
 class ReportLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "reportlog-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         path_ = (dir_ / "reports.log").string();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
-    std::unique_ptr<ReportLog> openLog(const std::string& path)
-    {
+    std::unique_ptr<ReportLog> openLog(const std::string& path) {
         std::string error;
         auto log = ReportLog::open(path, error);
         EXPECT_TRUE(log) << error;
@@ -43,8 +40,7 @@ protected:
         return log;
     }
 
-    std::string contents() const
-    {
+    std::string contents() const {
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -53,8 +49,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(ReportLogTest, OneLinePerTransferWithTheReportIdAndSixtyFourPayloadBytes)
-{
+TEST_F(ReportLogTest, OneLinePerTransferWithTheReportIdAndSixtyFourPayloadBytes) {
     std::array<std::uint8_t, 64> full{};
     full[0] = 0x04;
     full[1] = 0xAB;
@@ -69,16 +64,13 @@ TEST_F(ReportLogTest, OneLinePerTransferWithTheReportIdAndSixtyFourPayloadBytes)
         log->logSet(0xFE, longPayload);   // cut after 64 bytes
         log->logGet(0x04, {});
     }
-    const std::string expected =
-        "SET 04 04ab" + std::string(122, '0') + "ff\n" +
-        "GET 00 a55a" + std::string(124, '0') + "\n" +
-        "SET fe " + std::string(128, '1') + "\n" +
-        "GET 04 " + std::string(128, '0') + "\n";
+    const std::string expected = "SET 04 04ab" + std::string(122, '0') + "ff\n" + "GET 00 a55a" +
+                                 std::string(124, '0') + "\n" + "SET fe " + std::string(128, '1') +
+                                 "\n" + "GET 04 " + std::string(128, '0') + "\n";
     EXPECT_EQ(contents(), expected);
 }
 
-TEST_F(ReportLogTest, EveryLineIsInTheFileBeforeTheLogCloses)
-{
+TEST_F(ReportLogTest, EveryLineIsInTheFileBeforeTheLogCloses) {
     auto log = openLog(path_);
     ASSERT_TRUE(log);
     const std::array<std::uint8_t, 64> payload{0x18};
@@ -88,8 +80,7 @@ TEST_F(ReportLogTest, EveryLineIsInTheFileBeforeTheLogCloses)
     EXPECT_EQ(contents().size(), 2 * (7u + 128u + 1u));
 }
 
-TEST_F(ReportLogTest, AppendsToWhatTheFileHolds)
-{
+TEST_F(ReportLogTest, AppendsToWhatTheFileHolds) {
     const std::string earlier = "earlier run\n";
     std::ofstream(path_, std::ios::binary) << earlier;
     const std::array<std::uint8_t, 64> payload{};
@@ -102,8 +93,7 @@ TEST_F(ReportLogTest, AppendsToWhatTheFileHolds)
     EXPECT_EQ(contents(), earlier + line + line);
 }
 
-TEST_F(ReportLogTest, UnwritablePathIsRefusedWithOneLineNamingIt)
-{
+TEST_F(ReportLogTest, UnwritablePathIsRefusedWithOneLineNamingIt) {
     struct Case {
         const char* what;
         std::string path;
@@ -122,8 +112,7 @@ TEST_F(ReportLogTest, UnwritablePathIsRefusedWithOneLineNamingIt)
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
-TEST_F(ReportLogTest, LinesFromSeveralThreadsNeverInterleave)
-{
+TEST_F(ReportLogTest, LinesFromSeveralThreadsNeverInterleave) {
     constexpr int kThreads = 4;
     constexpr int kLinesEach = 200;
     {
@@ -136,8 +125,7 @@ TEST_F(ReportLogTest, LinesFromSeveralThreadsNeverInterleave)
                 for (int i = 0; i < kLinesEach; ++i)
                     (t % 2 ? log->logGet(0x04, payload) : log->logSet(0x04, payload));
             });
-        for (auto& thread : threads)
-            thread.join();
+        for (auto& thread : threads) thread.join();
     }
     std::ifstream in(path_);
     const std::regex format("^(SET 04 0[02]|GET 04 0[13])0{126}$");

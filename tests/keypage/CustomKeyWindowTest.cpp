@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTest>
 #include <QPointer>
+#include <QTest>
 
 #include <functional>
 
@@ -148,7 +148,7 @@ TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
     };
     const auto escape = [](CustomKeyWindowController* frame) {
         QWidget* target = frame->focusWidget() != nullptr ? frame->focusWidget()
-                                                           : frame->contentViewController();
+                                                          : frame->contentViewController();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
     };
@@ -159,8 +159,7 @@ TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
          [](CustomKeyWindowController* frame) {
              frame->contentViewController()->key_closebtn->click();
          }},
-        {"window frame", kTypeRowMouse,
-         [](CustomKeyWindowController* frame) { frame->close(); }},
+        {"window frame", kTypeRowMouse, [](CustomKeyWindowController* frame) { frame->close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,9 +308,9 @@ TEST_F(CustomKeyWindow, LoopCountAndPlayModeAreStoredWithinTheirLimits) {
         std::int64_t storedCount;
     };
     const Case cases[] = {
-        {1, "0", 1, 1},    {1, "300", 1, 255}, {1, "-4", 1, 1},
-        {1, "17", 1, 17},  {1, "abc", 1, 1},   {1, "99999999999999999999", 1, 255},
-        {0, "300", 0, 0},  {2, "12", 2, 0},
+        {1, "0", 1, 1},   {1, "300", 1, 255}, {1, "-4", 1, 1},
+        {1, "17", 1, 17}, {1, "abc", 1, 1},   {1, "99999999999999999999", 1, 255},
+        {0, "300", 0, 0}, {2, "12", 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.playMode << " count " << c.loopText);

@@ -10,8 +10,8 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <QVariant>
+#include <QWidget>
 
 #include <cstdlib>
 #include <memory>
@@ -40,7 +40,8 @@ public:
     NotificationRecorder(NotificationCenter& center, const std::vector<QString>& names)
         : center_(center) {
         for (const QString& name : names) {
-            center_.addObserver(name, [this](const Notification& n) { posts.push_back(n); }, this);
+            center_.addObserver(
+                name, [this](const Notification& n) { posts.push_back(n); }, this);
         }
     }
     ~NotificationRecorder() { center_.removeObservers(this); }
@@ -63,8 +64,8 @@ private:
 
 inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF local,
                       Qt::MouseButton button = Qt::NoButton) {
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                   : Qt::MouseButtons();
     QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }

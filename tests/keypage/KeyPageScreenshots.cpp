@@ -25,9 +25,9 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
-#include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/MainView/CustomKeyWindowController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
@@ -39,8 +39,8 @@ constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 
 void send(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButton button) {
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                   : Qt::MouseButtons();
     QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     pressedNormalKey = {23};
     custom->fillBindInput();
     QTest::qWait(kSettleMs);
-    if (!save(page.keyPage().customKeyWindow->grab(), out + QStringLiteral("/korvelin-custom-function") + suffix)) {
+    if (!save(page.keyPage().customKeyWindow->grab(),
+              out + QStringLiteral("/korvelin-custom-function") + suffix)) {
         return 1;
     }
     custom = nullptr;

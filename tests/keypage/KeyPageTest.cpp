@@ -24,19 +24,19 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
-#include "View/KeyboardVIew/control/AlertSheet.h"
-#include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
-#include "View/KeyboardVIew/control/KeyboardView.h"
-#include "View/KeyboardVIew/control/NotificationNames.h"
-#include "View/MainView/CustomKeyWindowController.h"
-#include "VirtualKeyboardSource.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/KeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyView.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/LabelFit.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/SelectButton.h"
+#include "View/MainView/CustomKeyWindowController.h"
+#include "VirtualKeyboardSource.h"
 #include "resources/KorvelinImages.h"
 
 namespace {
@@ -240,13 +240,25 @@ TEST_F(KeyPage, ReassigningTheFnKeyRemovesItsMirrorFromTheKeyboard) {
     };
     const Case cases[] = {
         {"default function",
-         [this] { clickKey(kLayoutA); chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey); },
+         [this] {
+             clickKey(kLayoutA);
+             chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey);
+         },
          false},
         {"disabled",
-         [this] { clickKey(kLayoutA); chooseMenu(KeyMenuWindowController::kMenuIdDisableKey); },
+         [this] {
+             clickKey(kLayoutA);
+             chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
+         },
          true},
-        {"picker key", [this] { clickKey(kLayoutA); pickCell(kCellF1); }, true},
-        {"custom-function window", [this] {
+        {"picker key",
+         [this] {
+             clickKey(kLayoutA);
+             pickCell(kCellF1);
+         },
+         true},
+        {"custom-function window",
+         [this] {
              clickKey(kLayoutA);
              chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
              CustomKeyViewController* content =
@@ -363,7 +375,8 @@ TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
     const Case cases[] = {
         {"another page", [this] { page_->light_btn->click(); }},
         {"home view", [this] { page_->home_btn->click(); }},
-        {"keyboard removed", [this] {
+        {"keyboard removed",
+         [this] {
              page_->deviceDisconnected(
                  Notification{HIDDeviceDisconnected,
                               hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface()))});
@@ -404,8 +417,7 @@ TEST_F(KeyPage, EveryOtherPageActionHidesTheKeyMenu) {
          }},
         {"profile added", [this] { page_->keyPage().customkey_btn_add->click(); }},
         {"profile deleted", [this] { page_->keyPage().customkey_btn_del->click(); }},
-        {"alert",
-         [this] { page_->keyPage().showWarningAlert(111, 112); }},
+        {"alert", [this] { page_->keyPage().showWarningAlert(111, 112); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,8 +439,8 @@ TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     ASSERT_NE(window, nullptr);
     CustomKeyViewController* content = window->contentViewController();
     EXPECT_EQ(content->key_textfield->text(), "Caps Lock");  // the code map's name
-    content->ResetFunctionType(2);                            // Mouse
-    content->keyfunc_combox->setCurrentIndex(3);              // Double Click
+    content->ResetFunctionType(2);                           // Mouse
+    content->keyfunc_combox->setCurrentIndex(3);             // Double Click
     const int before = keyTableDownloads();
     content->key_savedatabtn->click();
     EXPECT_EQ(stored(kCodeCaps)->macroType, 6);
@@ -463,8 +475,7 @@ TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {
     content->ResetFunctionType(1);  // Keyboard Function
     std::uint64_t time = 1;
     auto key = [&](QEvent::Type type, std::uint16_t usage) {
-        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, *nativeScanCodeForHidUsage(usage),
-                        0, 0);
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, *nativeScanCodeForHidUsage(usage), 0, 0);
         event.setTimestamp(++time);
         QApplication::sendEvent(content->keyfunc_edit, &event);
     };
@@ -497,11 +508,11 @@ TEST_F(KeyPage, CapturedKeysDoNotEditTheCustomFunctionWindow) {
         const char* text;
     };
     const Case cases[] = {
-        {0x10, Qt::Key_M, "m"},       // would choose "Macro" in the type list
-        {0x07, Qt::Key_D, "d"},       // would choose "Default Function"
-        {0x51, Qt::Key_Down, ""},     // would step to the next type
-        {0x2C, Qt::Key_Space, " "},   // would open the list
-        {0x2B, Qt::Key_Tab, "\t"},    // would move the focus on to Save
+        {0x10, Qt::Key_M, "m"},      // would choose "Macro" in the type list
+        {0x07, Qt::Key_D, "d"},      // would choose "Default Function"
+        {0x51, Qt::Key_Down, ""},    // would step to the next type
+        {0x2C, Qt::Key_Space, " "},  // would open the list
+        {0x2B, Qt::Key_Tab, "\t"},   // would move the focus on to Save
     };
     clickKey(kLayoutA);
     chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
@@ -548,8 +559,8 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     click(page_->keyPage().customkey_btn_add);
     click(page_->keyPage().customkey_btn_add);
     ASSERT_EQ(page_->keyPage().customkey_profilelist_datas.size(), 4);
-    EXPECT_EQ(profileNames().mid(1), (QStringList{"Configuration File 2", "Configuration File 3",
-                                                  "Configuration File 4"}));
+    EXPECT_EQ(profileNames().mid(1),
+              (QStringList{"Configuration File 2", "Configuration File 3", "Configuration File 4"}));
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 3);
     const auto idOf = [this](int row) {
         return page_->keyPage().customkey_profilelist_datas[row].value("profileId").toLongLong();
@@ -596,8 +607,9 @@ TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
     ASSERT_NE(editor, nullptr);
     editor->setText("Games");
     QWidget* rows = page_->keyPage().customkey_keyprofile->viewport();
-    const QPoint third = page_->keyPage().customkey_keyprofile->visualRect(
-                                                        page_->keyPage().customkey_keyprofile->model()->index(2, 0))
+    const QPoint third = page_->keyPage()
+                             .customkey_keyprofile
+                             ->visualRect(page_->keyPage().customkey_keyprofile->model()->index(2, 0))
                              .center();
     QTest::mouseClick(rows, Qt::LeftButton, {}, third);
     ASSERT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 2);
@@ -614,14 +626,15 @@ TEST_F(KeyPage, ProgramMadeNamesAreShownTranslatedInChinese) {
                              "配置文件 4", "Configuration File", "Configuration File 2b"}) {
         page_->deviceDB->addProfile(name);
     }
-    const QStringList chinese{"配置文件1", "配置文件2", "My Configuration File 3", "配置文件12",
-                              "配置文件 4", "Configuration File", "Configuration File 2b"};
-    const QStringList english{"Configuration File 1", "Configuration File 2",
-                              "My Configuration File 3", "Configuration File 12", "配置文件 4",
-                              "Configuration File", "Configuration File 2b"};
-    for (const auto& [language, names] : {std::pair{kLanguageSimplifiedChinese, chinese},
-                                          std::pair{kLanguageTraditionalChinese, chinese},
-                                          std::pair{kLanguageEnglish, english}}) {
+    const QStringList chinese{
+        "配置文件1",  "配置文件2",          "My Configuration File 3", "配置文件12",
+        "配置文件 4", "Configuration File", "Configuration File 2b"};
+    const QStringList english{"Configuration File 1",  "Configuration File 2", "My Configuration File 3",
+                              "Configuration File 12", "配置文件 4",           "Configuration File",
+                              "Configuration File 2b"};
+    for (const auto& [language, names] :
+         {std::pair{kLanguageSimplifiedChinese, chinese},
+          std::pair{kLanguageTraditionalChinese, chinese}, std::pair{kLanguageEnglish, english}}) {
         SCOPED_TRACE(language);
         setCurLanguage(language);
         page_->loadKeyProfile();
@@ -642,16 +655,31 @@ TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
         QString shown;
     };
     const Case cases[] = {
-        {"count", {"Configuration File 2", "Configuration File 3"}, -1, kLanguageEnglish,
-         "Configuration File 4", "Configuration File 4"},
-        {"after a deletion", {"Configuration File 2", "Configuration File 3"}, 1, kLanguageEnglish,
-         "Configuration File 4", "Configuration File 4"},
-        {"chinese", {"Configuration File 2", "Configuration File 3"}, -1,
-         kLanguageSimplifiedChinese, "Configuration File 4", "配置文件4"},
-        {"traditional", {"Games"}, -1, kLanguageTraditionalChinese, "Configuration File 3",
-         "配置文件3"},
-        {"taken further on", {"Configuration File 3", "Configuration File 4"}, 0, kLanguageEnglish,
-         "Configuration File 5", "Configuration File 5"},
+        {"count",
+         {"Configuration File 2", "Configuration File 3"},
+         -1,
+         kLanguageEnglish,
+         "Configuration File 4",
+         "Configuration File 4"},
+        {"after a deletion",
+         {"Configuration File 2", "Configuration File 3"},
+         1,
+         kLanguageEnglish,
+         "Configuration File 4",
+         "Configuration File 4"},
+        {"chinese",
+         {"Configuration File 2", "Configuration File 3"},
+         -1,
+         kLanguageSimplifiedChinese,
+         "Configuration File 4",
+         "配置文件4"},
+        {"traditional", {"Games"}, -1, kLanguageTraditionalChinese, "Configuration File 3", "配置文件3"},
+        {"taken further on",
+         {"Configuration File 3", "Configuration File 4"},
+         0,
+         kLanguageEnglish,
+         "Configuration File 5",
+         "Configuration File 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -701,8 +729,7 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
         setCurLanguage(c.language);
         page_->loadKeyProfile();
         page_->keyPage().customkey_btn_edit->click();
-        auto* editor =
-            page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
+        auto* editor = page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
         ASSERT_NE(editor, nullptr);
         editor->setText(c.text);
         QTest::keyClick(editor, Qt::Key_Return);
@@ -751,8 +778,7 @@ TEST(KeyPageLabels, LegendContrastOnEveryKeyState) {
         const auto channel = [](double v) {
             return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
     const QImage image = korvelinImage("img_keyboard_layout").toImage();
     QColor ink;

@@ -13,9 +13,9 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
-#include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/KeyboardPicture.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
 
 namespace {
@@ -44,8 +44,7 @@ protected:
     std::vector<Notification> clicks() const { return recorder.named(notify::kKeyboardKeyAction); }
 
     NotificationCenter center;
-    NotificationRecorder recorder{center,
-                                  {notify::kShowKeyboardToolTipWnd, notify::kKeyboardKeyAction}};
+    NotificationRecorder recorder{center, {notify::kShowKeyboardToolTipWnd, notify::kKeyboardKeyAction}};
     std::unique_ptr<KeyboardView> view;
 };
 
@@ -86,9 +85,9 @@ TEST_F(KeyPicture, PointsOnTheMarginsBetweenKeysSelectNothing) {
     const QRectF esc = view->keyRectInView(0);
     const QPointF margins[] = {
         {(q.right() + w.left()) / 2, q.center().y()},  // between Q and W
-        {q.right() + 0.5, q.center().y()},            // just right of Q's area
-        {q.center().x(), q.top() - 0.5},              // just above Q
-        {esc.left() - 0.5, esc.center().y()},         // left of Escape, inside the picture
+        {q.right() + 0.5, q.center().y()},             // just right of Q's area
+        {q.center().x(), q.top() - 0.5},               // just above Q
+        {esc.left() - 0.5, esc.center().y()},          // left of Escape, inside the picture
     };
     for (const QPointF& p : margins) {
         SCOPED_TRACE(testing::Message() << "point " << p.x() << "," << p.y());
@@ -277,7 +276,7 @@ TEST(KeyboardPictureBase, HoverHooksReportLeavingBeforeEntering) {
     mouseMove(&picture, {q.right() + 0.5, q.center().y()});  // margin
     mouseMove(&picture, centre(kW));
     const std::vector<std::string> expected = {
-        "entered 29 hovered 29", "left 29 hovered -1", "entered 30 hovered 30",
+        "entered 29 hovered 29", "left 29 hovered -1",    "entered 30 hovered 30",
         "left 30 hovered -1",    "entered 30 hovered 30",
     };
     EXPECT_EQ(picture.hooks, expected);
@@ -287,10 +286,9 @@ class FunctionPicker : public ::testing::Test {
 protected:
     FunctionPicker() { keyPageTestApplication(); }
     NotificationCenter center;
-    NotificationRecorder recorder{center, {notify::kCustomKeyFuncAction,
-                                           notify::kMenuItemMouseUpAction,
-                                           notify::kSelectButtonAction,
-                                           notify::kTextButtonAction}};
+    NotificationRecorder recorder{center,
+                                  {notify::kCustomKeyFuncAction, notify::kMenuItemMouseUpAction,
+                                   notify::kSelectButtonAction, notify::kTextButtonAction}};
 };
 
 TEST_F(FunctionPicker, CellsSitWhereTheCatalogueRectanglesSay) {
@@ -371,15 +369,14 @@ TEST_F(FunctionPicker, HoverFollowsTheMouseAndAPressedCellPostsWhereverTheReleas
     // With the button held the hover stays on the pressed cell, as Qt holds back enter and
     // leave during a press; the release posts the pressed cell and hovers the one under it.
     mousePress(&picker, centre(kEsc));
-    QMouseEvent drag(QEvent::MouseMove, centre(kF1), picker.mapToGlobal(centre(kF1)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, centre(kF1), picker.mapToGlobal(centre(kF1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&picker, &drag);
     EXPECT_EQ(hovered(), std::vector<int>{kEsc});
     mouseRelease(&picker, centre(kF1));
     EXPECT_EQ(hovered(), std::vector<int>{kF1});
     ASSERT_EQ(recorder.posts.size(), 1u);
-    EXPECT_EQ(recorder.posts[0].object.toMap().value("key_code").toInt(),
-              picker.cell(kEsc)->key_code());
+    EXPECT_EQ(recorder.posts[0].object.toMap().value("key_code").toInt(), picker.cell(kEsc)->key_code());
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&picker, &leave);

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "LightWidgetFixture.h"
-#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/control/ColorButton.h"
@@ -18,6 +17,7 @@
 #include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"
 
 namespace {
@@ -192,11 +192,13 @@ TEST(LightListRows, SelectedRowIsOrangeWithItsHoverIconAndOthersShowTheirNormalI
     table.reloadData(rows);
     table.selectRowIndex(1);
 
-    const LightTableItemView selected = static_cast<LightTableItemDelegate*>(table.itemDelegate())->itemView(1);
+    const LightTableItemView selected =
+        static_cast<LightTableItemDelegate*>(table.itemDelegate())->itemView(1);
     EXPECT_TRUE(selected.isSelect);
     EXPECT_EQ(selected.text, "SingleOn");
     EXPECT_EQ(selected.currentIcon(), "icon_circle_h");
-    const LightTableItemView other = static_cast<LightTableItemDelegate*>(table.itemDelegate())->itemView(0);
+    const LightTableItemView other =
+        static_cast<LightTableItemDelegate*>(table.itemDelegate())->itemView(0);
     EXPECT_FALSE(other.isSelect);
     EXPECT_EQ(other.currentIcon(), "icon_circle_n");
 

@@ -34,8 +34,8 @@ QPixmap shoot(QWidget& window) {
     QTest::qWait(kSettleMs);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         const QRect area = window.frameGeometry();
-        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                     area.width(), area.height());
+        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                    area.height());
         if (!shot.isNull()) {
             return shot;
         }

@@ -115,7 +115,8 @@ protected:
     int lightingDownloads() const {
         int count = 0;
         for (const auto& report : keyboard_->received()) {
-            count += report.isCommand && report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdLightMode;
+            count += report.isCommand &&
+                     report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdLightMode;
         }
         return count;
     }
@@ -325,14 +326,14 @@ TEST_F(LightPage, ADirectionClickStoresItAndMarksTheButton) {
         const char* oppositeImage;
     };
     const Case cases[] = {
-        {kRowScrolling, &KeyboardViewLight::light_direction_top, &KeyboardViewLight::light_direction_bottom, 2,
-         "image_up_check", "image_bottom"},
-        {kRowScrolling, &KeyboardViewLight::light_direction_bottom, &KeyboardViewLight::light_direction_top, 3,
-         "image_bottom_check", "image_up"},
-        {kRowRolling, &KeyboardViewLight::light_direction_right, &KeyboardViewLight::light_direction_left, 1,
-         "image_right_check", "image_left"},
-        {kRowRolling, &KeyboardViewLight::light_direction_left, &KeyboardViewLight::light_direction_right, 0,
-         "image_left_check", "image_right"},
+        {kRowScrolling, &KeyboardViewLight::light_direction_top,
+         &KeyboardViewLight::light_direction_bottom, 2, "image_up_check", "image_bottom"},
+        {kRowScrolling, &KeyboardViewLight::light_direction_bottom,
+         &KeyboardViewLight::light_direction_top, 3, "image_bottom_check", "image_up"},
+        {kRowRolling, &KeyboardViewLight::light_direction_right,
+         &KeyboardViewLight::light_direction_left, 1, "image_right_check", "image_left"},
+        {kRowRolling, &KeyboardViewLight::light_direction_left,
+         &KeyboardViewLight::light_direction_right, 0, "image_left_check", "image_right"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clickedImage);
@@ -443,9 +444,9 @@ TEST_F(LightPage, ASliderDragSendsItsLastValueAndNeverMoreDownloadsThanValues) {
     const int start = 7;
     mousePress(slider, QPointF(start, y));
     for (int x = start; x <= slider->width(); x += 4) {
-        QCoreApplication::postEvent(slider, new QMouseEvent(QEvent::MouseMove, QPointF(x, y),
-                                                            slider->mapToGlobal(QPointF(x, y)),
-                                                            Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            slider, new QMouseEvent(QEvent::MouseMove, QPointF(x, y), slider->mapToGlobal(QPointF(x, y)),
+                                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
     }
     QCoreApplication::postEvent(
         slider, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(slider->width(), y),
@@ -489,7 +490,8 @@ TEST_F(LightPage, TheColourPanelFeedsThePageAndClosesOnEffectChoiceAndLeaving) {
     EXPECT_EQ(record(1).data[2], 200);
     EXPECT_EQ(record(1).data[3], 30);
     EXPECT_EQ(sent().green, 200);
-    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 0)) << "the swatch stays";
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 0))
+        << "the swatch stays";
 
     chooseEffect(kRowRolling);
     EXPECT_FALSE(panel.isOpen());

@@ -1,8 +1,8 @@
 // Renders the macro page with a recorded macro into PNG files for the documentation, once in
-// English and once in Simplified Chinese, each also while the macro is being recorded again. Runs the whole application content on the virtual
-// keyboard, driven through its widgets; keys arrive as the window system delivers them and the
-// input clock is set here, so the recorded delays are always the same.
-// Usage: macropage_screenshots OUTPUT_DIR (offscreen or under an X server).
+// English and once in Simplified Chinese, each also while the macro is being recorded again. Runs the
+// whole application content on the virtual keyboard, driven through its widgets; keys arrive as the
+// window system delivers them and the input clock is set here, so the recorded delays are always the
+// same. Usage: macropage_screenshots OUTPUT_DIR (offscreen or under an X server).
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,8 +69,7 @@ bool render(int language, const char* firstName, const QString& path) {
     ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
     {
         DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
-        store.updateConfigData(setting::kSettingsProfile, setting::kLanguage,
-                               std::to_string(language));
+        store.updateConfigData(setting::kSettingsProfile, setting::kLanguage, std::to_string(language));
     }
     auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
     MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));

@@ -70,9 +70,7 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
     return out << "{" << e.type << ", " << e.value << "}";
 }
 
-QString text(int key) {
-    return QString::fromStdString(languageText(key));
-}
+QString text(int key) { return QString::fromStdString(languageText(key)); }
 
 class MacroPage : public ::testing::Test {
 protected:
@@ -126,7 +124,9 @@ protected:
         }
         return names;
     }
-    std::int64_t macroIdAt(int row) { return page().MacroListDatas.at(row).value("macroid").toLongLong(); }
+    std::int64_t macroIdAt(int row) {
+        return page().MacroListDatas.at(row).value("macroid").toLongLong();
+    }
 
     std::vector<Event> storedEvents(std::int64_t macroId) {
         std::vector<RecordInfo> records;
@@ -156,7 +156,8 @@ protected:
     int macroDownloads() const {
         int count = 0;
         for (const auto& report : keyboard_->received()) {
-            count += report.isCommand && report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdMacroTable;
+            count += report.isCommand &&
+                     report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdMacroTable;
         }
         return count;
     }
@@ -177,8 +178,9 @@ protected:
                 if (!delay && afterNonDelay) {
                     m.events.push_back({Page::kEventDelay, kInsertedDelayMs});
                 }
-                m.events.push_back({e.type, static_cast<int>(delay ? std::min<std::int64_t>(e.value, kMaxSentDelayMs)
-                                                                   : e.value)});
+                m.events.push_back(
+                    {e.type, static_cast<int>(delay ? std::min<std::int64_t>(e.value, kMaxSentDelayMs)
+                                                    : e.value)});
                 afterNonDelay = !delay;
             }
             expected.push_back(m);
@@ -189,9 +191,7 @@ protected:
         EXPECT_TRUE(keyboard_->problems().empty());
     }
 
-    AlertSheet* alert() {
-        return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName));
-    }
+    AlertSheet* alert() { return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName)); }
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
@@ -217,20 +217,35 @@ TEST_F(MacroPage, RecordsAKeyWithEachDelayMode) {
     struct Case {
         const char* name;
         QPointer<QRadioButton> Page::*mode;
-        const char* field;          // default delay typed
-        std::int64_t pause;         // between press and release, ms
+        const char* field;   // default delay typed
+        std::int64_t pause;  // between press and release, ms
         std::vector<Event> stored;
-        int delayType;              // stored by Save
+        int delayType;  // stored by Save
         int delayTime;
     };
     const Case cases[] = {
-        {"real delays", &Page::recorddelay_radiobutton, "", 120,
-         {{2, kUsageA}, {1, 120}, {3, kUsageA}}, 0, 0},
+        {"real delays",
+         &Page::recorddelay_radiobutton,
+         "",
+         120,
+         {{2, kUsageA}, {1, 120}, {3, kUsageA}},
+         0,
+         0},
         {"no delays", &Page::nodelay_radiobutton, "", 120, {{2, kUsageA}, {3, kUsageA}}, 1, 0},
-        {"default delay", &Page::defaultdelay_radiobutton, "50", 120,
-         {{2, kUsageA}, {1, 50}, {3, kUsageA}}, 2, 50},
-        {"three-minute pause", &Page::recorddelay_radiobutton, "", 180000,
-         {{2, kUsageA}, {1, 100000}, {3, kUsageA}}, 0, 0},
+        {"default delay",
+         &Page::defaultdelay_radiobutton,
+         "50",
+         120,
+         {{2, kUsageA}, {1, 50}, {3, kUsageA}},
+         2,
+         50},
+        {"three-minute pause",
+         &Page::recorddelay_radiobutton,
+         "",
+         180000,
+         {{2, kUsageA}, {1, 100000}, {3, kUsageA}},
+         0,
+         0},
     };
     addMacros(1);
     for (const Case& c : cases) {
@@ -316,8 +331,8 @@ TEST_F(MacroPage, InsertsEventsAtTheChosenPlace) {
     EXPECT_EQ(page().insertevent_edit->text(), "B");
     page().insertevent_button->click();
     EXPECT_EQ(storedEvents(macroIdAt(0)),
-              (std::vector<Event>{{1, 1}, {1, 2}, {2, kUsageB}, {3, kUsageB}, {1, 3}, {4, 2}, {5, 2},
-                                  {1, 4}, {1, 5}}));
+              (std::vector<Event>{
+                  {1, 1}, {1, 2}, {2, kUsageB}, {3, kUsageB}, {1, 3}, {4, 2}, {5, 2}, {1, 4}, {1, 5}}));
     expectKeyboardHoldsTheStoredMacros();
 }
 
@@ -348,9 +363,11 @@ TEST_F(MacroPage, NumberFieldsKeepWholeNumbersUpTo60000) {
         const char* kept;
     };
     const Case cases[] = {
-        {"250", "250"},   {"0", "0"},         {"60000", "60000"}, {"60001", "60000"},
-        {"abc", "10"},    {"", "10"},         {"-5", "10"},       {"2.5", "10"},
-        {"007", "7"},     {"99999999999999999999999", "60000"},
+        {"250", "250"},     {"0", "0"},
+        {"60000", "60000"}, {"60001", "60000"},
+        {"abc", "10"},      {"", "10"},
+        {"-5", "10"},       {"2.5", "10"},
+        {"007", "7"},       {"99999999999999999999999", "60000"},
     };
     for (int tag : {Page::kTagDelayTime, Page::kTagInsertEvent}) {
         TagTextField* field = tag == Page::kTagDelayTime ? page().delaytime_edit.data()
@@ -375,20 +392,28 @@ TEST_F(MacroPage, DeletingAnEventRemovesItsPartnerByType) {
     };
     const Case cases[] = {
         {"a key press takes the first release after it",
-         {{kDown, kUsageA}, {kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageB}, {kUp, kUsageA}}, 0,
+         {{kDown, kUsageA}, {kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageB}, {kUp, kUsageA}},
+         0,
          {{kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageA}}},
         {"a key release takes the nearest press before it, of any key",
-         {{kDown, kUsageA}, {kDown, kUsageB}, {kUp, kUsageA}, {kUp, kUsageB}}, 2,
+         {{kDown, kUsageA}, {kDown, kUsageB}, {kUp, kUsageA}, {kUp, kUsageB}},
+         2,
          {{kDown, kUsageA}, {kUp, kUsageB}}},
         {"a mouse press takes the first mouse release",
-         {{kMouseDown, 1}, {kDown, kUsageA}, {kUp, kUsageA}, {kMouseUp, 1}}, 0,
+         {{kMouseDown, 1}, {kDown, kUsageA}, {kUp, kUsageA}, {kMouseUp, 1}},
+         0,
          {{kDown, kUsageA}, {kUp, kUsageA}}},
         {"a mouse release takes the nearest mouse press before it",
-         {{kMouseDown, 1}, {kMouseDown, 3}, {kMouseUp, 3}, {kMouseUp, 1}}, 3,
+         {{kMouseDown, 1}, {kMouseDown, 3}, {kMouseUp, 3}, {kMouseUp, 1}},
+         3,
          {{kMouseDown, 1}, {kMouseUp, 3}}},
-        {"a delay goes alone", {{kDown, kUsageA}, {kDelay, 5}, {kUp, kUsageA}}, 1,
+        {"a delay goes alone",
+         {{kDown, kUsageA}, {kDelay, 5}, {kUp, kUsageA}},
+         1,
          {{kDown, kUsageA}, {kUp, kUsageA}}},
-        {"a release without a press before it goes alone", {{kUp, kUsageA}, {kDown, kUsageA}}, 0,
+        {"a release without a press before it goes alone",
+         {{kUp, kUsageA}, {kDown, kUsageA}},
+         0,
          {{kDown, kUsageA}}},
     };
     addMacros(1);
@@ -574,9 +599,10 @@ TEST_F(MacroPage, KeysForTheMonitorDoNotMoveTheListSelection) {
             page().keyboardevent_radiobutton->click();
         }
         ASSERT_TRUE(page().eventHandler);
-        for (QWidget* target : {static_cast<QWidget*>(page().macro_tableview.data()),
-                                static_cast<QWidget*>(page().record_tableview.data()),
-                                page().macro_tableview->viewport(), static_cast<QWidget*>(controller_.get())}) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(page().macro_tableview.data()),
+              static_cast<QWidget*>(page().record_tableview.data()), page().macro_tableview->viewport(),
+              static_cast<QWidget*>(controller_.get())}) {
             // Down and Home move a list's selection; "m" searches it.
             key(QEvent::KeyPress, 0x51, target, Qt::Key_Down);
             key(QEvent::KeyRelease, 0x51, target, Qt::Key_Down);
@@ -609,8 +635,8 @@ TEST_F(MacroPage, RecordingTakesTheKeysFromTheTextFields) {
     EXPECT_FALSE(page().macro_tableview->isEnabled());
     EXPECT_FALSE(page().macro_btn_newmacro->isEnabled());
     // A key sent to the field is recorded, not typed.
-    QKeyEvent event(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier,
-                    *nativeScanCodeForHidUsage(0x22), 0, 0, QStringLiteral("5"));
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, *nativeScanCodeForHidUsage(0x22), 0, 0,
+                    QStringLiteral("5"));
     event.setTimestamp(++timestamp_);
     QApplication::sendEvent(page().delaytime_edit, &event);
     EXPECT_EQ(page().delaytime_edit->text(), "40");
@@ -660,13 +686,20 @@ TEST_F(MacroPage, TheLanguageSwitchLabelsThePage) {
         setCurLanguage(language);
         controller_->LanguageSwicth();
         const std::vector<std::pair<QString, int>> shown = {
-            {page().macro_label_macrolist->text(), 180}, {page().macro_label_recordlist->text(), 181},
-            {page().macro_btn_newmacro->text(), 182},    {page().macro_btn_deletemacro->text(), 183},
-            {page().macro_label_insertevent->text(), 188}, {page().macro_btn_save->text(), 193},
-            {page().keyboardevent_radiobutton->text(), 189}, {page().delayevent_radiobutton->text(), 191},
-            {page().mouseevent_radiobutton->text(), 190}, {page().insertevent_button->text(), 192},
-            {page().recorddelay_radiobutton->text(), 184}, {page().nodelay_radiobutton->text(), 185},
-            {page().defaultdelay_radiobutton->text(), 186}, {page().record_button->text(), 200},
+            {page().macro_label_macrolist->text(), 180},
+            {page().macro_label_recordlist->text(), 181},
+            {page().macro_btn_newmacro->text(), 182},
+            {page().macro_btn_deletemacro->text(), 183},
+            {page().macro_label_insertevent->text(), 188},
+            {page().macro_btn_save->text(), 193},
+            {page().keyboardevent_radiobutton->text(), 189},
+            {page().delayevent_radiobutton->text(), 191},
+            {page().mouseevent_radiobutton->text(), 190},
+            {page().insertevent_button->text(), 192},
+            {page().recorddelay_radiobutton->text(), 184},
+            {page().nodelay_radiobutton->text(), 185},
+            {page().defaultdelay_radiobutton->text(), 186},
+            {page().record_button->text(), 200},
         };
         for (const auto& [shownText, key] : shown) {
             EXPECT_EQ(shownText, text(key)) << key;

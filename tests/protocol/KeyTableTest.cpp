@@ -1,5 +1,5 @@
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <vector>
 
@@ -10,8 +10,8 @@ using namespace protocol;
 
 namespace {
 
-constexpr std::int64_t kKeyEscape = 41;   // key index 1
-constexpr std::int64_t kKeyA = 4;         // key index 56
+constexpr std::int64_t kKeyEscape = 41;      // key index 1
+constexpr std::int64_t kKeyA = 4;            // key index 56
 constexpr std::int64_t kKeyRightArrow = 79;  // key index 102
 
 struct SlotCase {
@@ -21,17 +21,13 @@ struct SlotCase {
 };
 
 // Test listings show the case by its description instead of its bytes.
-void PrintTo(const SlotCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
 
 const std::vector<std::int64_t> kMacroIds = {7, 9, 12};
 
 class KeySlotTest : public ::testing::TestWithParam<SlotCase> {};
 
-TEST_P(KeySlotTest, EncodesSlotBytes)
-{
+TEST_P(KeySlotTest, EncodesSlotBytes) {
     const SlotCase& c = GetParam();
     EXPECT_EQ(encodeKeySlot(c.assignment, kMacroIds), c.expected) << c.what;
 }
@@ -71,23 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"unknown shortcut", {kKeyA, 8, 0, 0, 0}, {0x02, 0, 0, 0}},
         SlotCase{"unknown type", {kKeyA, 5, 3, 0, 0}, {0, 0, 0, 0}}));
 
-TEST(KeyTable, EmptyLayerIsZerosWithTrailer)
-{
+TEST(KeyTable, EmptyLayerIsZerosWithTrailer) {
     const SlotImage image = buildKeyTable({}, {}, KB_108K_SuperKeyCodeMap());
-    for (std::size_t i = 0; i < kSlotImageTrailerOffset; ++i)
-        ASSERT_EQ(image[i], 0) << "byte " << i;
+    for (std::size_t i = 0; i < kSlotImageTrailerOffset; ++i) ASSERT_EQ(image[i], 0) << "byte " << i;
     EXPECT_EQ(image[574], 0xAA);
     EXPECT_EQ(image[575], 0x55);
 }
 
-TEST(KeyTable, SlotsLandAtKeyIndexAndLeaveNeighboursAlone)
-{
+TEST(KeyTable, SlotsLandAtKeyIndexAndLeaveNeighboursAlone) {
     const std::vector<KeyAssignment> records = {
-        {kKeyEscape, 3, 0x04, 0xE0, 0},    // key index 1
-        {kKeyA, 2, 1, 0, 0},               // key index 56
-        {kKeyRightArrow, 7, 5, 0, 0},      // key index 102
-        {0x70, 2, 1, 0, 0},                // not on this keyboard: skipped
-        {kKeyA + 1000, 2, 1, 0, 0},        // no such key: skipped
+        {kKeyEscape, 3, 0x04, 0xE0, 0},  // key index 1
+        {kKeyA, 2, 1, 0, 0},             // key index 56
+        {kKeyRightArrow, 7, 5, 0, 0},    // key index 102
+        {0x70, 2, 1, 0, 0},              // not on this keyboard: skipped
+        {kKeyA + 1000, 2, 1, 0, 0},      // no such key: skipped
     };
     const SlotImage image = buildKeyTable(records, {}, KB_108K_SuperKeyCodeMap());
     SlotImage expected{};
@@ -102,8 +95,7 @@ TEST(KeyTable, SlotsLandAtKeyIndexAndLeaveNeighboursAlone)
     EXPECT_EQ(image, expected);
 }
 
-TEST(KeyTable, SlotAboveTheRecordRangeIsSkipped)
-{
+TEST(KeyTable, SlotAboveTheRecordRangeIsSkipped) {
     KeyCodeMap map;
     map[kKeyA].key_index = 143;  // would overwrite the trailer
     map[kKeyEscape].key_index = 142;

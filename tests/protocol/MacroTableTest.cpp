@@ -1,5 +1,5 @@
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <array>
 #include <vector>
@@ -29,15 +29,11 @@ struct EventsCase {
 };
 
 // Test listings show the case by its description instead of its bytes.
-void PrintTo(const EventsCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
+void PrintTo(const EventsCase& c, std::ostream* os) { *os << c.what; }
 
 class MacroEventsTest : public ::testing::TestWithParam<EventsCase> {};
 
-TEST_P(MacroEventsTest, EncodesEventsWithInsertedDelays)
-{
+TEST_P(MacroEventsTest, EncodesEventsWithInsertedDelays) {
     const EventsCase& c = GetParam();
     EXPECT_EQ(encodeMacroEvents(c.records), c.expected) << c.what;
 }
@@ -46,67 +42,72 @@ INSTANTIATE_TEST_SUITE_P(
     Events, MacroEventsTest,
     ::testing::Values(
         EventsCase{"down/up without delays", {down(4), up(4)}, {kDownA, kDelay10, kUpA}},
-        EventsCase{"recorded delays", {delay(30), down(4), delay(300), up(4)},
+        EventsCase{"recorded delays",
+                   {delay(30), down(4), delay(300), up(4)},
                    {{30, 0, 0, 0x50}, kDownA, {0x2C, 0x01, 0, 0x50}, kUpA}},
-        EventsCase{"delay first then keys", {delay(5), down(4), up(4)},
+        EventsCase{"delay first then keys",
+                   {delay(5), down(4), up(4)},
                    {{5, 0, 0, 0x50}, kDownA, kDelay10, kUpA}},
-        EventsCase{"mouse buttons", {{4, 1}, {5, 1}, {4, 2}, {4, 3}},
-                   {{0, 0, 0x01, 0x90}, kDelay10, {0, 0, 0x01, 0x10}, kDelay10, {0, 0, 0x04, 0x90},
-                    kDelay10, {0, 0, 0x02, 0x90}}},
-        EventsCase{"empty event keeps the test", {down(4), {9, 1}, up(4)},
+        EventsCase{"mouse buttons",
+                   {{4, 1}, {5, 1}, {4, 2}, {4, 3}},
+                   {{0, 0, 0x01, 0x90},
+                    kDelay10,
+                    {0, 0, 0x01, 0x10},
+                    kDelay10,
+                    {0, 0, 0x04, 0x90},
+                    kDelay10,
+                    {0, 0, 0x02, 0x90}}},
+        EventsCase{"empty event keeps the test",
+                   {down(4), {9, 1}, up(4)},
                    {kDownA, kDelay10, kEmpty, kDelay10, kUpA}},
-        EventsCase{"empty event after a delay", {delay(50), {4, 7}, up(4)},
+        EventsCase{"empty event after a delay",
+                   {delay(50), {4, 7}, up(4)},
                    {{50, 0, 0, 0x50}, kEmpty, kUpA}},
         EventsCase{"empty first event", {{0, 0}, down(4)}, {kEmpty, kDelay10, kDownA}},
         EventsCase{"delay capped", {delay(100000), delay(-3)}, {{0xFF, 0xFF, 0, 0x50}, {0, 0, 0, 0x50}}},
         EventsCase{"key usage clamped", {down(0x1FF)}, {{0, 0, 0xFF, 0xB0}}}));
 
-TEST(MacroTable, NoMacrosGivesEightReportsOfZerosAndTrailer)
-{
+TEST(MacroTable, NoMacrosGivesEightReportsOfZerosAndTrailer) {
     const auto table = buildMacroTable({});
     ASSERT_TRUE(table);
     EXPECT_EQ(table->reportCount, 8u);
     ASSERT_EQ(table->bytes.size(), 512u);
-    for (std::size_t i = 0; i < 510; ++i)
-        ASSERT_EQ(table->bytes[i], 0) << "byte " << i;
+    for (std::size_t i = 0; i < 510; ++i) ASSERT_EQ(table->bytes[i], 0) << "byte " << i;
     EXPECT_EQ(table->bytes[510], 0xAA);
     EXPECT_EQ(table->bytes[511], 0x55);
 }
 
-TEST(MacroTable, HeadersBlocksAndTrailer)
-{
+TEST(MacroTable, HeadersBlocksAndTrailer) {
     const std::vector<std::vector<MacroRecord>> macros = {
-        {down(4), up(4)},          // 3 events at 400
-        {},                        // no events
-        {delay(7)},                // 1 event at 420
+        {down(4), up(4)},  // 3 events at 400
+        {},                // no events
+        {delay(7)},        // 1 event at 420
     };
     const auto table = buildMacroTable(macros);
     ASSERT_TRUE(table);
     const auto& b = table->bytes;
     // Headers: offsets little endian, FF for the macro without events, zeros for the rest.
     EXPECT_EQ((std::vector<std::uint8_t>(b.begin(), b.begin() + 16)),
-              (std::vector<std::uint8_t>{0x90, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xA4, 0x01, 0, 0, 0, 0, 0, 0}));
-    for (std::size_t i = 16; i < 400; ++i)
-        ASSERT_EQ(b[i], 0) << "header byte " << i;
+              (std::vector<std::uint8_t>{0x90, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xA4, 0x01, 0, 0, 0,
+                                         0, 0, 0}));
+    for (std::size_t i = 16; i < 400; ++i) ASSERT_EQ(b[i], 0) << "header byte " << i;
     // Block 1: count 3, six zero bytes, then the events.
-    const std::vector<std::uint8_t> block1 = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0xB0, 0x0A, 0, 0, 0x50, 0, 0, 4, 0x30};
+    const std::vector<std::uint8_t> block1 = {3, 0,    0,    0, 0, 0,    0, 0, 0, 0,
+                                              4, 0xB0, 0x0A, 0, 0, 0x50, 0, 0, 4, 0x30};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 400, b.begin() + 420), block1);
     const std::vector<std::uint8_t> block2 = {1, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0x50};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 420, b.begin() + 432), block2);
     // End 432: the block ends in report 6 (bytes 384-447), the trailer report is the 8th.
     EXPECT_EQ(table->reportCount, 8u);
-    for (std::size_t i = 432; i < 510; ++i)
-        ASSERT_EQ(b[i], 0) << "byte " << i;
+    for (std::size_t i = 432; i < 510; ++i) ASSERT_EQ(b[i], 0) << "byte " << i;
     EXPECT_EQ(b[510], 0xAA);
     EXPECT_EQ(b[511], 0x55);
 }
 
-TEST(MacroTable, ReportCountFollowsTheLastBlock)
-{
+TEST(MacroTable, ReportCountFollowsTheLastBlock) {
     // The block ends at 400 + 8 + 4 * 14 = 464, inside the 8th report, so 9 reports are sent.
     std::vector<MacroRecord> records;
-    for (int i = 0; i < 14; ++i)
-        records.push_back(delay(1));
+    for (int i = 0; i < 14; ++i) records.push_back(delay(1));
     const auto table = buildMacroTable(std::vector<std::vector<MacroRecord>>{records});
     ASSERT_TRUE(table);
     EXPECT_EQ(table->reportCount, 9u);
@@ -114,16 +115,14 @@ TEST(MacroTable, ReportCountFollowsTheLastBlock)
     EXPECT_EQ(table->bytes[575], 0x55);
 }
 
-TEST(MacroTable, SizeCheckLimit)
-{
+TEST(MacroTable, SizeCheckLimit) {
     EXPECT_TRUE(macroTablePassesSizeCheck(600, 1));   // 2,408
     EXPECT_TRUE(macroTablePassesSizeCheck(623, 1));   // 2,500
     EXPECT_FALSE(macroTablePassesSizeCheck(624, 1));  // 2,504
     EXPECT_TRUE(macroTablePassesSizeCheck(0, 100));
 }
 
-TEST(MacroTable, LimitsOfTheKeyboardTable)
-{
+TEST(MacroTable, LimitsOfTheKeyboardTable) {
     struct Case {
         const char* what;
         std::size_t macros;
@@ -134,8 +133,8 @@ TEST(MacroTable, LimitsOfTheKeyboardTable)
     const Case cases[] = {
         {"100 macros", 100, 0, true, 8},
         {"101 macros", 101, 0, false, 0},
-        {"fills 3,200 bytes", 1, 682, true, 50},   // ends at 3,136
-        {"one event more", 1, 683, false, 0},      // ends at 3,140
+        {"fills 3,200 bytes", 1, 682, true, 50},  // ends at 3,136
+        {"one event more", 1, 683, false, 0},     // ends at 3,140
     };
     for (const Case& c : cases) {
         std::vector<std::vector<MacroRecord>> macros(c.macros, std::vector<MacroRecord>{});

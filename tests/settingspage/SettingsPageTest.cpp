@@ -16,17 +16,18 @@
 #include <QAbstractButton>
 
 #include <algorithm>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "DownloadNames.h"
+#include "Helper/NotificationCenter.h"
 #include "Language/ENGLanguage.h"
 #include "Language/LanguageText.h"
-#include "Helper/NotificationCenter.h"
 #include "Protocol/ReportFormat.h"
 #include "Protocol/SlotTables.h"
 #include "SQLite/DeviceSQLite.h"
@@ -41,10 +42,9 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
-#include "View/KeyboardVIew/control/ScreenColor.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
+#include "View/KeyboardVIew/control/ScreenColor.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
-#include "DownloadNames.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -52,25 +52,26 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr const char* kStoreFile = KeyboardViewController::kDeviceDBFileName;
-const char* const kAllTables[] = {"t_profile",        "t_configdata",        "t_lightdata",
-                                  "t_keyrgb",         "t_userlight_data",    "t_userlight_leddata",
-                                  "t_triggerkey",     "t_keyprofile",        "t_macro_data",
-                                  "t_macrorecord"};
+const char* const kAllTables[] = {
+    "t_profile",           "t_configdata", "t_lightdata",  "t_keyrgb",     "t_userlight_data",
+    "t_userlight_leddata", "t_triggerkey", "t_keyprofile", "t_macro_data", "t_macrorecord"};
 // The downloads of a first connection on a store without user lighting schemes.
 const std::vector<std::string> kFirstConnectionDownloads = {"keys top", "lighting", "system",
                                                             "keys top"};
 
 // Key A disabled on the top layer of a profile.
 ProfileKey disabledA(std::int64_t profile) {
-    return ProfileKey{.fnlayerId = 0, .profId = profile, .keyValue = 4, .macroType = 2,
-                      .macroValue = 1, .macroDesc = "x"};
+    return ProfileKey{.fnlayerId = 0,
+                      .profId = profile,
+                      .keyValue = 4,
+                      .macroType = 2,
+                      .macroValue = 1,
+                      .macroDesc = "x"};
 }
 // Key index of key A in the key table.
 constexpr std::size_t kKeyIndexA = 56;
 
-std::string text(int key, int language) {
-    return languageText(key, language);
-}
+std::string text(int key, int language) { return languageText(key, language); }
 
 using testsupport::downloadsOf;
 
@@ -188,8 +189,9 @@ TEST_F(SettingsPage, ChosenTraditionalChineseIsStoredAndComesBackAfterARestart) 
     EXPECT_EQ(page().btn_resetalldata->text().toStdString(), "恢復出廠設置");
     EXPECT_EQ(page().config_label_gamemode->text().toStdString(), text(605, cht));
     EXPECT_EQ(page().config_label_lockwin->text().toStdString(), text(606, cht));
-    for (QCheckBox* box : {page().config_btn_disable_gamemode.data(), page().config_btn_disable_alttab.data(),
-                           page().config_btn_disable_altf4.data(), page().config_btn_disable_lockwin.data()}) {
+    for (QCheckBox* box :
+         {page().config_btn_disable_gamemode.data(), page().config_btn_disable_alttab.data(),
+          page().config_btn_disable_altf4.data(), page().config_btn_disable_lockwin.data()}) {
         EXPECT_EQ(box->text().toStdString(), text(607, cht)) << box->objectName().toStdString();
     }
     // The other pages follow.
@@ -453,8 +455,9 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     EXPECT_EQ(controller_->currentKBProfile, 1);
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->rowCount(), 1);
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 0);
-    for (QCheckBox* box : {page().config_btn_disable_gamemode.data(), page().config_btn_disable_alttab.data(),
-                           page().config_btn_disable_altf4.data(), page().config_btn_disable_lockwin.data()}) {
+    for (QCheckBox* box :
+         {page().config_btn_disable_gamemode.data(), page().config_btn_disable_alttab.data(),
+          page().config_btn_disable_altf4.data(), page().config_btn_disable_lockwin.data()}) {
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
     EXPECT_TRUE(controller_->initFinish);
@@ -534,8 +537,8 @@ TEST_F(SettingsPage, AnUnusableStoreFileIsMovedAsideOnlyWhenTheUserAgrees) {
         }
         // The old file keeps its bytes under a stamped name; a new store holds the factory data.
         ASSERT_EQ(files.size(), 2u);
-        const auto moved = std::find_if(files.begin(), files.end(),
-                                        [this](const auto& f) { return f != dbPath(); });
+        const auto moved =
+            std::find_if(files.begin(), files.end(), [this](const auto& f) { return f != dbPath(); });
         ASSERT_NE(moved, files.end());
         EXPECT_TRUE(moved->filename().string().starts_with("device_keyboard_81k_v2.2"));
         EXPECT_EQ(moved->extension(), ".sqlite3");

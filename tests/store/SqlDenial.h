@@ -15,9 +15,7 @@ namespace storetest {
 class SqlDenial {
 public:
     // Installs the authorizer on the connections opened from now on (idempotent).
-    static void install() {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&attach));
-    }
+    static void install() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&attach)); }
     static void deny(int action, const std::string& table) {
         action_ = action;
         table_ = table;
@@ -40,8 +38,7 @@ private:
         sqlite3_set_authorizer(db, &authorize, nullptr);
         return SQLITE_OK;
     }
-    static int authorize(void*, int action, const char* first, const char*, const char*,
-                         const char*) {
+    static int authorize(void*, int action, const char* first, const char*, const char*, const char*) {
         return action == action_ && first != nullptr && table_ == first ? SQLITE_DENY : SQLITE_OK;
     }
 

@@ -1,9 +1,9 @@
 // Opening the store: file location, a new database's contents, existing files, files that are
 // not ours or cannot be used, full disk, the results without a connection, and the full reset.
 
-#include <ostream>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <ostream>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,9 +35,7 @@ std::string cliOutput(const std::filesystem::path& file, const std::string& comm
     return out;
 }
 
-bool haveCli() {
-    return std::system("sqlite3 -version > /dev/null 2>&1") == 0;
-}
+bool haveCli() { return std::system("sqlite3 -version > /dev/null 2>&1") == 0; }
 
 constexpr const char* kFactoryDump = R"(PRAGMA foreign_keys=OFF;
 BEGIN TRANSACTION;
@@ -90,8 +88,8 @@ TEST(StoreLocation, FollowsTheUserDataDirectory) {
     for (const Case& c : cases) {
         c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
         c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
-        EXPECT_EQ(storeDirectory(), c.expected)
-            << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(storeDirectory(), c.expected) << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)")
+                                                << " HOME=" << (c.home ? c.home : "(unset)");
     }
     setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);
@@ -147,9 +145,13 @@ TEST_F(StoreTest, FullResetRecreatesFactoryContentsAndKeepsTriggerKeys) {
     std::string output;
     auto fresh = open(&output);
     EXPECT_EQ(output, kConnected);
-    for (const auto& [table, rows] : std::vector<std::pair<std::string, int64_t>>{
-             {"t_profile", 1}, {"t_configdata", 13}, {"t_lightdata", 0}, {"t_macro_data", 0},
-             {"t_userlight_data", 0}, {"t_triggerkey", 1}}) {
+    for (const auto& [table, rows] :
+         std::vector<std::pair<std::string, int64_t>>{{"t_profile", 1},
+                                                      {"t_configdata", 13},
+                                                      {"t_lightdata", 0},
+                                                      {"t_macro_data", 0},
+                                                      {"t_userlight_data", 0},
+                                                      {"t_triggerkey", 1}}) {
         EXPECT_EQ(raw().count(table), rows) << table;
     }
 
@@ -178,15 +180,12 @@ struct BadFileCase {
 };
 
 // Test listings show the case by its description instead of its bytes.
-void PrintTo(const BadFileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 const BadFileCase kBadFiles[] = {
     {"PlainFileWhereTheDirectoryBelongs",
-     [](const std::filesystem::path& db) { writeFile(db.parent_path(), "not a folder"); },
-     "File exists", false},
+     [](const std::filesystem::path& db) { writeFile(db.parent_path(), "not a folder"); }, "File exists",
+     false},
     {"DirectoryWhereTheFileBelongs",
      [](const std::filesystem::path& db) { std::filesystem::create_directories(db); },
      "the database path is not a regular file", false},
@@ -319,7 +318,11 @@ TEST_F(StoreTest, WithoutConnectionEveryOperationReturnsItsFailureResult) {
         {"deleteUserLight", [&] { return int64_t{store->deleteUserLight(1)}; }, 0},
         {"getUserLightData", [&] { return store->getUserLightData(1, schemes); }, 2},
         {"getUserLightLEDData", [&] { return store->getUserLightLEDData(1, colours); }, 0},
-        {"addUserLightLEDData", [&] { return store->addUserLightLEDData({0, 1, 4, 0xFF0000}); }, 0},
+        {"addUserLightLEDData",
+         [&] {
+             return store->addUserLightLEDData({0, 1, 4, 0xFF0000});
+         },
+         0},
         {"queryAllMacroData", [&] { return store->queryAllMacroData(macros); }, 1},
         {"queryMacroInfo", [&] { return int64_t{store->queryMacroInfo(1, macro)}; }, 0},
         {"addMacroProfile", [&] { return store->addMacroProfile("M"); }, 0},
@@ -327,7 +330,11 @@ TEST_F(StoreTest, WithoutConnectionEveryOperationReturnsItsFailureResult) {
         {"modifyMacroInfo", [&] { return int64_t{store->modifyMacroInfo(macro)}; }, 0},
         {"deleteMacroProfile", [&] { return int64_t{store->deleteMacroProfile(1)}; }, 0},
         {"queryMacroRecord", [&] { return store->queryMacroRecord(1, records); }, 0},
-        {"addMacroRecord", [&] { return store->addMacroRecord({0, 1, 2, 0, 4, "A"}); }, 0},
+        {"addMacroRecord",
+         [&] {
+             return store->addMacroRecord({0, 1, 2, 0, 4, "A"});
+         },
+         0},
         {"deleteMacroRecord", [&] { return int64_t{store->deleteMacroRecord(1)}; }, 0},
         {"getRecordCount", [&] { return store->getRecordCount(); }, 0},
         {"saveMacroRecords", [&] { return int64_t{store->saveMacroRecords(macro, records)}; }, 0},

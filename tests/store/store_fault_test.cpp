@@ -9,10 +9,9 @@
 namespace storetest {
 namespace {
 
-const char* const kAllTables[] = {"t_profile",        "t_configdata",        "t_lightdata",
-                                  "t_keyrgb",         "t_userlight_data",    "t_userlight_leddata",
-                                  "t_triggerkey",     "t_keyprofile",        "t_macro_data",
-                                  "t_macrorecord"};
+const char* const kAllTables[] = {
+    "t_profile",           "t_configdata", "t_lightdata",  "t_keyrgb",     "t_userlight_data",
+    "t_userlight_leddata", "t_triggerkey", "t_keyprofile", "t_macro_data", "t_macrorecord"};
 
 struct FaultCase {
     const char* name;
@@ -23,10 +22,7 @@ struct FaultCase {
 };
 
 // Shown in test listings by its name; the default printer would dump the object's bytes.
-void PrintTo(const FaultCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const FaultCase kFaults[] = {
     {"LightingFillStoppedAtAnEffect",
@@ -37,22 +33,39 @@ const FaultCase kFaults[] = {
      [](DeviceSQLite& s) { return int64_t{s.writeLightProfile(3)}; }, 0, ""},
     {"ProfileSettingsStopped",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'dpi_index' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { s.writeConfigInfo(3); return int64_t{0}; }, 0, ""},
+     [](DeviceSQLite& s) {
+         s.writeConfigInfo(3);
+         return int64_t{0};
+     },
+     0, ""},
     {"ResetStoppedAtTheGlobalSettings",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'fnlayer' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { s.resetProfile(1); return int64_t{0}; }, 0,
-     "resetProfile  fail injected\n"},
+     [](DeviceSQLite& s) {
+         s.resetProfile(1);
+         return int64_t{0};
+     },
+     0, "resetProfile  fail injected\n"},
     {"ResetStoppedAtTheEffectSelection",
      R"(BEFORE UPDATE OF "status" ON "t_lightdata" WHEN NEW."status" = 1 BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { s.resetProfile(2); return int64_t{0}; }, 0,
-     "resetProfile  fail injected\n"},
+     [](DeviceSQLite& s) {
+         s.resetProfile(2);
+         return int64_t{0};
+     },
+     0, "resetProfile  fail injected\n"},
     {"ResetStoppedAtTheProfileSettings",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'dpi_group2_rgb' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { s.resetProfile(1); return int64_t{0}; }, 0,
-     "resetProfile  fail injected\n"},
+     [](DeviceSQLite& s) {
+         s.resetProfile(1);
+         return int64_t{0};
+     },
+     0, "resetProfile  fail injected\n"},
     {"FactoryFillStopped",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'sleeplight' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { s.initDBdata(1); return int64_t{0}; }, 0, "insertRow  fail injected\n"},
+     [](DeviceSQLite& s) {
+         s.initDBdata(1);
+         return int64_t{0};
+     },
+     0, "insertRow  fail injected\n"},
     {"EffectSelectionStopped",
      R"(BEFORE UPDATE OF "status" ON "t_lightdata" WHEN NEW."status" = 1 BEGIN SELECT RAISE(ABORT, 'injected'); END)",
      [](DeviceSQLite& s) { return int64_t{s.selectLightMode(1, 4)}; }, 0, ""},
@@ -72,16 +85,25 @@ const FaultCase kFaults[] = {
      0, ""},
     {"MacroSettingsStoppedAfterTheEvents",
      R"(BEFORE UPDATE ON "t_macro_data" BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { return int64_t{s.saveMacroRecords({1, 0, 1, 0, ""}, {})}; }, 0, ""},
+     [](DeviceSQLite& s) {
+         return int64_t{s.saveMacroRecords({1, 0, 1, 0, ""}, {})};
+     },
+     0, ""},
     {"SchemeDeletionStopped",
      R"(BEFORE DELETE ON "t_userlight_leddata" BEGIN SELECT RAISE(ABORT, 'injected'); END)",
      [](DeviceSQLite& s) { return int64_t{s.deleteUserLight(1)}; }, 0, ""},
     {"KeyReplacementStopped",
      R"(BEFORE INSERT ON "t_keyprofile" BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { return s.addKeyProfile({0, 0, 1, 4, 3, 9, 0, 0, "new"}); }, 0, ""},
+     [](DeviceSQLite& s) {
+         return s.addKeyProfile({0, 0, 1, 4, 3, 9, 0, 0, "new"});
+     },
+     0, ""},
     {"KeyColourReplacementStopped",
      R"(BEFORE INSERT ON "t_userlight_leddata" BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) { return s.addUserLightLEDData({0, 1, 4, 0x00FF00}); }, 0, ""},
+     [](DeviceSQLite& s) {
+         return s.addUserLightLEDData({0, 1, 4, 0x00FF00});
+     },
+     0, ""},
 };
 
 class FaultTest : public StoreTest, public ::testing::WithParamInterface<FaultCase> {

@@ -60,8 +60,8 @@ TEST_F(LightTest, MissingEffectLeavesTheCallersRecordUntouched) {
     light.data.fill(0xEE);
     light.name = "caller";
     EXPECT_FALSE(store_->queryLightInfo(1, 21, light));
-    EXPECT_EQ(light.data, (std::array<uint8_t, kLightDataSize>{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-                                                               0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(light.data, (std::array<uint8_t, kLightDataSize>{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                                               0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(light.name, "caller");
 }
 
@@ -98,13 +98,13 @@ TEST_F(StoreTest, UserLightSchemesAndKeyColours) {
 
     struct Case {
         UserLightLEDData write;
-        bool stores;  // a new row is expected
+        bool stores;     // a new row is expected
         int64_t result;  // when nothing is stored
     };
     const Case cases[] = {
         {{0, a, 4, 0xCA5100}, true, 0},
         {{0, b, 4, 0x0000FF}, true, 0},
-        {{0, a, 4, 0x00FF00}, true, 0},  // replaces a's colour, b keeps its own
+        {{0, a, 4, 0x00FF00}, true, 0},    // replaces a's colour, b keeps its own
         {{0, a, 5, 0x000000}, false, -1},  // black on a dark key: nothing
         {{0, a, 0, 0xFFFFFF}, false, -1},  // no key
         {{0, b, 6, 0x123456}, true, 0},
@@ -118,8 +118,10 @@ TEST_F(StoreTest, UserLightSchemesAndKeyColours) {
             EXPECT_EQ(result, c.result) << c.write.key_value;
         }
     }
-    EXPECT_EQ(raw().rows(R"(SELECT "light_id", "keyvalue", "rgbvalue" FROM "t_userlight_leddata" ORDER BY "ledId")"),
-              (std::vector<std::string>{"2|4|255", "1|4|65280"}));
+    EXPECT_EQ(
+        raw().rows(
+            R"(SELECT "light_id", "keyvalue", "rgbvalue" FROM "t_userlight_leddata" ORDER BY "ledId")"),
+        (std::vector<std::string>{"2|4|255", "1|4|65280"}));
 
     std::vector<UserLightLEDData> colours;
     ASSERT_EQ(store->getUserLightLEDData(a, colours), 1);

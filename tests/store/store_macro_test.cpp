@@ -53,17 +53,16 @@ TEST_F(StoreTest, SavedEventListsComeBackPerMacroInListOrder) {
 
     ASSERT_TRUE(store->saveMacroRecords(infoA, {event(2, 4, "A"), event(1, 50, "50")}));
     ASSERT_TRUE(store->saveMacroRecords(infoB, {event(4, 1, "[MOUSE DOWN] Left Button")}));
-    ASSERT_TRUE(store->saveMacroRecords(infoA, {event(2, 5, "B"), event(1, 10, "10"),
-                                               event(3, 5, "B")}));
-    ASSERT_TRUE(store->saveMacroRecords(infoB, {event(4, 1, "[MOUSE DOWN] Left Button"),
-                                               event(5, 1, "[MOUSE UP] Left Button")}));
+    ASSERT_TRUE(
+        store->saveMacroRecords(infoA, {event(2, 5, "B"), event(1, 10, "10"), event(3, 5, "B")}));
+    ASSERT_TRUE(store->saveMacroRecords(
+        infoB, {event(4, 1, "[MOUSE DOWN] Left Button"), event(5, 1, "[MOUSE UP] Left Button")}));
 
     std::vector<RecordInfo> eventsA;
     std::vector<RecordInfo> eventsB;
     ASSERT_EQ(store->queryMacroRecord(a, eventsA), 3);
     ASSERT_EQ(store->queryMacroRecord(b, eventsB), 2);
-    EXPECT_EQ(describe(eventsA),
-              (std::vector<std::string>{"1:0:2:5:B", "1:1:1:10:10", "1:2:3:5:B"}));
+    EXPECT_EQ(describe(eventsA), (std::vector<std::string>{"1:0:2:5:B", "1:1:1:10:10", "1:2:3:5:B"}));
     EXPECT_EQ(describe(eventsB), (std::vector<std::string>{"2:0:4:1:[MOUSE DOWN] Left Button",
                                                            "2:1:5:1:[MOUSE UP] Left Button"}));
     EXPECT_LT(eventsA[0].recordId, eventsA[1].recordId);

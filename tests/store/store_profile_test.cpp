@@ -11,10 +11,9 @@ constexpr const char* kAssignments =
     R"(SELECT "profId", "fnlayerId", "keyvalue", "macroType", "macroValue", "macro2Value", "macro3Value", "macroDesc" FROM "t_keyprofile" ORDER BY "keyId")";
 
 const std::vector<std::string> kProfileSettingKeys{
-    "report_rate",      "dpi_switch_config", "dpi_index",        "dpi_group0_value",
-    "dpi_group1_value", "dpi_group2_value",  "dpi_group3_value", "dpi_group4_value",
-    "dpi_group5_value", "dpi_group0_rgb",    "dpi_group1_rgb",   "dpi_group2_rgb",
-    "dpi_group3_rgb",   "dpi_group4_rgb",    "dpi_group5_rgb"};
+    "report_rate",      "dpi_switch_config", "dpi_index",        "dpi_group0_value", "dpi_group1_value",
+    "dpi_group2_value", "dpi_group3_value",  "dpi_group4_value", "dpi_group5_value", "dpi_group0_rgb",
+    "dpi_group1_rgb",   "dpi_group2_rgb",    "dpi_group3_rgb",   "dpi_group4_rgb",   "dpi_group5_rgb"};
 
 ProfileKey assignment(int64_t profile, int64_t layer, int64_t key, int64_t type, int64_t value,
                       const std::string& desc = "x") {
@@ -31,12 +30,9 @@ TEST_F(StoreTest, AddKeyProfileReplacesRemovesAndIgnoresAsTheRulesSay) {
         {"replace leaves one row with the new values",
          {assignment(1, 0, 4, 3, 5, "B"), assignment(1, 0, 4, 2, 1, "off")},
          {"1|0|4|2|1|0|0|off"}},
-        {"value 0 removes the row",
-         {assignment(1, 0, 4, 3, 5), assignment(1, 0, 4, 3, 0)},
-         {}},
+        {"value 0 removes the row", {assignment(1, 0, 4, 3, 5), assignment(1, 0, 4, 3, 0)}, {}},
         {"layers are independent",
-         {assignment(1, 0, 4, 3, 5, "top"), assignment(1, 1, 4, 3, 6, "fn"),
-          assignment(1, 1, 4, 3, 0)},
+         {assignment(1, 0, 4, 3, 5, "top"), assignment(1, 1, 4, 3, 6, "fn"), assignment(1, 1, 4, 3, 0)},
          {"1|0|4|3|5|0|0|top"}},
         {"profiles are independent",
          {assignment(1, 0, 4, 3, 5, "one"), assignment(2, 0, 4, 3, 6, "two"),
@@ -70,8 +66,7 @@ TEST_F(StoreTest, KeyAssignmentQueriesReadEveryField) {
     EXPECT_EQ(std::tie(read.keyId, read.fnlayerId, read.profId, read.keyValue, read.macroType,
                        read.macroValue, read.macro2Value, read.macro3Value, read.macroDesc),
               std::tie(id, written.fnlayerId, written.profId, written.keyValue, written.macroType,
-                       written.macroValue, written.macro2Value, written.macro3Value,
-                       written.macroDesc));
+                       written.macroValue, written.macro2Value, written.macro3Value, written.macroDesc));
     ProfileKey untouched = read;
     EXPECT_FALSE(store->queryKeyProfile(2, 0, 41, untouched));
     EXPECT_EQ(untouched.keyId, read.keyId);
@@ -130,12 +125,10 @@ TEST_F(StoreTest, LightingFillWritesFactoryEffectsAndSettingsOnce) {
     ASSERT_TRUE(store->writeLightProfile(1));
     EXPECT_EQ(raw().count("t_profile"), 1);
     EXPECT_EQ(raw().count("t_lightdata"), 21);
-    EXPECT_EQ(raw().rows(R"(SELECT "key" FROM "t_configdata" WHERE "keyId" > 13)"),
-              kProfileSettingKeys);
+    EXPECT_EQ(raw().rows(R"(SELECT "key" FROM "t_configdata" WHERE "keyId" > 13)"), kProfileSettingKeys);
     EXPECT_EQ(raw().rows(R"(SELECT "value" FROM "t_configdata" WHERE "keyId" > 13)"),
-              (std::vector<std::string>{"0", "15", "1", "12", "24", "32", "50", "100", "160",
-                                        "16777215", "255", "65280", "16711680", "1676960",
-                                        "16711935"}));
+              (std::vector<std::string>{"0", "15", "1", "12", "24", "32", "50", "100", "160", "16777215",
+                                        "255", "65280", "16711680", "1676960", "16711935"}));
     for (int64_t mode = 0; mode <= 20; ++mode) {
         lightData light;
         ASSERT_TRUE(store->queryLightInfo(1, mode, light)) << mode;
@@ -202,8 +195,8 @@ TEST_F(StoreTest, ResettingAnotherProfileLeavesProfileOneAlone) {
     const auto profileOne = [&] {
         auto rows = raw().rows(R"(SELECT * FROM "t_configdata" WHERE "profId" = 1)");
         for (const char* table : {"t_keyprofile", "t_lightdata"}) {
-            const auto more = raw().rows(std::string("SELECT * FROM \"") + table +
-                                         "\" WHERE \"profId\" = 1");
+            const auto more =
+                raw().rows(std::string("SELECT * FROM \"") + table + "\" WHERE \"profId\" = 1");
             rows.insert(rows.end(), more.begin(), more.end());
         }
         return rows;
@@ -260,9 +253,17 @@ TEST_F(StoreTest, RemovingTheLargestRowGivesItsIdentifierToTheNextRow) {
          [&](int64_t id) { store->deleteMacroProfile(id); }},
         {"user light", [&] { return store->addUserLight(1, "U"); },
          [&](int64_t id) { store->deleteUserLight(id); }},
-        {"key colour", [&] { return store->addUserLightLEDData({0, 1, 30, 0xFF}); },
-         [&](int64_t) { store->addUserLightLEDData({0, 1, 30, 0}); }},
-        {"macro event", [&] { return store->addMacroRecord({0, macro, 1, 0, 10, "10"}); },
+        {"key colour",
+         [&] {
+             return store->addUserLightLEDData({0, 1, 30, 0xFF});
+         },
+         [&](int64_t) {
+             store->addUserLightLEDData({0, 1, 30, 0});
+         }},
+        {"macro event",
+         [&] {
+             return store->addMacroRecord({0, macro, 1, 0, 10, "10"});
+         },
          [&](int64_t) { store->deleteMacroRecord(macro); }},
         {"key assignment", [&] { return store->addKeyProfile(assignment(1, 0, 30, 3, 5)); },
          [&](int64_t) { store->addKeyProfile(assignment(1, 0, 30, 3, 0)); }},

@@ -15,10 +15,9 @@
 namespace storetest {
 namespace {
 
-const char* const kAllTables[] = {"t_profile",        "t_configdata",        "t_lightdata",
-                                  "t_keyrgb",         "t_userlight_data",    "t_userlight_leddata",
-                                  "t_triggerkey",     "t_keyprofile",        "t_macro_data",
-                                  "t_macrorecord"};
+const char* const kAllTables[] = {
+    "t_profile",           "t_configdata", "t_lightdata",  "t_keyrgb",     "t_userlight_data",
+    "t_userlight_leddata", "t_triggerkey", "t_keyprofile", "t_macro_data", "t_macrorecord"};
 
 class RestoreTest : public StoreTest {
 protected:
@@ -84,9 +83,7 @@ struct RestoreFault {
     const char* table;
 };
 
-void PrintTo(const RestoreFault& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RestoreFault& c, std::ostream* os) { *os << c.name; }
 
 class RestoreFaultTest : public RestoreTest, public ::testing::WithParamInterface<RestoreFault> {};
 
@@ -179,7 +176,7 @@ TEST_F(MoveAsideTest, RenamesTheFileAndItsSideFilesWithATimestamp) {
         const char* name;
         std::vector<std::string> present;  // "name=content" before
         std::vector<std::string> after;
-        const char* movedTo;               // file name of the result, "" when nothing moved
+        const char* movedTo;  // file name of the result, "" when nothing moved
     };
     const std::string stamped = "device_keyboard_81k_v2.20240512-143005.sqlite3";
     const Case cases[] = {

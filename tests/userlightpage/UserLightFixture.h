@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "DownloadNames.h"
 #include "Helper/KeyloggerScanCodeMap.h"
 #include "Protocol/ReportFormat.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "DownloadNames.h"
 #include "VirtualConfigKeyboard.h"
 
 namespace ultest {

@@ -184,9 +184,7 @@ protected:
         }
         return names;
     }
-    AlertSheet* alert() {
-        return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName));
-    }
+    AlertSheet* alert() { return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName)); }
     // Answers the open alert with its OK (or YES) button; the alert is gone afterwards.
     void answerAlert() {
         ASSERT_NE(alert(), nullptr);
@@ -201,13 +199,12 @@ protected:
     std::unique_ptr<KeyboardViewController> controller_;
 };
 
-
 TEST_F(UserLightPage, FirstConnectionWithOneSchemeSendsItTwiceAndShowsIt) {
     storeSchemes({{{kCodeA, kRed}, {kCodeW, 0x008000}}});
     connect();
     EXPECT_EQ(downloadsOf(*keyboard_),
-              (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting",
-                                        "colours", "user lighting", "system", "keys top"}));
+              (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting", "colours",
+                                        "user lighting", "system", "keys top"}));
     EXPECT_TRUE(keyboard_->problems().empty());
     EXPECT_EQ(page().userlight_table->selectedRow(), 0);
     EXPECT_EQ(page().userlight_id, 1);
@@ -281,8 +278,8 @@ TEST_F(UserLightPage, ADragOfTwelvePointsOrLessChangesNothing) {
         bool bandStarts;
     };
     const Case cases[] = {
-        {{12, 12}, false}, {{-12, -12}, false}, {{0, 12}, false}, {{12.0, -11.5}, false},
-        {{13, 3}, true},   {{-3, -13}, true},
+        {{12, 12}, false},      {{-12, -12}, false}, {{0, 12}, false},
+        {{12.0, -11.5}, false}, {{13, 3}, true},     {{-3, -13}, true},
     };
     for (const Case& c : cases) {
         clickKey(kCodeA);
@@ -300,7 +297,8 @@ TEST_F(UserLightPage, ADragOfTwelvePointsOrLessChangesNothing) {
             EXPECT_EQ(checkedCodes(), std::set<int>{kCodeS}) << c.move.x() << ", " << c.move.y();
         } else {
             EXPECT_TRUE(band.isEmpty()) << c.move.x() << ", " << c.move.y();
-            EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeA, kCodeS})) << c.move.x() << ", " << c.move.y();
+            EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeA, kCodeS}))
+                << c.move.x() << ", " << c.move.y();
         }
     }
 }
@@ -421,7 +419,9 @@ TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue)
         std::uint32_t colour;
     };
     const Case cases[] = {
-        {"300", "255", 0x00FF00}, {"-5", "0", 0x000000}, {"12a", "255", 0x00FF00},
+        {"300", "255", 0x00FF00},
+        {"-5", "0", 0x000000},
+        {"12a", "255", 0x00FF00},
         {"128", "128", 0x008000},
     };
     for (const Case& c : cases) {
@@ -532,7 +532,8 @@ TEST_F(UserLightPage, TheFactoryRestoreLeavesNoSchemeLoaded) {
 
 TEST_F(UserLightPage, TheLanguageSwitchRelabelsResetAndApply) {
     start();
-    for (const int language : {kLanguageSimplifiedChinese, kLanguageTraditionalChinese, kLanguageEnglish}) {
+    for (const int language :
+         {kLanguageSimplifiedChinese, kLanguageTraditionalChinese, kLanguageEnglish}) {
         setCurLanguage(language);
         controller_->LanguageSwicth();
         EXPECT_EQ(page().userlight_btn_resetcolor->text().toStdString(), languageText(560));

@@ -68,9 +68,7 @@ protected:
     }
 
     QPointF centreOf(int code) const { return view->keyRectInView(key(code).layoutIndex).center(); }
-    QColor pixelAt(QPointF point) const {
-        return view->grab().toImage().pixelColor(point.toPoint());
-    }
+    QColor pixelAt(QPointF point) const { return view->grab().toImage().pixelColor(point.toPoint()); }
 
     std::unique_ptr<KeyboardUserLightView> view;
 };
@@ -113,10 +111,8 @@ TEST_F(UserLightPicture, TheBandIsDrawnWhileTheButtonIsHeld) {
 }
 
 TEST_F(UserLightPicture, PressesWithOtherButtonsMarkNothing) {
-    sendMouse(view.get(), QEvent::MouseButtonPress, centreOf(kCodeA), Qt::RightButton,
-              Qt::RightButton);
-    sendMouse(view.get(), QEvent::MouseButtonRelease, centreOf(kCodeA), Qt::RightButton,
-              Qt::NoButton);
+    sendMouse(view.get(), QEvent::MouseButtonPress, centreOf(kCodeA), Qt::RightButton, Qt::RightButton);
+    sendMouse(view.get(), QEvent::MouseButtonRelease, centreOf(kCodeA), Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(view->selectKeyItem(), -1);
     EXPECT_TRUE(view->checkedKeys().empty());
 }

@@ -56,7 +56,9 @@ public:
         press(centreOf(code));
         release(centreOf(code));
     }
-    void press(QPointF p) { send(&picture(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
+    void press(QPointF p) {
+        send(&picture(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    }
     void drag(QPointF p) { send(&picture(), QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
     void release(QPointF p) {
         send(&picture(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);

@@ -22,36 +22,30 @@ using namespace protocol;
 
 namespace {
 
-Report command(std::uint8_t code, std::uint8_t count = 0, std::uint8_t flag = 0)
-{
+Report command(std::uint8_t code, std::uint8_t count = 0, std::uint8_t flag = 0) {
     return buildCommandReport(code, count, flag);
 }
 
-Report dataReport(std::uint8_t first)
-{
+Report dataReport(std::uint8_t first) {
     Report r{};
     r[0] = first;
     r[5] = 0x33;
     return r;
 }
 
-std::vector<Report> slotImageReports(const SlotImage& image)
-{
+std::vector<Report> slotImageReports(const SlotImage& image) {
     std::vector<Report> reports(kSlotImageReports);
     for (std::size_t i = 0; i < reports.size(); ++i)
         std::copy_n(image.begin() + i * 64, 64, reports[i].begin());
     return reports;
 }
 
-void setAll(vkb::VirtualConfigKeyboard& keyboard, const std::vector<Report>& reports)
-{
+void setAll(vkb::VirtualConfigKeyboard& keyboard, const std::vector<Report>& reports) {
     const auto port = keyboard.configInterface();
-    for (const Report& r : reports)
-        ASSERT_TRUE(port->setFeatureReport(4, r));
+    for (const Report& r : reports) ASSERT_TRUE(port->setFeatureReport(4, r));
 }
 
-TEST(VirtualKeyboard, RecordsMalformedSequences)
-{
+TEST(VirtualKeyboard, RecordsMalformedSequences) {
     const auto emptyTable = slotImageReports(buildKeyTable({}, {}, {}));
     Report lightWithoutTrailer{};
     lightWithoutTrailer[0] = 3;
@@ -63,15 +57,20 @@ TEST(VirtualKeyboard, RecordsMalformedSequences)
     };
     std::vector<Case> cases = {
         {"data without a command", {dataReport(0x00)}, "data report without a command"},
-        {"command without prepare", {command(0x13, 1), buildUserLightModeReport(), command(0x02)},
+        {"command without prepare",
+         {command(0x13, 1), buildUserLightModeReport(), command(0x02)},
          "without its prepare command 0x18"},
-        {"missing trailer", {command(0x18), command(0x13, 1), lightWithoutTrailer, command(0x02)},
+        {"missing trailer",
+         {command(0x18), command(0x13, 1), lightWithoutTrailer, command(0x02)},
          "lighting mode without its trailer"},
-        {"settings command without flag", {command(0x18), command(0x17, 1), dataReport(0), command(0x02)},
+        {"settings command without flag",
+         {command(0x18), command(0x17, 1), dataReport(0), command(0x02)},
          "system settings command without its flag"},
         {"unknown command", {command(0x77)}, "unknown command 0x77"},
         {"finish without prepare", {command(0x02)}, "finish command without a prepare command"},
-        {"macro table after the plain prepare", {command(0x18), command(0x15, 8)}, "without its prepare command 0x19"},
+        {"macro table after the plain prepare",
+         {command(0x18), command(0x15, 8)},
+         "without its prepare command 0x19"},
         {"apply announcing data", {command(0xF0, 2)}, "announces data it cannot take"},
     };
     // Wrong report count: 8 announced and sent, so the image is short and has no trailer.
@@ -79,7 +78,9 @@ TEST(VirtualKeyboard, RecordsMalformedSequences)
     wrongCount.reports.insert(wrongCount.reports.end(), emptyTable.begin(), emptyTable.begin() + 8);
     cases.push_back(wrongCount);
     // A series cut short: the finish command arrives after 3 of 9 reports.
-    Case cut{"series cut short", {command(0x18), command(0x23, 9)}, "command 0x02 after 3 of 9 data reports for 0x23"};
+    Case cut{"series cut short",
+             {command(0x18), command(0x23, 9)},
+             "command 0x02 after 3 of 9 data reports for 0x23"};
     cut.reports.insert(cut.reports.end(), emptyTable.begin(), emptyTable.begin() + 3);
     cut.reports.push_back(command(0x02));
     cases.push_back(cut);
@@ -90,23 +91,21 @@ TEST(VirtualKeyboard, RecordsMalformedSequences)
         const auto problems = keyboard.problems();
         ASSERT_FALSE(problems.empty()) << c.what;
         bool found = false;
-        for (const auto& p : problems)
-            found = found || p.find(c.problem) != std::string::npos;
+        for (const auto& p : problems) found = found || p.find(c.problem) != std::string::npos;
         EXPECT_TRUE(found) << c.what << ": " << problems.front();
         const auto memory = keyboard.memory();
-        EXPECT_FALSE(memory.keyTable[0] || memory.lightMode || memory.keyColours || memory.systemSettings)
+        EXPECT_FALSE(memory.keyTable[0] || memory.lightMode || memory.keyColours ||
+                     memory.systemSettings)
             << c.what << ": nothing malformed is kept";
     }
 }
 
-TEST(ConfigDecoders, DamagedMacroTables)
-{
+TEST(ConfigDecoders, DamagedMacroTables) {
     const auto table = [](std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {
         std::vector<std::uint8_t> image(512, 0);
         image[510] = 0xAA;
         image[511] = 0x55;
-        for (const auto& [at, value] : bytes)
-            image[at] = value;
+        for (const auto& [at, value] : bytes) image[at] = value;
         return image;
     };
     struct Case {
@@ -115,7 +114,8 @@ TEST(ConfigDecoders, DamagedMacroTables)
         const char* problem;  // nullptr: decodes cleanly
     };
     const Case cases[] = {
-        {"one macro, one delay", table({{0, 0x90}, {1, 0x01}, {400, 1}, {408, 5}, {411, 0x50}}), nullptr},
+        {"one macro, one delay", table({{0, 0x90}, {1, 0x01}, {400, 1}, {408, 5}, {411, 0x50}}),
+         nullptr},
         {"offset inside the headers", table({{0, 0x10}, {1, 0x00}}), "outside the image"},
         {"offset past the image", table({{0, 0xFF}, {1, 0x7F}}), "outside the image"},
         {"count past the image", table({{0, 0x90}, {1, 0x01}, {400, 0xFF}}), "run past the image"},
@@ -133,12 +133,12 @@ TEST(ConfigDecoders, DamagedMacroTables)
             continue;
         }
         ASSERT_FALSE(decoded.problems.empty()) << c.what;
-        EXPECT_NE(decoded.problems[0].find(c.problem), std::string::npos) << c.what << ": " << decoded.problems[0];
+        EXPECT_NE(decoded.problems[0].find(c.problem), std::string::npos)
+            << c.what << ": " << decoded.problems[0];
     }
 }
 
-TEST(VirtualKeyboard, SurvivesArbitraryReports)
-{
+TEST(VirtualKeyboard, SurvivesArbitraryReports) {
     // Commands with random counts mixed with random data, from a fixed seed.
     vkb::VirtualConfigKeyboard keyboard;
     const auto port = keyboard.configInterface();
@@ -151,20 +151,16 @@ TEST(VirtualKeyboard, SurvivesArbitraryReports)
             r = command(codes[random() % std::size(codes)], static_cast<std::uint8_t>(random() % 60),
                         static_cast<std::uint8_t>(random() % 2));
         } else {
-            for (auto& b : r)
-                b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0);
-            if (random() % 4 == 0)
-                r[62] = 0xAA, r[63] = 0x55;
+            for (auto& b : r) b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0);
+            if (random() % 4 == 0) r[62] = 0xAA, r[63] = 0x55;
         }
         port->setFeatureReport(4, std::span<const std::uint8_t>(r).first(random() % 65));
-        if (random() % 2)
-            port->getFeatureReport(4, reply);
+        if (random() % 2) port->getFeatureReport(4, reply);
     }
     EXPECT_FALSE(keyboard.problems().empty());
 }
 
-TEST(VirtualKeyboard, WellFormedDownloadIsKeptWithoutProblems)
-{
+TEST(VirtualKeyboard, WellFormedDownloadIsKeptWithoutProblems) {
     vkb::VirtualConfigKeyboard keyboard;
     std::vector<Report> reports = {command(0x18), command(0x27, 9)};
     const std::vector<KeyAssignment> records = {{41, 2, 1, 0, 0}};
@@ -180,8 +176,7 @@ TEST(VirtualKeyboard, WellFormedDownloadIsKeptWithoutProblems)
     EXPECT_EQ(memory.finishCount, 1);
 }
 
-TEST(VirtualKeyboard, RepliesAndRefusals)
-{
+TEST(VirtualKeyboard, RepliesAndRefusals) {
     vkb::VirtualConfigKeyboard keyboard;
     const auto port = keyboard.configInterface();
     std::array<std::uint8_t, 64> reply{};
@@ -213,8 +208,7 @@ TEST(VirtualKeyboard, RepliesAndRefusals)
     EXPECT_FALSE(port->setFeatureReport(5, prepare));
 }
 
-TEST(VirtualKeyboard, FailedTransfersAndUnplugging)
-{
+TEST(VirtualKeyboard, FailedTransfersAndUnplugging) {
     vkb::VirtualConfigKeyboard keyboard;
     const auto port = keyboard.configInterface();
     std::array<std::uint8_t, 64> reply{};
@@ -236,8 +230,7 @@ TEST(VirtualKeyboard, FailedTransfersAndUnplugging)
     EXPECT_TRUE(fresh->setFeatureReport(4, command(0x18)));
 }
 
-TEST(VirtualKeyboard, InterfacesLookLikeTheKeyboard)
-{
+TEST(VirtualKeyboard, InterfacesLookLikeTheKeyboard) {
     vkb::VirtualConfigKeyboard keyboard;
     const HIDDevice config(keyboard.configInterface());
     const HIDDevice standard(keyboard.keyboardInterface());
@@ -252,8 +245,7 @@ TEST(VirtualKeyboard, InterfacesLookLikeTheKeyboard)
 // Collects the monitor's notifications from its thread.
 class Collector {
 public:
-    explicit Collector(NotificationCenter& center)
-    {
+    explicit Collector(NotificationCenter& center) {
         for (const QString& name : {HIDDeviceConnected, HIDDeviceDisconnected})
             center.addObserver(name, [this](const Notification& n) {
                 std::lock_guard lock(mutex_);
@@ -262,8 +254,7 @@ public:
                 changed_.notify_all();
             });
     }
-    std::vector<std::pair<QString, HIDDeviceRef>> waitFor(std::size_t count)
-    {
+    std::vector<std::pair<QString, HIDDeviceRef>> waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(10), [&] { return events_.size() >= count; });
         return events_;
@@ -275,8 +266,7 @@ private:
     std::vector<std::pair<QString, HIDDeviceRef>> events_;
 };
 
-TEST(VirtualKeyboard, StandsInForTheKeyboardInDiscovery)
-{
+TEST(VirtualKeyboard, StandsInForTheKeyboardInDiscovery) {
     auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
     auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard);
     vkb::VirtualKeyboardSource* plug = source.get();

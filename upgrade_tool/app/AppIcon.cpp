@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kSizes[] = {16, 32, 48, 64, 128};
 
-QPixmap drawIcon(int size)
-{
+QPixmap drawIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -45,8 +44,7 @@ QPixmap drawIcon(int size)
 
 }  // namespace
 
-QIcon appIcon()
-{
+QIcon appIcon() {
     QIcon icon;
     for (int size : kSizes) icon.addPixmap(drawIcon(size));
     return icon;

@@ -8,8 +8,7 @@ namespace fimbrel {
 constexpr int64_t kArrivalSettleMs = 1500;
 
 // Times are milliseconds of one monotonic clock; lastVerificationMs is 0 when there was none.
-inline bool arrivalIsOutsideSettleTime(int64_t nowMs, int64_t lastVerificationMs)
-{
+inline bool arrivalIsOutsideSettleTime(int64_t nowMs, int64_t lastVerificationMs) {
     return lastVerificationMs == 0 || nowMs - lastVerificationMs >= kArrivalSettleMs;
 }
 

@@ -36,12 +36,9 @@ constexpr const char* kNoHomeFolderMessage =
 }  // namespace
 
 CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
-    : arguments_(std::move(arguments)), executablePath_(std::move(executablePath))
-{
-}
+    : arguments_(std::move(arguments)), executablePath_(std::move(executablePath)) {}
 
-int CFimbrelApp::InitInstance()
-{
+int CFimbrelApp::InitInstance() {
     const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
     // Without a home folder the working folder would land at the root of the file system.
     const std::string workFolder = fimbrel::WorkFolder();
@@ -85,23 +82,24 @@ int CFimbrelApp::InitInstance()
     if (options.virtualKeyboard) {
         const fimbrel::UpgradeSettings settings = fimbrel::LoadUpgradeSettings(
             fimbrel::IniFile::Load(fimbrel::FindPackageFile(workFolder, fimbrel::kSettingsFileName)));
-        virtualKeyboard = std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(settings.current), timing);
+        virtualKeyboard =
+            std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(settings.current), timing);
     } else {
         hardware = std::make_unique<fimbrel::HidapiAccess>();
     }
-    fimbrel::HidAccess& keyboard =
-        virtualKeyboard ? static_cast<fimbrel::HidAccess&>(*virtualKeyboard) : *hardware;
+    fimbrel::HidAccess& keyboard = virtualKeyboard ? static_cast<fimbrel::HidAccess&>(*virtualKeyboard)
+                                                   : *hardware;
 
     std::unique_ptr<fimbrel::LoggingHidAccess> loggedKeyboard;
-    if (reportLog)
-        loggedKeyboard = std::make_unique<fimbrel::LoggingHidAccess>(keyboard, *reportLog);
+    if (reportLog) loggedKeyboard = std::make_unique<fimbrel::LoggingHidAccess>(keyboard, *reportLog);
 
     fimbrel::SocketProgressSink progressSink;
     int exitCode = 0;
     {
         const fimbrel::FimbrelEnvironment env{
             workFolder, loggedKeyboard ? static_cast<fimbrel::HidAccess&>(*loggedKeyboard) : keyboard,
-            timing, progressSink, arguments_, true};
+            timing,     progressSink,
+            arguments_, true};
         CFimbrelDlg dlg(env);
         std::unique_ptr<fimbrel::VirtualKeyboardArrivals> virtualArrivals;
         if (virtualKeyboard && !dlg.silent()) {

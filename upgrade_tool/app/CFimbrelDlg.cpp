@@ -39,8 +39,7 @@ constexpr const char* kConfigSection = "Config";
 constexpr const char* kAutoUpgradeKey = "autoupgrade";
 
 // Arial bold; Liberation Sans has the same metrics, WenQuanYi Micro Hei supplies Chinese.
-QFont windowFont()
-{
+QFont windowFont() {
     QFont font;
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                       QStringLiteral("WenQuanYi Micro Hei")});
@@ -50,8 +49,7 @@ QFont windowFont()
     return font;
 }
 
-QImage loadImage(const std::string& folder, const char* name)
-{
+QImage loadImage(const std::string& folder, const char* name) {
     QImage image;
     image.load(QString::fromStdString(fimbrel::FindPackageFile(folder, name)), "PNG");
     return image;
@@ -62,8 +60,7 @@ QImage loadImage(const std::string& folder, const char* name)
 CFimbrelDlg::CFimbrelDlg(const fimbrel::FimbrelEnvironment& env, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       env_(env),
-      run_(env.hid, env.timing, env.progressSink, *this)
-{
+      run_(env.hid, env.timing, env.progressSink, *this) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted; no background erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -73,26 +70,22 @@ CFimbrelDlg::CFimbrelDlg(const fimbrel::FimbrelEnvironment& env, QWidget* parent
     initialise();
 }
 
-CFimbrelDlg::~CFimbrelDlg()
-{
+CFimbrelDlg::~CFimbrelDlg() {
     // The worker reports to this window; it must be gone before the window is.
     endRun();
 }
 
-int CFimbrelDlg::endRun()
-{
+int CFimbrelDlg::endRun() {
     run_.requestStop();
     run_.waitForWorker();
     return closedByRun_ ? exitCode_ : run_.result();
 }
 
-std::string CFimbrelDlg::settingsPath() const
-{
+std::string CFimbrelDlg::settingsPath() const {
     return fimbrel::FindPackageFile(env_.workFolder, fimbrel::kSettingsFileName);
 }
 
-void CFimbrelDlg::initialise()
-{
+void CFimbrelDlg::initialise() {
     setWindowIcon(QApplication::windowIcon());
 
     const fimbrel::IniFile ini = fimbrel::IniFile::Load(settingsPath());
@@ -138,8 +131,7 @@ void CFimbrelDlg::initialise()
     }
 }
 
-void CFimbrelDlg::loadImages()
-{
+void CFimbrelDlg::loadImages() {
     background_ = loadImage(env_.workFolder, kBackgroundFile);
     startNormal_ = loadImage(env_.workFolder, kStartNormalFile);
     startHoverImage_ = loadImage(env_.workFolder, kStartHoverFile);
@@ -147,38 +139,28 @@ void CFimbrelDlg::loadImages()
     exitHoverImage_ = loadImage(env_.workFolder, kExitHoverFile);
 }
 
-QString CFimbrelDlg::statusText() const
-{
-    return QString::fromStdString(run_.statusText());
-}
+QString CFimbrelDlg::statusText() const { return QString::fromStdString(run_.statusText()); }
 
-QRect CFimbrelDlg::startButtonRect() const
-{
+QRect CFimbrelDlg::startButtonRect() const {
     return layout::startButtonRect(width(), startNormal_.size());
 }
 
-QRect CFimbrelDlg::exitButtonRect() const
-{
+QRect CFimbrelDlg::exitButtonRect() const {
     if (exitNormal_.isNull() || exitHoverImage_.isNull()) return {};
     return layout::exitButtonRect(width(), exitNormal_.size());
 }
 
-void CFimbrelDlg::StartUpgrade()
-{
+void CFimbrelDlg::StartUpgrade() {
     animator_.reset();
     progressTimer_.start();
     run_.startUpgrade();
     update();
 }
 
-void CFimbrelDlg::onProgressTimer()
-{
+void CFimbrelDlg::onProgressTimer() {
     switch (animator_.tick(run_.progress())) {
-    case fimbrel::ProgressAnimator::Tick::Unchanged:
-        break;
-    case fimbrel::ProgressAnimator::Tick::Grew:
-        update();
-        break;
+    case fimbrel::ProgressAnimator::Tick::Unchanged: break;
+    case fimbrel::ProgressAnimator::Tick::Grew: update(); break;
     case fimbrel::ProgressAnimator::Tick::Finished:
         progressTimer_.stop();
         update();
@@ -186,8 +168,7 @@ void CFimbrelDlg::onProgressTimer()
     }
 }
 
-void CFimbrelDlg::onDeviceArrived()
-{
+void CFimbrelDlg::onDeviceArrived() {
     const auto now = static_cast<int64_t>(env_.timing.nowMs());
     if (!fimbrel::arrivalIsOutsideSettleTime(now, static_cast<int64_t>(run_.lastVerificationMs())))
         return;
@@ -196,8 +177,7 @@ void CFimbrelDlg::onDeviceArrived()
     if (run_.automatic() && !run_.busy()) StartUpgrade();
 }
 
-QImage CFimbrelDlg::renderFrame() const
-{
+QImage CFimbrelDlg::renderFrame() const {
     QImage frame(size(), QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::black);
     QPainter p(&frame);
@@ -207,7 +187,8 @@ QImage CFimbrelDlg::renderFrame() const
 
     if (!background_.isNull()) p.drawImage(rect(), background_);
     if (!startNormal_.isNull()) {
-        const QImage& image = startHover_ && !startHoverImage_.isNull() ? startHoverImage_ : startNormal_;
+        const QImage& image = startHover_ && !startHoverImage_.isNull() ? startHoverImage_
+                                                                        : startNormal_;
         p.drawImage(startButtonRect(), image);
     }
     if (const QRect exitRect = exitButtonRect(); !exitRect.isEmpty())
@@ -228,33 +209,26 @@ QImage CFimbrelDlg::renderFrame() const
     return frame;
 }
 
-void CFimbrelDlg::paintEvent(QPaintEvent*)
-{
+void CFimbrelDlg::paintEvent(QPaintEvent*) {
     const QImage frame = renderFrame();
     QPainter(this).drawImage(0, 0, frame);
 }
 
-void CFimbrelDlg::setHover(bool start, bool exit)
-{
+void CFimbrelDlg::setHover(bool start, bool exit) {
     if (start == startHover_ && exit == exitHover_) return;
     startHover_ = start;
     exitHover_ = exit;
     update();
 }
 
-void CFimbrelDlg::mouseMoveEvent(QMouseEvent* event)
-{
+void CFimbrelDlg::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     setHover(startButtonRect().contains(at), exitButtonRect().contains(at));
 }
 
-void CFimbrelDlg::leaveEvent(QEvent*)
-{
-    setHover(false, false);
-}
+void CFimbrelDlg::leaveEvent(QEvent*) { setHover(false, false); }
 
-void CFimbrelDlg::mousePressEvent(QMouseEvent* event)
-{
+void CFimbrelDlg::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint at = event->position().toPoint();
     if (!run_.busy() && startButtonRect().contains(at)) {
@@ -271,18 +245,16 @@ void CFimbrelDlg::mousePressEvent(QMouseEvent* event)
     if (QWindow* window = windowHandle()) window->startSystemMove();
 }
 
-void CFimbrelDlg::statusChanged()
-{
+void CFimbrelDlg::statusChanged() {
     QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
-void CFimbrelDlg::stopProgressTimer()
-{
-    QMetaObject::invokeMethod(this, [this] { progressTimer_.stop(); }, Qt::QueuedConnection);
+void CFimbrelDlg::stopProgressTimer() {
+    QMetaObject::invokeMethod(
+        this, [this] { progressTimer_.stop(); }, Qt::QueuedConnection);
 }
 
-void CFimbrelDlg::closeRequested(int resultCode)
-{
+void CFimbrelDlg::closeRequested(int resultCode) {
     QMetaObject::invokeMethod(
         this,
         [this, resultCode] {

@@ -28,7 +28,7 @@ struct FimbrelEnvironment {
     HidAccess& hid;
     Timing& timing;
     ProgressSink& progressSink;
-    QStringList arguments;   // command-line arguments without the program name
+    QStringList arguments;  // command-line arguments without the program name
     // Whether the window watches udev for arrivals (tests feed arrivals by hand).
     bool watchDeviceArrivals = true;
 };

@@ -14,13 +14,9 @@ constexpr const char* kArrivalAction = "add";
 }  // namespace
 
 void DeviceArrivalMonitor::UdevDeleter::operator()(udev* u) const { udev_unref(u); }
-void DeviceArrivalMonitor::MonitorDeleter::operator()(udev_monitor* m) const
-{
-    udev_monitor_unref(m);
-}
+void DeviceArrivalMonitor::MonitorDeleter::operator()(udev_monitor* m) const { udev_monitor_unref(m); }
 
-DeviceArrivalMonitor::DeviceArrivalMonitor(QObject* parent) : QObject(parent)
-{
+DeviceArrivalMonitor::DeviceArrivalMonitor(QObject* parent) : QObject(parent) {
     udev_.reset(udev_new());
     if (!udev_) return;
     monitor_.reset(udev_monitor_new_from_netlink(udev_.get(), "udev"));
@@ -38,8 +34,7 @@ DeviceArrivalMonitor::DeviceArrivalMonitor(QObject* parent) : QObject(parent)
 
 DeviceArrivalMonitor::~DeviceArrivalMonitor() = default;
 
-void DeviceArrivalMonitor::drain()
-{
+void DeviceArrivalMonitor::drain() {
     // The socket is non-blocking: read every queued event, report each arrival.
     while (udev_device* device = udev_monitor_receive_device(monitor_.get())) {
         const char* action = udev_device_get_action(device);

@@ -26,8 +26,12 @@ signals:
 private:
     void drain();
 
-    struct UdevDeleter { void operator()(udev* u) const; };
-    struct MonitorDeleter { void operator()(udev_monitor* m) const; };
+    struct UdevDeleter {
+        void operator()(udev* u) const;
+    };
+    struct MonitorDeleter {
+        void operator()(udev_monitor* m) const;
+    };
     std::unique_ptr<udev, UdevDeleter> udev_;
     std::unique_ptr<udev_monitor, MonitorDeleter> monitor_;
     std::unique_ptr<QSocketNotifier> notifier_;  // declared last: gone before the socket it watches

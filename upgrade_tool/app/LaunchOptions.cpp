@@ -8,13 +8,11 @@ constexpr auto kVirtualKeyboard = "--virtual-keyboard";
 constexpr auto kReportLog = "--report-log";
 }  // namespace
 
-bool selectsSilentMode(const QStringList& arguments)
-{
+bool selectsSilentMode(const QStringList& arguments) {
     return arguments.join(' ').toLower().contains(QLatin1String(kSilentWord));
 }
 
-LaunchOptions parseLaunchOptions(const QStringList& arguments)
-{
+LaunchOptions parseLaunchOptions(const QStringList& arguments) {
     LaunchOptions options;
     options.silent = selectsSilentMode(arguments);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -23,7 +21,8 @@ LaunchOptions parseLaunchOptions(const QStringList& arguments)
         } else if (arguments[i] == QLatin1String(kReportLog) && i + 1 < arguments.size()) {
             options.reportLog = arguments[++i];
         } else if (arguments[i].startsWith(QLatin1String(kReportLog) + '=')) {
-            options.reportLog = arguments[i].mid(qsizetype(std::char_traits<char>::length(kReportLog)) + 1);
+            options.reportLog =
+                arguments[i].mid(qsizetype(std::char_traits<char>::length(kReportLog)) + 1);
         }
     }
     return options;

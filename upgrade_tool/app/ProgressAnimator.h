@@ -15,8 +15,7 @@ public:
     int displayed() const { return displayed_; }
 
     // engineProgress is the engine's percentage (0..100). Finished means the timer must stop.
-    Tick tick(int engineProgress)
-    {
+    Tick tick(int engineProgress) {
         if (displayed_ >= kFull) return Tick::Finished;
         if (displayed_ > 4 * engineProgress) return Tick::Unchanged;
         ++displayed_;

@@ -15,7 +15,8 @@ public:
     static constexpr int kPollMs = 50;
 
     // keyboard must outlive this object.
-    explicit VirtualKeyboardArrivals(const vkb::VirtualUpgradeKeyboard& keyboard, QObject* parent = nullptr);
+    explicit VirtualKeyboardArrivals(const vkb::VirtualUpgradeKeyboard& keyboard,
+                                     QObject* parent = nullptr);
 
     // Reports the plug-in at start (queued), then watches.
     void start();

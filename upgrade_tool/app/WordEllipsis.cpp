@@ -10,8 +10,7 @@ const QString kEllipsis = QStringLiteral("...");
 
 // CJK ideographs, kana, Hangul, CJK punctuation and full-width forms: scripts written without
 // blanks, where a line may break between any two characters.
-bool isCjk(char32_t c)
-{
+bool isCjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
@@ -22,8 +21,7 @@ struct CodePoint {
     char32_t value;
 };
 
-std::vector<CodePoint> codePoints(const QString& text)
-{
+std::vector<CodePoint> codePoints(const QString& text) {
     std::vector<CodePoint> out;
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text.at(i);
@@ -40,8 +38,7 @@ std::vector<CodePoint> codePoints(const QString& text)
 
 }  // namespace
 
-QString elideAtWord(const QString& text, const QFontMetrics& metrics, int width)
-{
+QString elideAtWord(const QString& text, const QFontMetrics& metrics, int width) {
     if (metrics.horizontalAdvance(text) <= width) return text;
     const std::vector<CodePoint> points = codePoints(text);
     // Texts kept at each break, shortest first; the cut widens with every break.

@@ -9,8 +9,7 @@ namespace {
 constexpr const char* kOwnExecutable = "/proc/self/exe";
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fimbrel"));
     QApplication::setWindowIcon(fimbrel::appIcon());

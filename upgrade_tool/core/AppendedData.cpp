@@ -26,7 +26,7 @@ constexpr std::size_t kCopyPiece = 64 * 1024;
 // Where the fields that bound the image lie, per ELF class.
 struct ElfLayout {
     std::size_t headerSize;
-    std::size_t word;  // width of offsets and sizes
+    std::size_t word;                                              // width of offsets and sizes
     std::size_t phOff, shOff, phEntSize, phNum, shEntSize, shNum;  // in the file header
     std::size_t phOffsetField, phFileSizeField;                    // in a program header
     std::size_t shOffsetField, shSizeField;                        // in a section header
@@ -35,8 +35,7 @@ constexpr ElfLayout kElf32{52, 4, 0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30, 4, 16, 16,
 constexpr ElfLayout kElf64{64, 8, 0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C, 8, 32, 24, 32};
 
 std::uint64_t readField(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width,
-                        bool bigEndian)
-{
+                        bool bigEndian) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) {
         const std::size_t shift = 8 * (bigEndian ? width - 1 - i : i);
@@ -45,8 +44,7 @@ std::uint64_t readField(const std::vector<std::uint8_t>& bytes, std::size_t at, 
     return value;
 }
 
-bool readAt(std::ifstream& in, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out)
-{
+bool readAt(std::ifstream& in, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out) {
     out.assign(size, 0);
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
@@ -56,8 +54,7 @@ bool readAt(std::ifstream& in, std::uint64_t offset, std::size_t size, std::vect
 
 }  // namespace
 
-std::uint64_t ElfImageEnd(const std::string& path)
-{
+std::uint64_t ElfImageEnd(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> header;
     if (!in || !readAt(in, 0, kIdentSize, header)) return 0;
@@ -105,8 +102,7 @@ std::uint64_t ElfImageEnd(const std::string& path)
     return end;
 }
 
-bool CopyAppendedData(const std::string& path, const std::string& destination)
-{
+bool CopyAppendedData(const std::string& path, const std::string& destination) {
     const std::uint64_t start = ElfImageEnd(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;

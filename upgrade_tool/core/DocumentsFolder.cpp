@@ -7,21 +7,18 @@
 namespace fimbrel {
 namespace {
 
-std::string envOrEmpty(const char* name)
-{
+std::string envOrEmpty(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
-std::string stripTrailingSlashes(std::string path)
-{
+std::string stripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
 // Value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file ("$HOME/..." or an absolute path).
-std::string fromUserDirsFile(const std::string& file, const std::string& home)
-{
+std::string fromUserDirsFile(const std::string& file, const std::string& home) {
     std::ifstream in(file);
     std::string line;
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
@@ -43,15 +40,11 @@ std::string fromUserDirsFile(const std::string& file, const std::string& home)
     return {};
 }
 
-bool isAbsolute(const std::string& path)
-{
-    return !path.empty() && path.front() == '/';
-}
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 }  // namespace
 
-std::string DocumentsFolder()
-{
+std::string DocumentsFolder() {
     if (std::string direct = envOrEmpty("XDG_DOCUMENTS_DIR"); isAbsolute(direct))
         return stripTrailingSlashes(direct);
     std::string home = stripTrailingSlashes(envOrEmpty("HOME"));

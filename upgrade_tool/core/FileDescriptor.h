@@ -8,16 +8,14 @@ namespace fimbrel {
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
+    ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     // Closes now; false when the close reports a failed write.
-    bool close()
-    {
+    bool close() {
         const int fd = fd_;
         fd_ = -1;
         return fd < 0 || ::close(fd) == 0;

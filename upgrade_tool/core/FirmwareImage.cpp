@@ -20,9 +20,8 @@ constexpr std::size_t kHeadCopyBytes = 3;
 
 }  // namespace
 
-int PrepareImage(const std::string& firmwarePath, const std::string& workFolder,
-                 std::uint8_t* image, std::size_t& outLength, Timing& timing)
-{
+int PrepareImage(const std::string& firmwarePath, const std::string& workFolder, std::uint8_t* image,
+                 std::size_t& outLength, Timing& timing) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_regular_file(firmwarePath, ec)) return kResultNotFound;
@@ -49,7 +48,8 @@ int PrepareImage(const std::string& firmwarePath, const std::string& workFolder,
             result = kResultImageTooShort;
         } else {
             std::fill_n(image, kFirmwareImageSize, std::uint8_t{0});
-            const auto toRead = static_cast<std::streamsize>(std::min<std::uintmax_t>(size, kFirmwareImageSize));
+            const auto toRead =
+                static_cast<std::streamsize>(std::min<std::uintmax_t>(size, kFirmwareImageSize));
             in.read(reinterpret_cast<char*>(image), toRead);
             std::copy_n(image, kHeadCopyBytes, image + kHeadCopyOffset);
             timing.sleepMs(kHandOverWaitMs);

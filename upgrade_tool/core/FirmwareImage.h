@@ -17,7 +17,7 @@ constexpr std::size_t kMinConvertedBytes = 10;
 // file's data, bytes 0x100-0x102 a copy of bytes 0-2; outLength is always the full size.
 // Returns 0, 1 (firmware file missing), 2 (the file fails its Intel HEX conversion) or 3
 // (converted data shorter than 10 bytes). image must hold kFirmwareImageSize bytes.
-int PrepareImage(const std::string& firmwarePath, const std::string& workFolder,
-                 std::uint8_t* image, std::size_t& outLength, Timing& timing);
+int PrepareImage(const std::string& firmwarePath, const std::string& workFolder, std::uint8_t* image,
+                 std::size_t& outLength, Timing& timing);
 
 }  // namespace fimbrel

@@ -19,8 +19,7 @@ std::mutex libraryMutex;
 int libraryUsers = 0;
 bool libraryUsable = false;
 
-void startLibrary()
-{
+void startLibrary() {
     std::lock_guard lock(libraryMutex);
     if (libraryUsers++ == 0) {
         libraryUsable = hid_init() == 0;
@@ -28,8 +27,7 @@ void startLibrary()
     }
 }
 
-void stopLibrary()
-{
+void stopLibrary() {
     std::lock_guard lock(libraryMutex);
     if (--libraryUsers == 0 && libraryUsable) {
         hid_exit();
@@ -37,8 +35,7 @@ void stopLibrary()
     }
 }
 
-bool libraryReady()
-{
+bool libraryReady() {
     std::lock_guard lock(libraryMutex);
     return libraryUsable;
 }
@@ -47,8 +44,7 @@ struct EnumerationFree {
     void operator()(hid_device_info* list) const { hid_free_enumeration(list); }
 };
 
-std::string narrow(const wchar_t* text)
-{
+std::string narrow(const wchar_t* text) {
     std::string out;
     if (!text) return out;
     for (; *text; ++text) out += static_cast<char>(*text < 0x80 ? *text : '?');
@@ -57,14 +53,12 @@ std::string narrow(const wchar_t* text)
 
 }  // namespace
 
-std::size_t FeatureReportLength(std::span<const std::uint8_t> descriptor)
-{
+std::size_t FeatureReportLength(std::span<const std::uint8_t> descriptor) {
     const auto sizes = hidshared::parseReportDescriptor(descriptor);
     return sizes && sizes->maxFeatureReportSize > 0 ? sizes->maxFeatureReportSize + 1 : 0;
 }
 
-std::size_t HidrawFeatureReportLength(const std::string& devicePath)
-{
+std::size_t HidrawFeatureReportLength(const std::string& devicePath) {
     const auto slash = devicePath.find_last_of('/');
     const std::string node = devicePath.substr(slash == std::string::npos ? 0 : slash + 1);
     std::ifstream in("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
@@ -74,25 +68,19 @@ std::size_t HidrawFeatureReportLength(const std::string& devicePath)
     return FeatureReportLength(descriptor);
 }
 
-HidFeatureDevice::HidFeatureDevice()
-{
-    startLibrary();
-}
+HidFeatureDevice::HidFeatureDevice() { startLibrary(); }
 
-HidFeatureDevice::~HidFeatureDevice()
-{
+HidFeatureDevice::~HidFeatureDevice() {
     close();
     stopLibrary();
 }
 
-void HidFeatureDevice::setIdentifiers(std::uint16_t vendorId, std::uint16_t productId)
-{
+void HidFeatureDevice::setIdentifiers(std::uint16_t vendorId, std::uint16_t productId) {
     vendorId_ = vendorId;
     productId_ = productId;
 }
 
-bool HidFeatureDevice::open()
-{
+bool HidFeatureDevice::open() {
     if (device_ || !libraryReady()) return device_ != nullptr;
     std::unique_ptr<hid_device_info, EnumerationFree> list(hid_enumerate(0, 0));
     for (const hid_device_info* info = list.get(); info; info = info->next) {
@@ -107,20 +95,15 @@ bool HidFeatureDevice::open()
     return device_ != nullptr;
 }
 
-void HidFeatureDevice::close()
-{
+void HidFeatureDevice::close() {
     if (device_) hid_close(device_);
     device_ = nullptr;
     release_ = 0;
 }
 
-void HidFeatureDevice::recordError()
-{
-    lastError_ = narrow(hid_error(device_));
-}
+void HidFeatureDevice::recordError() { lastError_ = narrow(hid_error(device_)); }
 
-bool HidFeatureDevice::sendFeature(const Payload& payload)
-{
+bool HidFeatureDevice::sendFeature(const Payload& payload) {
     if (!device_) return false;
     unsigned char buffer[kReportBufferSize];
     buffer[0] = kReportId;
@@ -132,8 +115,7 @@ bool HidFeatureDevice::sendFeature(const Payload& payload)
     return true;
 }
 
-int HidFeatureDevice::getFeature(Payload& payload)
-{
+int HidFeatureDevice::getFeature(Payload& payload) {
     if (!device_) return -1;
     unsigned char buffer[kReportBufferSize] = {};
     buffer[0] = kReportId;
@@ -146,8 +128,7 @@ int HidFeatureDevice::getFeature(Payload& payload)
     return count;
 }
 
-std::unique_ptr<FeatureDevice> HidapiAccess::createDevice()
-{
+std::unique_ptr<FeatureDevice> HidapiAccess::createDevice() {
     return std::make_unique<HidFeatureDevice>();
 }
 

@@ -18,7 +18,7 @@ constexpr std::size_t kIspFeatureReportLength = kPayloadSize + 1;
 // length, computed from its report descriptor, is exactly 65 bytes.
 class HidFeatureDevice final : public FeatureDevice {
 public:
-    HidFeatureDevice();   // starts the HID library
+    HidFeatureDevice();            // starts the HID library
     ~HidFeatureDevice() override;  // closes, shuts the library down with the last device
     HidFeatureDevice(const HidFeatureDevice&) = delete;
     HidFeatureDevice& operator=(const HidFeatureDevice&) = delete;

@@ -11,8 +11,7 @@
 namespace fimbrel {
 namespace {
 
-std::string trim(const std::string& s)
-{
+std::string trim(const std::string& s) {
     constexpr const char* kBlanks = " \t\r\n\v\f";
     const auto first = s.find_first_not_of(kBlanks);
     if (first == std::string::npos) return {};
@@ -20,25 +19,23 @@ std::string trim(const std::string& s)
     return s.substr(first, last - first + 1);
 }
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
 // A value wrapped in a matching pair of double or single quotes, without them.
-std::string unquote(const std::string& value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+std::string unquote(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
 
 }  // namespace
 
-IniFile IniFile::Load(const std::string& path)
-{
+IniFile IniFile::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return IniFile();
     std::ostringstream content;
@@ -48,8 +45,7 @@ IniFile IniFile::Load(const std::string& path)
     return ini;
 }
 
-IniFile IniFile::Parse(const std::string& content)
-{
+IniFile IniFile::Parse(const std::string& content) {
     IniFile ini;
     ini.exists_ = true;
     std::istringstream in(DecodeTextFile(content));
@@ -60,9 +56,8 @@ IniFile IniFile::Parse(const std::string& content)
         if (text.empty() || text.front() == ';') continue;
         if (text.front() == '[') {
             const auto close = text.find(']');
-            const std::string name = lower(trim(text.substr(1, close == std::string::npos
-                                                                   ? std::string::npos
-                                                                   : close - 1)));
+            const std::string name =
+                lower(trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
             // Only the first section of a name is read.
             const bool seen = ini.sections_.count(name) != 0;
             section = seen ? nullptr : &ini.sections_[name];
@@ -75,8 +70,7 @@ IniFile IniFile::Parse(const std::string& content)
     return ini;
 }
 
-std::string IniFile::readText(const std::string& section, const std::string& key) const
-{
+std::string IniFile::readText(const std::string& section, const std::string& key) const {
     const auto s = sections_.find(lower(section));
     if (s == sections_.end()) return {};
     const auto k = s->second.find(lower(key));
@@ -84,8 +78,7 @@ std::string IniFile::readText(const std::string& section, const std::string& key
     return TruncateUtf8(k->second, kMaxIniTextChars);
 }
 
-int IniFile::readInt(const std::string& section, const std::string& key) const
-{
+int IniFile::readInt(const std::string& section, const std::string& key) const {
     const std::string text = readText(section, key);
     std::size_t i = 0;
     bool negative = false;

@@ -25,8 +25,7 @@ constexpr std::uint64_t kSegmentShift = 4;
 constexpr std::uint64_t kLinearShift = 16;
 constexpr std::uint8_t kNotHex = 0xFF;
 
-constexpr std::array<std::uint8_t, 256> makeHexTable()
-{
+constexpr std::array<std::uint8_t, 256> makeHexTable() {
     std::array<std::uint8_t, 256> table{};
     for (auto& v : table) v = kNotHex;
     for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
@@ -36,8 +35,7 @@ constexpr std::array<std::uint8_t, 256> makeHexTable()
 }
 constexpr auto kHexValue = makeHexTable();
 
-constexpr std::array<bool, 256> makeBlankTable()
-{
+constexpr std::array<bool, 256> makeBlankTable() {
     std::array<bool, 256> table{};
     for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<unsigned char>(c)] = true;
     return table;
@@ -50,8 +48,7 @@ class RunWriter {
 public:
     RunWriter(int fd, std::uint64_t limit) : fd_(fd), limit_(limit) {}
 
-    bool write(std::uint64_t offset, const std::uint8_t* data, std::size_t n)
-    {
+    bool write(std::uint64_t offset, const std::uint8_t* data, std::size_t n) {
         if (offset >= limit_) return true;
         n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - offset));
         if (run_.empty() || offset != runStart_ + run_.size() || run_.size() >= kRunFlushBytes) {
@@ -62,8 +59,7 @@ public:
         return true;
     }
 
-    bool flush()
-    {
+    bool flush() {
         std::size_t done = 0;
         while (done < run_.size()) {
             const ssize_t n = ::pwrite(fd_, run_.data() + done, run_.size() - done,
@@ -88,8 +84,7 @@ public:
     explicit Converter(RunWriter& out) : out_(out) {}
 
     // Code of one record, or -1 to go on.
-    int record(const unsigned char* line, std::size_t length)
-    {
+    int record(const unsigned char* line, std::size_t length) {
         if (length > kHexMaxLineChars) return kHexLineTooLong;
         if (length < kHexMinLineChars) return kHexLineTooShort;
         if (line[0] != ':') return kHexNoColon;
@@ -110,10 +105,8 @@ public:
         const std::uint64_t address = static_cast<std::uint64_t>(bytes[1]) << 8 | bytes[2];
         const std::uint8_t* data = bytes + 4;
         switch (bytes[3]) {
-        case kTypeData:
-            return out_.write(base_ + address, data, dataCount) ? -1 : kHexWriteFailed;
-        case kTypeEnd:
-            return kHexOk;
+        case kTypeData: return out_.write(base_ + address, data, dataCount) ? -1 : kHexWriteFailed;
+        case kTypeEnd: return kHexOk;
         case kTypeSegment:
         case kTypeLinear: {
             if (dataCount != 2) return kHexBadLength;
@@ -121,8 +114,7 @@ public:
             base_ = value << (bytes[3] == kTypeSegment ? kSegmentShift : kLinearShift);
             return -1;
         }
-        default:
-            return kHexBadRecordType;
+        default: return kHexBadRecordType;
         }
     }
 
@@ -132,8 +124,7 @@ private:
 };
 
 // Reads the source in chunks and hands each blank-separated token to the converter.
-int convert(int sourceFd, Converter& converter)
-{
+int convert(int sourceFd, Converter& converter) {
     std::vector<unsigned char> buffer(kReadChunk + kHexMaxLineChars + 1);
     std::size_t held = 0;  // bytes of an unfinished token kept at the front
     for (;;) {
@@ -168,14 +159,15 @@ int convert(int sourceFd, Converter& converter)
 
 }  // namespace
 
-int HexToBin(const std::string& sourcePath, const std::string& destinationPath, std::uint64_t limitBytes)
-{
+int HexToBin(const std::string& sourcePath, const std::string& destinationPath,
+             std::uint64_t limitBytes) {
     Fd source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return kHexSourceOpenFailed;
     // Opening the source as destination would empty it before it is read.
     struct stat sourceStat {};
     struct stat destinationStat {};
-    if (::fstat(source.get(), &sourceStat) == 0 && ::stat(destinationPath.c_str(), &destinationStat) == 0 &&
+    if (::fstat(source.get(), &sourceStat) == 0 &&
+        ::stat(destinationPath.c_str(), &destinationStat) == 0 &&
         sourceStat.st_dev == destinationStat.st_dev && sourceStat.st_ino == destinationStat.st_ino)
         return kHexDestCreateFailed;
     Fd destination(::open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

@@ -8,15 +8,15 @@ namespace fimbrel {
 
 // Conversion codes of HexToBin.
 enum HexCode : int {
-    kHexOk = 0,               // end-of-file record reached
-    kHexLineTooLong = 1,      // more than 521 characters
-    kHexLineTooShort = 2,     // fewer than 11 characters
+    kHexOk = 0,            // end-of-file record reached
+    kHexLineTooLong = 1,   // more than 521 characters
+    kHexLineTooShort = 2,  // fewer than 11 characters
     kHexNoColon = 3,
-    kHexBadRecordType = 4,    // not 00, 01, 02 or 04
-    kHexBadLength = 5,        // even character count, byte count other than c + 5, bad digit
+    kHexBadRecordType = 4,  // not 00, 01, 02 or 04
+    kHexBadLength = 5,      // even character count, byte count other than c + 5, bad digit
     kHexBadChecksum = 6,
     kHexSourceOpenFailed = 7,
-    kHexDestCreateFailed = 8, // also: the destination is the source file (left untouched)
+    kHexDestCreateFailed = 8,  // also: the destination is the source file (left untouched)
     kHexWriteFailed = 9,
     kHexNoEndRecord = 10,
 };

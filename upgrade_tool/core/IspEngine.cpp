@@ -18,8 +18,7 @@ constexpr int kWriteProgressSpan = 88;
 constexpr int kWriteProgressCap = 98;
 constexpr std::size_t kMaxBlocks = 0xFFFF;  // block count travels in 16 bits
 
-bool securityMatches(const Payload& reply, std::uint16_t codeSecurity)
-{
+bool securityMatches(const Payload& reply, std::uint16_t codeSecurity) {
     return reply[kIspParamOffset] == (codeSecurity >> 8) &&
            reply[kIspParamOffset + 1] == (codeSecurity & 0xFF);
 }
@@ -28,24 +27,16 @@ bool securityMatches(const Payload& reply, std::uint16_t codeSecurity)
 
 IspEngine::IspEngine(Timing& timing, ProgressSink& sink) : timing_(timing), sink_(sink) {}
 
-void IspEngine::pause()
-{
-    timing_.sleepMs(pauseMs_);
-}
+void IspEngine::pause() { timing_.sleepMs(pauseMs_); }
 
-void IspEngine::setProgress(int value)
-{
+void IspEngine::setProgress(int value) {
     progress_ = value;
     sink_.post(value);
 }
 
-bool IspEngine::send(const Payload& packet)
-{
-    return device_ && device_->sendFeature(packet);
-}
+bool IspEngine::send(const Payload& packet) { return device_ && device_->sendFeature(packet); }
 
-bool IspEngine::readReplyThreeAttempts(Payload& reply)
-{
+bool IspEngine::readReplyThreeAttempts(Payload& reply) {
     for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
         if (attempt > 0) pause();
         if (device_ && device_->isOpen() && device_->getFeature(reply) > 0) return true;
@@ -53,8 +44,7 @@ bool IspEngine::readReplyThreeAttempts(Payload& reply)
     return false;
 }
 
-int IspEngine::SwitchToBootLoader(std::uint16_t codeSecurity)
-{
+int IspEngine::SwitchToBootLoader(std::uint16_t codeSecurity) {
     codeSecurity_ = codeSecurity;
     setProgress(1);
     if (!send(IspPacket(kCmdHello))) return kResultSwitchRejected;
@@ -74,8 +64,7 @@ int IspEngine::SwitchToBootLoader(std::uint16_t codeSecurity)
     return kResultSuccess;
 }
 
-int IspEngine::BootLoaderHandshake(std::uint16_t codeSecurity)
-{
+int IspEngine::BootLoaderHandshake(std::uint16_t codeSecurity) {
     codeSecurity_ = codeSecurity;
     if (!send(IspPacket(kCmdHello))) return kResultHandshakeRejected;
     pause();
@@ -98,8 +87,7 @@ int IspEngine::BootLoaderHandshake(std::uint16_t codeSecurity)
     return kResultSuccess;
 }
 
-int IspEngine::WriteImage(const std::uint8_t* image, std::size_t length)
-{
+int IspEngine::WriteImage(const std::uint8_t* image, std::size_t length) {
     if (!image || length == 0) return kResultSuccess;
     const std::size_t dataLength = length > kImageSkipBytes ? length - kImageSkipBytes : 0;
     const std::size_t blocks = (dataLength + kBlockSize - 1) / kBlockSize;
@@ -128,8 +116,7 @@ int IspEngine::WriteImage(const std::uint8_t* image, std::size_t length)
             result = kResultBlockRejected;
             break;
         }
-        const auto percent = kWriteProgressStart +
-                             static_cast<int>(kWriteProgressSpan * i / blocks);
+        const auto percent = kWriteProgressStart + static_cast<int>(kWriteProgressSpan * i / blocks);
         setProgress(std::min(percent, kWriteProgressCap));
     }
     if (result == kResultSuccess) pause();
@@ -137,14 +124,12 @@ int IspEngine::WriteImage(const std::uint8_t* image, std::size_t length)
     return result;
 }
 
-int IspEngine::VerifyImage()
-{
+int IspEngine::VerifyImage() {
     if (!send(IspPacket(kCmdChecksum))) return kResultVerifyFailed;
     pause();
     pause();
     Payload reply{};
-    if (!device_ || !device_->isOpen() || device_->getFeature(reply) <= 0)
-        return kResultVerifyFailed;
+    if (!device_ || !device_->isOpen() || device_->getFeature(reply) <= 0) return kResultVerifyFailed;
     const bool match = reply[kIspParamOffset] == (checksum_ & 0xFF);
     const Payload verdict = VerdictPacket(match ? kVerdictMatch : kVerdictMismatch, reply);
     pause();
@@ -157,8 +142,7 @@ int IspEngine::VerifyImage()
     return kResultChecksumMismatch;
 }
 
-int IspEngine::CompareVersion(const std::string& version) const
-{
+int IspEngine::CompareVersion(const std::string& version) const {
     const unsigned release = device_ ? device_->releaseNumber() : 0;
     char text[8];
     std::snprintf(text, sizeof text, "%x", release);

@@ -16,7 +16,7 @@ constexpr std::array<std::uint8_t, 4> kGuardB{0x5A, 0x1E, 0xE1, 0xA5};
 
 constexpr std::size_t kIspCommandOffset = 3;
 constexpr std::size_t kIspGuardOffset = 4;
-constexpr std::size_t kIspParamOffset = 8;        // first parameter / reply value byte
+constexpr std::size_t kIspParamOffset = 8;         // first parameter / reply value byte
 constexpr std::size_t kIspVerdictEchoOffset = 12;  // 86 repeats the 85 reply from here on
 
 enum IspCommand : std::uint8_t {
@@ -28,8 +28,8 @@ enum IspCommand : std::uint8_t {
     kCmdVerdict = 0x86,
 };
 
-constexpr std::uint8_t kBootRefusal = 0xFF;     // byte 8 of the reply to 82
-constexpr std::uint32_t kVerdictMatch = 1;      // bytes 8-11 of command 86
+constexpr std::uint8_t kBootRefusal = 0xFF;  // byte 8 of the reply to 82
+constexpr std::uint32_t kVerdictMatch = 1;   // bytes 8-11 of command 86
 constexpr std::uint32_t kVerdictMismatch = 0xFF;
 
 // Image layout: the first kImageSkipBytes are never transmitted; the rest is sent in blocks.

@@ -11,13 +11,11 @@ public:
     bool open() override { return inner_->open(); }
     void close() override { inner_->close(); }
     bool isOpen() const override { return inner_->isOpen(); }
-    bool sendFeature(const Payload& payload) override
-    {
+    bool sendFeature(const Payload& payload) override {
         log_.logSet(kReportId, payload);
         return inner_->sendFeature(payload);
     }
-    int getFeature(Payload& payload) override
-    {
+    int getFeature(Payload& payload) override {
         const int count = inner_->getFeature(payload);
         if (count > 0) log_.logGet(kReportId, payload);
         return count;
@@ -31,8 +29,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FeatureDevice> LoggingHidAccess::createDevice()
-{
+std::unique_ptr<FeatureDevice> LoggingHidAccess::createDevice() {
     return std::make_unique<LoggingDevice>(inner_.createDevice(), log_);
 }
 

@@ -12,8 +12,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Scans for the marker: 5A, then A5, then the remaining four bytes read together.
-bool findMarker(std::FILE* f)
-{
+bool findMarker(std::FILE* f) {
     constexpr std::size_t kTailBytes = kPackageMarker.size() - 2;
     for (;;) {
         int c = std::getc(f);
@@ -32,14 +31,12 @@ bool findMarker(std::FILE* f)
 
 }  // namespace
 
-void ScramblePayload(std::vector<std::uint8_t>& payload)
-{
+void ScramblePayload(std::vector<std::uint8_t>& payload) {
     for (std::size_t i = 0; i < payload.size(); i += kScramblePeriod)
         payload[i] = static_cast<std::uint8_t>(~payload[i]);
 }
 
-std::vector<std::uint8_t> BuildContainer(std::vector<std::uint8_t> archive)
-{
+std::vector<std::uint8_t> BuildContainer(std::vector<std::uint8_t> archive) {
     ScramblePayload(archive);
     std::vector<std::uint8_t> out(kPackageMarker.begin(), kPackageMarker.end());
     const std::size_t length = archive.size();
@@ -49,8 +46,7 @@ std::vector<std::uint8_t> BuildContainer(std::vector<std::uint8_t> archive)
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadContainer(const std::string& path)
-{
+std::optional<std::vector<std::uint8_t>> ReadContainer(const std::string& path) {
     File f(std::fopen(path.c_str(), "rb"));
     if (!f || !findMarker(f.get())) return std::nullopt;
     std::uint8_t lengthBytes[kPackageLengthBytes] = {};

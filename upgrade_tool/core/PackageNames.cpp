@@ -10,24 +10,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool equalIgnoringCase(const std::string& a, const std::string& b)
-{
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
     const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
                return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y));
            });
 }
 
 // The entry of dir called part: the exact name, else the first in byte order that differs
 // only in letter case.
-std::optional<std::string> findPart(const fs::path& dir, const std::string& part)
-{
+std::optional<std::string> findPart(const fs::path& dir, const std::string& part) {
     std::error_code ec;
     if (fs::exists(dir / part, ec)) return part;
     std::optional<std::string> best;
@@ -40,8 +34,7 @@ std::optional<std::string> findPart(const fs::path& dir, const std::string& part
 
 }  // namespace
 
-std::string FindPackageFile(const std::string& folder, const std::string& name)
-{
+std::string FindPackageFile(const std::string& folder, const std::string& name) {
     fs::path path(folder.empty() ? std::string(".") : folder);
     bool found = true;
     std::size_t start = 0;

@@ -16,9 +16,7 @@ constexpr int kRetryWaitMs = 100;
 
 }  // namespace
 
-bool PackageReader(const std::string& executablePath, const std::string& workFolder,
-                   Timing& timing)
-{
+bool PackageReader(const std::string& executablePath, const std::string& workFolder, Timing& timing) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::exists(executablePath, ec)) return false;

@@ -14,7 +14,6 @@ inline constexpr const char* kTemporaryArchiveName = "upgrade_temp.zip";
 // exist; a missing package extracts nothing. An archive that cannot be opened is tried once
 // more after 100 ms. A package that would unpack to more than kMaxExtractedBytes leaves the
 // folder empty (no settings file: the window shows its file-error state).
-bool PackageReader(const std::string& executablePath, const std::string& workFolder,
-                   Timing& timing);
+bool PackageReader(const std::string& executablePath, const std::string& workFolder, Timing& timing);
 
 }  // namespace fimbrel

@@ -13,8 +13,7 @@ namespace {
 class Socket {
 public:
     Socket() : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~Socket()
-    {
+    ~Socket() {
         if (fd_ >= 0) ::close(fd_);
     }
     Socket(const Socket&) = delete;
@@ -27,8 +26,7 @@ private:
 
 }  // namespace
 
-void SocketProgressSink::post(int value)
-{
+void SocketProgressSink::post(int value) {
     const char* path = std::getenv(kProgressSocketVariable);
     if (!path || !*path) return;
     sockaddr_un address{};

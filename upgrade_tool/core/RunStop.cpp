@@ -22,8 +22,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FeatureDevice> StoppableAccess::createDevice()
-{
+std::unique_ptr<FeatureDevice> StoppableAccess::createDevice() {
     return std::make_unique<StoppableDevice>(inner_.createDevice(), stop_);
 }
 

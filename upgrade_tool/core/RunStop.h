@@ -14,8 +14,7 @@ namespace fimbrel {
 class StoppableTiming final : public Timing {
 public:
     StoppableTiming(Timing& inner, const std::atomic<bool>& stop) : inner_(inner), stop_(stop) {}
-    void sleepMs(int ms) override
-    {
+    void sleepMs(int ms) override {
         if (!stop_) inner_.sleepMs(ms);
     }
     std::uint64_t nowMs() const override { return inner_.nowMs(); }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <iconv.h>
+#include <string_view>
 
 namespace fimbrel {
 namespace {
@@ -13,8 +13,7 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Iconv()
-    {
+    ~Iconv() {
         if (ok()) iconv_close(cd_);
     }
     Iconv(const Iconv&) = delete;
@@ -28,19 +27,27 @@ private:
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& text)
-{
+bool IsValidUtf8(const std::string& text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
         const unsigned char c = s[i];
         std::size_t len;
         char32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else return false;
         if (i + len > n) return false;
         for (std::size_t k = 1; k < len; ++k) {
             if ((s[i + k] & 0xC0) != 0x80) return false;
@@ -57,8 +64,7 @@ namespace {
 
 // text converted from the given encoding to UTF-8; a sequence that does not decode becomes one
 // U+FFFD for each unit (1 byte, or 2 for UTF-16) and decoding goes on after it.
-std::string convertToUtf8(const std::string& text, const char* from, std::size_t unitBytes)
-{
+std::string convertToUtf8(const std::string& text, const char* from, std::size_t unitBytes) {
     Iconv cd("UTF-8", from);
     if (!cd.ok()) return {};
     std::string out;
@@ -82,32 +88,30 @@ std::string convertToUtf8(const std::string& text, const char* from, std::size_t
     return out;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
+bool startsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
 
-std::string ToUtf8FromAnsi(const std::string& text)
-{
+std::string ToUtf8FromAnsi(const std::string& text) {
     if (IsValidUtf8(text)) return text;
     return convertToUtf8(text, "GB18030", 1);
 }
 
-std::string DecodeTextFile(const std::string& bytes)
-{
+std::string DecodeTextFile(const std::string& bytes) {
     constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
     constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
     constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
-    if (startsWith(bytes, kUtf16LeMark)) return convertToUtf8(bytes.substr(kUtf16LeMark.size()), "UTF-16LE", 2);
-    if (startsWith(bytes, kUtf16BeMark)) return convertToUtf8(bytes.substr(kUtf16BeMark.size()), "UTF-16BE", 2);
+    if (startsWith(bytes, kUtf16LeMark))
+        return convertToUtf8(bytes.substr(kUtf16LeMark.size()), "UTF-16LE", 2);
+    if (startsWith(bytes, kUtf16BeMark))
+        return convertToUtf8(bytes.substr(kUtf16BeMark.size()), "UTF-16BE", 2);
     if (startsWith(bytes, kUtf8Mark)) return ToUtf8FromAnsi(bytes.substr(kUtf8Mark.size()));
     return ToUtf8FromAnsi(bytes);
 }
 
-std::string TruncateUtf8(const std::string& text, std::size_t maxChars)
-{
+std::string TruncateUtf8(const std::string& text, std::size_t maxChars) {
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {

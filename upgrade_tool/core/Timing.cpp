@@ -17,15 +17,13 @@ constexpr std::int64_t kMinMarginNs = 50'000;
 constexpr std::int64_t kMaxMarginNs = 500'000;
 constexpr unsigned long kFineSlackNs = 1;
 
-std::int64_t monotonicNs()
-{
+std::int64_t monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSec + ts.tv_nsec;
 }
 
-void sleepUntilNs(std::int64_t deadline)
-{
+void sleepUntilNs(std::int64_t deadline) {
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(deadline / kNsPerSec);
     ts.tv_nsec = static_cast<long>(deadline % kNsPerSec);
@@ -35,8 +33,7 @@ void sleepUntilNs(std::int64_t deadline)
 
 }  // namespace
 
-PreciseTiming::PreciseTiming()
-{
+PreciseTiming::PreciseTiming() {
     // The margin is the largest oversleep seen for a short absolute sleep.
     std::int64_t worst = 0;
     for (int i = 0; i < kCalibrationSamples; ++i) {
@@ -47,8 +44,7 @@ PreciseTiming::PreciseTiming()
     marginNs_ = std::clamp(worst, kMinMarginNs, kMaxMarginNs);
 }
 
-void PreciseTiming::sleepMs(int ms)
-{
+void PreciseTiming::sleepMs(int ms) {
     if (ms <= 0) return;
     const std::int64_t deadline = monotonicNs() + ms * kNsPerMs;
     if (deadline - marginNs_ > monotonicNs()) sleepUntilNs(deadline - marginNs_);
@@ -58,13 +54,11 @@ void PreciseTiming::sleepMs(int ms)
     }
 }
 
-std::uint64_t PreciseTiming::nowMs() const
-{
+std::uint64_t PreciseTiming::nowMs() const {
     return static_cast<std::uint64_t>(monotonicNs() / kNsPerMs);
 }
 
-void PreciseTiming::setFineResolution(bool fine)
-{
+void PreciseTiming::setFineResolution(bool fine) {
     // Timer slack is per thread: a fine request narrows how late the kernel may wake us.
     // Where the process is allowed to, the thread also runs under the lowest real-time
     // priority meanwhile, so that a busy machine does not delay its wake-ups by whole time

@@ -33,77 +33,66 @@ constexpr int kPostNoKeyboard = 520;
 
 UpgradeRun::UpgradeRun(HidAccess& hid, Timing& timing, ProgressSink& progressSink,
                        UpgradeObserver& observer)
-    : hid_(hid, stop_), timing_(timing, stop_), sink_(progressSink), observer_(observer),
-      engine_(timing_, progressSink)
-{
-}
+    : hid_(hid, stop_),
+      timing_(timing, stop_),
+      sink_(progressSink),
+      observer_(observer),
+      engine_(timing_, progressSink) {}
 
-UpgradeRun::~UpgradeRun()
-{
+UpgradeRun::~UpgradeRun() {
     requestStop();
     waitForWorker();
 }
 
-void UpgradeRun::setWorkFolder(std::string folder)
-{
+void UpgradeRun::setWorkFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     workFolder_ = std::move(folder);
 }
 
-void UpgradeRun::setSettings(const UpgradeSettings& settings)
-{
+void UpgradeRun::setSettings(const UpgradeSettings& settings) {
     settings_ = settings;
     setCurrentEntry(settings.current);
 }
 
-std::string UpgradeRun::statusText() const
-{
+std::string UpgradeRun::statusText() const {
     std::lock_guard lock(mutex_);
     return statusText_;
 }
 
-void UpgradeRun::setStatusText(std::string text)
-{
+void UpgradeRun::setStatusText(std::string text) {
     std::lock_guard lock(mutex_);
     statusText_ = std::move(text);
 }
 
-DeviceEntry UpgradeRun::currentEntry() const
-{
+DeviceEntry UpgradeRun::currentEntry() const {
     std::lock_guard lock(mutex_);
     return current_;
 }
 
-void UpgradeRun::setCurrentEntry(const DeviceEntry& entry)
-{
+void UpgradeRun::setCurrentEntry(const DeviceEntry& entry) {
     std::lock_guard lock(mutex_);
     current_ = entry;
 }
 
-std::string UpgradeRun::uiText(const char* key) const
-{
+std::string UpgradeRun::uiText(const char* key) const {
     // Texts are read from the settings file at the moment they are shown.
     return IniFile::Load(FindPackageFile(workFolder_, kSettingsFileName)).readText(kUiSection, key);
 }
 
-void UpgradeRun::notifyStatus()
-{
+void UpgradeRun::notifyStatus() {
     if (!stop_) observer_.statusChanged();
 }
 
-void UpgradeRun::notifyStopTimer()
-{
+void UpgradeRun::notifyStopTimer() {
     if (!stop_) observer_.stopProgressTimer();
 }
 
-void UpgradeRun::showText(const char* key)
-{
+void UpgradeRun::showText(const char* key) {
     setStatusText(uiText(key));
     notifyStatus();
 }
 
-void UpgradeRun::startUpgrade()
-{
+void UpgradeRun::startUpgrade() {
     // A previous worker has at most its last statements left once busy is clear.
     waitForWorker();
     stop_ = false;
@@ -115,13 +104,11 @@ void UpgradeRun::startUpgrade()
     worker_ = std::thread([this] { RunUpgrade(); });
 }
 
-void UpgradeRun::waitForWorker()
-{
+void UpgradeRun::waitForWorker() {
     if (worker_.joinable()) worker_.join();
 }
 
-void UpgradeRun::TryBootLoaderUpgrade()
-{
+void UpgradeRun::TryBootLoaderUpgrade() {
     lastVerificationMs_ = 0;
     const DeviceEntry entry = currentEntry();
     std::unique_ptr<FeatureDevice> device = hid_.createDevice();
@@ -146,7 +133,8 @@ void UpgradeRun::TryBootLoaderUpgrade()
 
     std::vector<std::uint8_t> image(kFirmwareImageSize, 0);
     std::size_t length = 0;
-    code = PrepareImage(FindPackageFile(workFolder_, entry.fwName), workFolder_, image.data(), length, timing_);
+    code = PrepareImage(FindPackageFile(workFolder_, entry.fwName), workFolder_, image.data(), length,
+                        timing_);
     if (code != kResultSuccess) return fail(code);
 
     showText("ISPWritingData");
@@ -162,8 +150,7 @@ void UpgradeRun::TryBootLoaderUpgrade()
     engine_.setDevice(nullptr);
 }
 
-void UpgradeRun::ShowFailure()
-{
+void UpgradeRun::ShowFailure() {
     notifyStopTimer();
     // The busy flag is cleared only when the worker ends: a failed attempt may be followed
     // by further attempts of the same run.
@@ -176,8 +163,7 @@ void UpgradeRun::ShowFailure()
     notifyStatus();
 }
 
-void UpgradeRun::RunUpgrade()
-{
+void UpgradeRun::RunUpgrade() {
     result_ = kResultSuccess;
     workerDevice_ = hid_.createDevice();
     engine_.setPauseMs(settings_.pauseMs);
@@ -193,8 +179,8 @@ void UpgradeRun::RunUpgrade()
 
     // A missing firmware file ends the run before any keyboard is asked for anything, so no
     // keyboard is left waiting in its boot loader.
-    const bool firmwareMissing =
-        std::any_of(settings_.devices.begin(), settings_.devices.end(), [this](const DeviceEntry& entry) {
+    const bool firmwareMissing = std::any_of(
+        settings_.devices.begin(), settings_.devices.end(), [this](const DeviceEntry& entry) {
             std::error_code ec;
             return !std::filesystem::is_regular_file(FindPackageFile(workFolder_, entry.fwName), ec);
         });
@@ -218,7 +204,8 @@ void UpgradeRun::RunUpgrade()
     }
 
     // Phase 2: the keyboard in normal mode.
-    for (std::size_t i = 0; !firmwareMissing && !upgraded && !stop_ && i < settings_.devices.size(); ++i) {
+    for (std::size_t i = 0; !firmwareMissing && !upgraded && !stop_ && i < settings_.devices.size();
+         ++i) {
         const DeviceEntry& entry = settings_.devices[i];
         setCurrentEntry(entry);
         if (!workerDevice_) workerDevice_ = hid_.createDevice();

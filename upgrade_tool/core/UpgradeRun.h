@@ -32,8 +32,7 @@ class UpgradeObserver;
 // going (requestStop) and waits for the worker.
 class UpgradeRun {
 public:
-    UpgradeRun(HidAccess& hid, Timing& timing, ProgressSink& progressSink,
-               UpgradeObserver& observer);
+    UpgradeRun(HidAccess& hid, Timing& timing, ProgressSink& progressSink, UpgradeObserver& observer);
     ~UpgradeRun();
     UpgradeRun(const UpgradeRun&) = delete;
     UpgradeRun& operator=(const UpgradeRun&) = delete;

@@ -14,23 +14,20 @@ constexpr const char* kConfigSection = "Config";
 constexpr const char* kTableSection = "SpecialPID";
 constexpr int kAutoUpgradeOn = 1;
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-std::uint16_t hexSetting(const IniFile& ini, const std::string& section, const char* key)
-{
+std::uint16_t hexSetting(const IniFile& ini, const std::string& section, const char* key) {
     return static_cast<std::uint16_t>(ParseHexValue(ini.readText(section, key)) & 0xFFFF);
 }
 
 }  // namespace
 
-long ParseHexValue(const std::string& text)
-{
+long ParseHexValue(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -44,8 +41,7 @@ long ParseHexValue(const std::string& text)
     return negative ? -static_cast<long>(value) : static_cast<long>(value);
 }
 
-void LoadDeviceTable(const IniFile& ini, UpgradeSettings& settings)
-{
+void LoadDeviceTable(const IniFile& ini, UpgradeSettings& settings) {
     settings.devices.clear();
     int n = ini.readInt(kTableSection, "count");
     if (n == 0) n = 1;
@@ -66,8 +62,7 @@ void LoadDeviceTable(const IniFile& ini, UpgradeSettings& settings)
     if (n > 0) settings.current = settings.devices.front();
 }
 
-UpgradeSettings LoadUpgradeSettings(const IniFile& ini)
-{
+UpgradeSettings LoadUpgradeSettings(const IniFile& ini) {
     UpgradeSettings settings;
     settings.statusText = ini.readText(kUiSection, "ISPProgramText");
     settings.title = ini.readText(kUiSection, "ISPTitle");

@@ -19,24 +19,24 @@ constexpr int kMaxDeviceEntries = 1024;
 
 // One keyboard model the tool may upgrade.
 struct DeviceEntry {
-    std::uint16_t vid = 0;      // normal mode
+    std::uint16_t vid = 0;  // normal mode
     std::uint16_t pid = 0;
     std::uint16_t bootVid = 0;  // boot loader
     std::uint16_t bootPid = 0;
-    std::string fwName;         // firmware file, relative to the working folder
-    std::string fwVersion;      // release number in lower-case hex, empty: no version check
+    std::string fwName;     // firmware file, relative to the working folder
+    std::string fwVersion;  // release number in lower-case hex, empty: no version check
     std::uint16_t codeSecurity = 0;
 
     bool operator==(const DeviceEntry&) const = default;
 };
 
 struct UpgradeSettings {
-    std::string title;      // ISPTitle
-    std::string statusText; // starts as ISPProgramText
+    std::string title;       // ISPTitle
+    std::string statusText;  // starts as ISPProgramText
     int pauseMs = kDefaultPauseMs;
     bool automatic = false;
     std::vector<DeviceEntry> devices;
-    DeviceEntry current;    // the first entry after loading
+    DeviceEntry current;  // the first entry after loading
 };
 
 // Base-16 conversion of a settings value: leading blanks, optional sign, optional 0x/0X,

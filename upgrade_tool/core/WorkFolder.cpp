@@ -9,16 +9,14 @@
 namespace fimbrel {
 namespace fs = std::filesystem;
 
-std::string WorkFolder()
-{
+std::string WorkFolder() {
     const std::string documents = DocumentsFolder();
     return documents.empty() ? std::string() : documents + "/TessaroTemp/";
 }
 
 namespace {
 
-void removeEntry(const fs::path& path)
-{
+void removeEntry(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec) return;
@@ -35,8 +33,7 @@ void removeEntry(const fs::path& path)
 
 }  // namespace
 
-void RemoveFolderTree(const std::string& folder)
-{
+void RemoveFolderTree(const std::string& folder) {
     fs::path path(folder);
     if (!folder.empty() && path.filename().empty()) path = path.parent_path();
     removeEntry(path);

@@ -29,10 +29,7 @@ constexpr std::uint8_t kTimestampHasAtime = 0x02;
 constexpr mode_t kFileMode = 0644;
 constexpr mode_t kReadOnlyMode = 0444;
 
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct ZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
@@ -46,14 +43,10 @@ struct EntryInfo {
     timespec times[2]{};  // access, modification
 };
 
-std::uint16_t le16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::optional<std::time_t> extendedMtime(const std::vector<unsigned char>& extra,
-                                         std::optional<std::time_t>& atime)
-{
+                                         std::optional<std::time_t>& atime) {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
         const std::uint16_t id = le16(&extra[at]);
@@ -63,9 +56,9 @@ std::optional<std::time_t> extendedMtime(const std::vector<unsigned char>& extra
         if (id == kExtendedTimestampId && size >= 5) {
             const std::uint8_t flags = extra[data];
             auto word = [&](std::size_t off) {
-                return static_cast<std::time_t>(static_cast<std::uint32_t>(
-                    extra[off] | extra[off + 1] << 8 | extra[off + 2] << 16 |
-                    static_cast<std::uint32_t>(extra[off + 3]) << 24));
+                return static_cast<std::time_t>(
+                    static_cast<std::uint32_t>(extra[off] | extra[off + 1] << 8 | extra[off + 2] << 16 |
+                                               static_cast<std::uint32_t>(extra[off + 3]) << 24));
             };
             if (!(flags & kTimestampHasMtime)) return std::nullopt;
             if ((flags & kTimestampHasAtime) && size >= 9) atime = word(data + 5);
@@ -76,16 +69,15 @@ std::optional<std::time_t> extendedMtime(const std::vector<unsigned char>& extra
     return std::nullopt;
 }
 
-std::optional<EntryInfo> currentEntry(unzFile zip)
-{
+std::optional<EntryInfo> currentEntry(unzFile zip) {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
     std::vector<char> name(info.size_filename + 1, '\0');
     std::vector<unsigned char> extra(info.size_file_extra);
     if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()),
-                                extra.empty() ? nullptr : extra.data(),
-                                static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
+                                extra.empty() ? nullptr : extra.data(), static_cast<uLong>(extra.size()),
+                                nullptr, 0) != UNZ_OK)
         return std::nullopt;
     EntryInfo entry;
     entry.name.assign(name.data(), info.size_filename);
@@ -117,8 +109,7 @@ std::optional<EntryInfo> currentEntry(unzFile zip)
 // Writes the current entry's data to a temporary file beside the target and renames it
 // over the target only when everything (data, CRC) was good. budget: bytes the package may
 // still unpack to, lowered by what is written; false when the entry would exceed it.
-bool extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target, std::uint64_t& budget)
-{
+bool extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target, std::uint64_t& budget) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     std::string temp = (target.parent_path() / ".extract-XXXXXX").string();
@@ -130,7 +121,10 @@ bool extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target, st
         std::array<char, kExtractPieceBytes> piece;
         for (;;) {
             const int n = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()));
-            if (n < 0) { ok = false; break; }
+            if (n < 0) {
+                ok = false;
+                break;
+            }
             if (n == 0) break;
             if (static_cast<std::uint64_t>(n) > budget) {
                 ok = withinBudget = false;
@@ -139,7 +133,8 @@ bool extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target, st
             budget -= static_cast<std::uint64_t>(n);
             std::size_t done = 0;
             while (ok && done < static_cast<std::size_t>(n)) {
-                const ssize_t w = ::write(out.get(), piece.data() + done, static_cast<std::size_t>(n) - done);
+                const ssize_t w =
+                    ::write(out.get(), piece.data() + done, static_cast<std::size_t>(n) - done);
                 if (w < 0 && errno == EINTR) continue;
                 if (w <= 0) ok = false;
                 else done += static_cast<std::size_t>(w);
@@ -158,8 +153,7 @@ bool extractFile(unzFile zip, const EntryInfo& entry, const fs::path& target, st
 }
 
 // Sum of the uncompressed sizes the central directory declares, stopping once above limit.
-std::uint64_t declaredSize(unzFile zip, ZPOS64_T entries, std::uint64_t limit)
-{
+std::uint64_t declaredSize(unzFile zip, ZPOS64_T entries, std::uint64_t limit) {
     std::uint64_t total = 0;
     for (ZPOS64_T i = 0; i < entries && total <= limit; ++i) {
         if (i == 0 ? unzGoToFirstFile(zip) != UNZ_OK : unzGoToNextFile(zip) != UNZ_OK) break;
@@ -172,8 +166,7 @@ std::uint64_t declaredSize(unzFile zip, ZPOS64_T entries, std::uint64_t limit)
 
 }  // namespace
 
-std::string SanitiseEntryName(const std::string& input)
-{
+std::string SanitiseEntryName(const std::string& input) {
     std::string name = input;
     static constexpr std::array<const char*, 4> kParentSteps{"\\..\\", "\\../", "/../", "/..\\"};
     for (bool changed = true; changed;) {
@@ -202,8 +195,7 @@ std::string SanitiseEntryName(const std::string& input)
     return name;
 }
 
-std::optional<std::string> SafeEntryPath(const std::string& name)
-{
+std::optional<std::string> SafeEntryPath(const std::string& name) {
     const std::string sanitised = SanitiseEntryName(name);
     std::string path;
     std::size_t start = 0;
@@ -223,28 +215,25 @@ std::optional<std::string> SafeEntryPath(const std::string& name)
 }
 
 ExtractResult ExtractAll(const std::string& archivePath, const std::string& baseFolder,
-                         std::uint64_t limitBytes)
-{
+                         std::uint64_t limitBytes) {
     Zip zip(unzOpen64(archivePath.c_str()));
     if (!zip) return ExtractResult::NotOpened;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) return ExtractResult::Extracted;
-    if (declaredSize(zip.get(), global.number_entry, limitBytes) > limitBytes) return ExtractResult::TooLarge;
+    if (declaredSize(zip.get(), global.number_entry, limitBytes) > limitBytes)
+        return ExtractResult::TooLarge;
     std::uint64_t budget = limitBytes;
     const fs::path base(baseFolder);
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-        if (i == 0 ? unzGoToFirstFile(zip.get()) != UNZ_OK : unzGoToNextFile(zip.get()) != UNZ_OK)
-            break;
+        if (i == 0 ? unzGoToFirstFile(zip.get()) != UNZ_OK : unzGoToNextFile(zip.get()) != UNZ_OK) break;
         const std::optional<EntryInfo> entry = currentEntry(zip.get());
         if (!entry) continue;
         const std::optional<std::string> relative = SafeEntryPath(entry->name);
         if (!relative) continue;
         const fs::path target = base / *relative;
         std::error_code ec;
-        if (entry->directory)
-            fs::create_directories(target, ec);
-        else if (!extractFile(zip.get(), *entry, target, budget))
-            return ExtractResult::TooLarge;
+        if (entry->directory) fs::create_directories(target, ec);
+        else if (!extractFile(zip.get(), *entry, target, budget)) return ExtractResult::TooLarge;
     }
     return ExtractResult::Extracted;
 }

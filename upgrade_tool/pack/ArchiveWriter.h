@@ -9,13 +9,13 @@
 namespace fimbrel {
 
 struct ArchiveEntry {
-    std::string name;                 // stored as given
+    std::string name;  // stored as given
     std::vector<std::uint8_t> data;
     bool directory = false;
     bool readOnly = false;
-    std::optional<std::time_t> mtime; // written as an extended-timestamp field when set
-    std::tm dosTime{};                // local time, used for the DOS date and time fields
-    bool stored = false;              // no compression
+    std::optional<std::time_t> mtime;  // written as an extended-timestamp field when set
+    std::tm dosTime{};                 // local time, used for the DOS date and time fields
+    bool stored = false;               // no compression
 };
 
 // Writes a ZIP archive of the entries in their order (minizip). False on any failure.

@@ -21,23 +21,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr,
                  "usage: fimbrel-pack --tool FIMBREL --from FOLDER --out PACKED\n"
                  "       fimbrel-pack hex2bin IN.hex OUT.bin\n");
     return 2;
 }
 
-std::vector<std::uint8_t> readAll(const std::string& path, bool& ok)
-{
+std::vector<std::uint8_t> readAll(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = static_cast<bool>(in);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int pack(const std::string& tool, const std::string& from, const std::string& out)
-{
+int pack(const std::string& tool, const std::string& from, const std::string& out) {
     bool ok = false;
     std::vector<std::uint8_t> toolBytes = readAll(tool, ok);
     if (!ok) {
@@ -46,7 +43,8 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
     }
     // The reader takes the first package after the program image, so a package appended by an
     // earlier packing is dropped rather than left in front of the new one.
-    if (const std::uint64_t imageEnd = fimbrel::ElfImageEnd(tool); imageEnd > 0 && imageEnd < toolBytes.size()) {
+    if (const std::uint64_t imageEnd = fimbrel::ElfImageEnd(tool);
+        imageEnd > 0 && imageEnd < toolBytes.size()) {
         std::fprintf(stderr, "fimbrel-pack: replacing the %zu bytes appended to %s\n",
                      toolBytes.size() - static_cast<std::size_t>(imageEnd), tool.c_str());
         toolBytes.resize(static_cast<std::size_t>(imageEnd));
@@ -73,8 +71,10 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
     const std::vector<std::uint8_t> container = fimbrel::BuildContainer(archive);
     {
         std::ofstream file(out, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(toolBytes.data()), static_cast<std::streamsize>(toolBytes.size()));
-        file.write(reinterpret_cast<const char*>(container.data()), static_cast<std::streamsize>(container.size()));
+        file.write(reinterpret_cast<const char*>(toolBytes.data()),
+                   static_cast<std::streamsize>(toolBytes.size()));
+        file.write(reinterpret_cast<const char*>(container.data()),
+                   static_cast<std::streamsize>(container.size()));
         if (!file.flush()) {
             std::fprintf(stderr, "fimbrel-pack: cannot write %s\n", out.c_str());
             return 1;
@@ -87,7 +87,8 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
     if (fimbrel::CopyAppendedData(out, checkPath)) found = fimbrel::ReadContainer(checkPath);
     fs::remove(checkPath, ec);
     if (found != archive) {
-        std::fprintf(stderr, "fimbrel-pack: %s would not find its package; nothing written\n", out.c_str());
+        std::fprintf(stderr, "fimbrel-pack: %s would not find its package; nothing written\n",
+                     out.c_str());
         fs::remove(out, ec);
         return 1;
     }
@@ -97,12 +98,12 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "hex2bin") == 0) {
         std::error_code ec;
         if (std::filesystem::equivalent(argv[2], argv[3], ec))
-            std::fprintf(stderr, "fimbrel-pack: %s is the source file; refusing to overwrite it\n", argv[3]);
+            std::fprintf(stderr, "fimbrel-pack: %s is the source file; refusing to overwrite it\n",
+                         argv[3]);
         const int code = fimbrel::HexToBin(argv[2], argv[3]);
         std::printf("%d\n", code);
         return code;

@@ -17,8 +17,7 @@ constexpr uint32_t kSeed = 0x4B56u;
 
 // Reset vector and a version stamp at the front, then pseudo-random code bytes, then a
 // tail of erased flash (0xFF) as a real build leaves it.
-std::vector<uint8_t> sampleImage()
-{
+std::vector<uint8_t> sampleImage() {
     std::vector<uint8_t> image(kImageSize);
     uint32_t state = kSeed;
     for (size_t i = 0; i < image.size(); ++i) {
@@ -32,8 +31,7 @@ std::vector<uint8_t> sampleImage()
     return image;
 }
 
-void writeRecord(std::ostream& out, uint8_t type, uint16_t address, const uint8_t* data, size_t n)
-{
+void writeRecord(std::ostream& out, uint8_t type, uint16_t address, const uint8_t* data, size_t n) {
     char buf[16];
     uint8_t sum = static_cast<uint8_t>(n) + static_cast<uint8_t>(address >> 8) +
                   static_cast<uint8_t>(address) + type;
@@ -50,8 +48,7 @@ void writeRecord(std::ostream& out, uint8_t type, uint16_t address, const uint8_
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output.hex>\n", argv[0]);
         return 2;

@@ -22,8 +22,7 @@ constexpr QRect kTrack{30, 125, 440, 38};  // where the window draws its progres
 constexpr QSize kStartSize{180, 50};
 constexpr QSize kExitSize{24, 24};
 
-QFont captionFont(int pixelSize)
-{
+QFont captionFont(int pixelSize) {
     QFont f;
     f.setFamilies({"Arial", "Liberation Sans", "WenQuanYi Micro Hei"});
     f.setPixelSize(pixelSize);
@@ -31,16 +30,14 @@ QFont captionFont(int pixelSize)
     return f;
 }
 
-QImage blank(QSize size)
-{
+QImage blank(QSize size) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
 
 // Stylised key caps along the lower edge, a nod to what is being upgraded.
-void drawKeyRow(QPainter& p, int top)
-{
+void drawKeyRow(QPainter& p, int top) {
     p.setPen(QPen(QColor(255, 255, 255, 22), 1));
     p.setBrush(QColor(255, 255, 255, 10));
     int x = 12;
@@ -55,8 +52,7 @@ void drawKeyRow(QPainter& p, int top)
     }
 }
 
-QImage background()
-{
+QImage background() {
     QImage img = blank({kBackgroundWidth, kBackgroundHeight});
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -103,8 +99,7 @@ QImage background()
     return img;
 }
 
-QImage startButton(const QString& caption, bool hover)
-{
+QImage startButton(const QString& caption, bool hover) {
     QImage img = blank(kStartSize);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -151,8 +146,7 @@ QImage startButton(const QString& caption, bool hover)
     return img;
 }
 
-QImage exitButton(bool hover)
-{
+QImage exitButton(bool hover) {
     QImage img = blank(kExitSize);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -167,8 +161,7 @@ QImage exitButton(bool hover)
     return img;
 }
 
-bool save(const QImage& img, const QString& path)
-{
+bool save(const QImage& img, const QString& path) {
     if (img.save(path, "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
@@ -176,15 +169,17 @@ bool save(const QImage& img, const QString& path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    struct Caption { const char* folder; QString text; };
+    struct Caption {
+        const char* folder;
+        QString text;
+    };
     const Caption captions[] = {{"en", "Start"}, {"zh", QString::fromUtf8("开始升级")}};
     if (!out.mkpath(".")) return 1;
     bool ok = save(background(), out.filePath("main_bkg.png"));

@@ -16,15 +16,13 @@ constexpr std::uint8_t kBootAccepted = 0x00;
 constexpr std::uint8_t kChecksumFaultOffset = 1;
 constexpr std::uint8_t kEchoSeed = 0x3B;  // fills bytes 12-63 of the reply to 85
 
-bool headerAndGuardValid(const Payload& p)
-{
+bool headerAndGuardValid(const Payload& p) {
     if (!std::equal(kIspHeader.begin(), kIspHeader.end(), p.begin())) return false;
     const auto guard = GuardFor(p[kIspCommandOffset]);
     return std::equal(guard.begin(), guard.end(), p.begin() + kIspGuardOffset);
 }
 
-Payload replyFor(std::uint8_t command)
-{
+Payload replyFor(std::uint8_t command) {
     Payload reply{};
     std::copy(kIspHeader.begin(), kIspHeader.end(), reply.begin());
     reply[kIspCommandOffset] = command;
@@ -34,25 +32,21 @@ Payload replyFor(std::uint8_t command)
 class VirtualDevice final : public FeatureDevice {
 public:
     explicit VirtualDevice(VirtualUpgradeKeyboard& keyboard) : keyboard_(keyboard) {}
-    void setIdentifiers(std::uint16_t vid, std::uint16_t pid) override
-    {
+    void setIdentifiers(std::uint16_t vid, std::uint16_t pid) override {
         vid_ = vid;
         pid_ = pid;
     }
-    bool open() override
-    {
+    bool open() override {
         if (!open_) open_ = keyboard_.present(vid_, pid_);
         if (open_) release_ = keyboard_.releaseFor(vid_, pid_);
         return open_;
     }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
-    bool sendFeature(const Payload& payload) override
-    {
+    bool sendFeature(const Payload& payload) override {
         return open_ && keyboard_.receive(vid_, pid_, payload);
     }
-    int getFeature(Payload& payload) override
-    {
+    int getFeature(Payload& payload) override {
         return open_ ? keyboard_.reply(vid_, pid_, payload) : -1;
     }
     std::uint16_t releaseNumber() const override { return open_ ? release_ : 0; }
@@ -84,8 +78,7 @@ struct VirtualUpgradeKeyboard::State {
     bool verdictEchoed = false;
 };
 
-BootKeyboardConfig ConfigFor(const DeviceEntry& entry)
-{
+BootKeyboardConfig ConfigFor(const DeviceEntry& entry) {
     BootKeyboardConfig config;
     config.vid = entry.vid;
     config.pid = entry.pid;
@@ -97,39 +90,33 @@ BootKeyboardConfig ConfigFor(const DeviceEntry& entry)
 }
 
 VirtualUpgradeKeyboard::VirtualUpgradeKeyboard(BootKeyboardConfig config, Timing& timing)
-    : timing_(timing), state_(std::make_unique<State>())
-{
+    : timing_(timing), state_(std::make_unique<State>()) {
     state_->config = config;
     state_->mode = config.startInBootLoader ? BootMode::BootLoader : BootMode::Normal;
 }
 
 VirtualUpgradeKeyboard::~VirtualUpgradeKeyboard() = default;
 
-std::unique_ptr<FeatureDevice> VirtualUpgradeKeyboard::createDevice()
-{
+std::unique_ptr<FeatureDevice> VirtualUpgradeKeyboard::createDevice() {
     return std::make_unique<VirtualDevice>(*this);
 }
 
-void VirtualUpgradeKeyboard::setReleaseNumber(std::uint16_t release)
-{
+void VirtualUpgradeKeyboard::setReleaseNumber(std::uint16_t release) {
     std::lock_guard lock(mutex_);
     state_->config.releaseNumber = release;
 }
 
-void VirtualUpgradeKeyboard::setFaults(const BootFaults& faults)
-{
+void VirtualUpgradeKeyboard::setFaults(const BootFaults& faults) {
     std::lock_guard lock(mutex_);
     state_->config.faults = faults;
 }
 
-void VirtualUpgradeKeyboard::unplug()
-{
+void VirtualUpgradeKeyboard::unplug() {
     std::lock_guard lock(mutex_);
     state_->mode = BootMode::Unplugged;
 }
 
-void VirtualUpgradeKeyboard::updateLocked() const
-{
+void VirtualUpgradeKeyboard::updateLocked() const {
     State& s = *state_;
     if (s.mode == BootMode::Restarting && !s.config.faults.neverReappear &&
         timing_.nowMs() >= s.reappearAtMs) {
@@ -138,8 +125,7 @@ void VirtualUpgradeKeyboard::updateLocked() const
     }
 }
 
-bool VirtualUpgradeKeyboard::presentLocked(std::uint16_t vid, std::uint16_t pid) const
-{
+bool VirtualUpgradeKeyboard::presentLocked(std::uint16_t vid, std::uint16_t pid) const {
     updateLocked();
     const State& s = *state_;
     if (s.mode == BootMode::Normal) return vid == s.config.vid && pid == s.config.pid;
@@ -147,40 +133,34 @@ bool VirtualUpgradeKeyboard::presentLocked(std::uint16_t vid, std::uint16_t pid)
     return false;
 }
 
-bool VirtualUpgradeKeyboard::present(std::uint16_t vid, std::uint16_t pid) const
-{
+bool VirtualUpgradeKeyboard::present(std::uint16_t vid, std::uint16_t pid) const {
     std::lock_guard lock(mutex_);
     return presentLocked(vid, pid);
 }
 
-std::uint16_t VirtualUpgradeKeyboard::releaseFor(std::uint16_t vid, std::uint16_t pid) const
-{
+std::uint16_t VirtualUpgradeKeyboard::releaseFor(std::uint16_t vid, std::uint16_t pid) const {
     std::lock_guard lock(mutex_);
     return presentLocked(vid, pid) ? state_->config.releaseNumber : 0;
 }
 
 bool VirtualUpgradeKeyboard::faultHere(const std::optional<FaultPoint>& point, int command,
-                                       int block) const
-{
+                                       int block) const {
     return point && point->mode == state_->mode && point->command == command &&
            (command != kDataBlock || point->blockIndex == block);
 }
 
-bool VirtualUpgradeKeyboard::receive(std::uint16_t vid, std::uint16_t pid, const Payload& payload)
-{
+bool VirtualUpgradeKeyboard::receive(std::uint16_t vid, std::uint16_t pid, const Payload& payload) {
     std::lock_guard lock(mutex_);
     if (!presentLocked(vid, pid)) return false;
     return state_->mode == BootMode::Normal ? receiveNormal(payload) : receiveBoot(payload);
 }
 
-bool VirtualUpgradeKeyboard::receiveNormal(const Payload& p)
-{
+bool VirtualUpgradeKeyboard::receiveNormal(const Payload& p) {
     State& s = *state_;
     const std::uint8_t command = p[kIspCommandOffset];
     if (!headerAndGuardValid(p) || faultHere(s.config.faults.failSend, command, 0)) return false;
     switch (command) {
-    case kCmdHello:
-        break;
+    case kCmdHello: break;
     case kCmdQuerySecurity: {
         Payload reply = replyFor(command);
         reply[kIspParamOffset] = static_cast<std::uint8_t>(s.config.codeSecurity >> 8);
@@ -191,19 +171,18 @@ bool VirtualUpgradeKeyboard::receiveNormal(const Payload& p)
     case kCmdEnterBoot:
         s.log.emplace_back(s.mode, command);
         s.mode = BootMode::Restarting;
-        s.reappearAtMs = timing_.nowMs() + static_cast<std::uint64_t>(std::max(0, s.config.restartDelayMs));
+        s.reappearAtMs = timing_.nowMs() +
+                         static_cast<std::uint64_t>(std::max(0, s.config.restartDelayMs));
         s.pendingReply.reset();
         return true;
-    default:
-        return false;
+    default: return false;
     }
     s.log.emplace_back(s.mode, command);
     s.lastCommand = command;
     return true;
 }
 
-bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p)
-{
+bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p) {
     State& s = *state_;
     if (s.blocksExpected > 0) {
         const int index = s.blocksReceived;
@@ -215,7 +194,8 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p)
         Payload block = p;
         TransformBlock(block);
         const std::size_t at = s.writeAddress + static_cast<std::size_t>(index) * kBlockSize;
-        for (std::size_t i = 0; i < kBlockSize && at + i < s.flash.size(); ++i) s.flash[at + i] = block[i];
+        for (std::size_t i = 0; i < kBlockSize && at + i < s.flash.size(); ++i)
+            s.flash[at + i] = block[i];
         ++s.blocksReceived;
         --s.blocksExpected;
         s.log.emplace_back(s.mode, kDataBlock);
@@ -226,8 +206,7 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p)
     if (!headerAndGuardValid(p) || faultHere(s.config.faults.failSend, command, 0)) return false;
     Payload reply = replyFor(command);
     switch (command) {
-    case kCmdHello:
-        break;
+    case kCmdHello: break;
     case kCmdQuerySecurity:
         reply[kIspParamOffset] = static_cast<std::uint8_t>(s.config.bootCodeSecurity >> 8);
         reply[kIspParamOffset + 1] = static_cast<std::uint8_t>(s.config.bootCodeSecurity & 0xFF);
@@ -245,8 +224,8 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p)
         break;
     case kCmdChecksum: {
         const auto low = static_cast<std::uint8_t>(s.checksum & 0xFF);
-        reply[kIspParamOffset] = static_cast<std::uint8_t>(
-            s.config.faults.badChecksum ? low + kChecksumFaultOffset : low);
+        reply[kIspParamOffset] =
+            static_cast<std::uint8_t>(s.config.faults.badChecksum ? low + kChecksumFaultOffset : low);
         for (std::size_t i = kIspVerdictEchoOffset; i < kPayloadSize; ++i)
             reply[i] = static_cast<std::uint8_t>(kEchoSeed + i);
         s.lastChecksumReply = reply;
@@ -262,16 +241,14 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p)
                                      s.lastChecksumReply.begin() + kIspVerdictEchoOffset);
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     s.log.emplace_back(s.mode, command);
     s.lastCommand = command;
     return true;
 }
 
-int VirtualUpgradeKeyboard::reply(std::uint16_t vid, std::uint16_t pid, Payload& payload)
-{
+int VirtualUpgradeKeyboard::reply(std::uint16_t vid, std::uint16_t pid, Payload& payload) {
     std::lock_guard lock(mutex_);
     if (!presentLocked(vid, pid) || faultHere(state_->config.faults.noReply, state_->lastCommand, 0))
         return -1;
@@ -279,45 +256,38 @@ int VirtualUpgradeKeyboard::reply(std::uint16_t vid, std::uint16_t pid, Payload&
     return kReportBytes;
 }
 
-BootMode VirtualUpgradeKeyboard::mode() const
-{
+BootMode VirtualUpgradeKeyboard::mode() const {
     std::lock_guard lock(mutex_);
     updateLocked();
     return state_->mode;
 }
 
-std::vector<std::uint8_t> VirtualUpgradeKeyboard::flash() const
-{
+std::vector<std::uint8_t> VirtualUpgradeKeyboard::flash() const {
     std::lock_guard lock(mutex_);
     return state_->flash;
 }
 
-std::vector<std::pair<BootMode, int>> VirtualUpgradeKeyboard::commandLog() const
-{
+std::vector<std::pair<BootMode, int>> VirtualUpgradeKeyboard::commandLog() const {
     std::lock_guard lock(mutex_);
     return state_->log;
 }
 
-std::optional<std::uint32_t> VirtualUpgradeKeyboard::verdict() const
-{
+std::optional<std::uint32_t> VirtualUpgradeKeyboard::verdict() const {
     std::lock_guard lock(mutex_);
     return state_->verdict;
 }
 
-bool VirtualUpgradeKeyboard::verdictEchoed() const
-{
+bool VirtualUpgradeKeyboard::verdictEchoed() const {
     std::lock_guard lock(mutex_);
     return state_->verdictEchoed;
 }
 
-std::uint32_t VirtualUpgradeKeyboard::checksum() const
-{
+std::uint32_t VirtualUpgradeKeyboard::checksum() const {
     std::lock_guard lock(mutex_);
     return state_->checksum;
 }
 
-int VirtualUpgradeKeyboard::blocksReceived() const
-{
+int VirtualUpgradeKeyboard::blocksReceived() const {
     std::lock_guard lock(mutex_);
     return state_->blocksReceived;
 }

@@ -27,8 +27,8 @@ constexpr int kDataBlock = 0x100;
 
 struct FaultPoint {
     BootMode mode = BootMode::BootLoader;
-    int command = 0;      // an IspCommand value or kDataBlock
-    int blockIndex = 0;   // for kDataBlock: which block, counted from 0
+    int command = 0;     // an IspCommand value or kDataBlock
+    int blockIndex = 0;  // for kDataBlock: which block, counted from 0
 };
 
 struct BootFaults {
@@ -47,7 +47,7 @@ struct BootKeyboardConfig {
     std::uint16_t codeSecurity = 0;      // reported by the keyboard in normal mode
     std::uint16_t bootCodeSecurity = 0;  // reported by the boot loader
     std::uint16_t releaseNumber = 0x0100;
-    int restartDelayMs = 300;            // off the bus between 82 and the boot loader
+    int restartDelayMs = 300;  // off the bus between 82 and the boot loader
     bool startInBootLoader = false;
     BootFaults faults;
 };

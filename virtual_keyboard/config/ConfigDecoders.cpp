@@ -12,28 +12,23 @@ using namespace protocol;
 
 namespace {
 
-bool hasTrailer(std::span<const std::uint8_t> bytes, std::size_t at)
-{
+bool hasTrailer(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes.size() >= at + 2 && bytes[at] == kTrailerFirst && bytes[at + 1] == kTrailerSecond;
 }
 
-std::string hex(std::size_t value)
-{
+std::string hex(std::size_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%zX", value);
     return text;
 }
 
-std::size_t littleEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
+std::size_t littleEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes[at] | (static_cast<std::size_t>(bytes[at + 1]) << 8);
 }
 
-MacroEvent decodeEvent(std::span<const std::uint8_t> e)
-{
+MacroEvent decodeEvent(std::span<const std::uint8_t> e) {
     const auto type = recordTypeForEventTag(e[3]);
-    if (!type)
-        return {};
+    if (!type) return {};
     switch (*type) {
     case kRecordDelay: return {kRecordDelay, static_cast<int>(e[0] | (e[1] << 8))};
     case kRecordKeyDown:
@@ -44,8 +39,7 @@ MacroEvent decodeEvent(std::span<const std::uint8_t> e)
 
 }  // namespace
 
-KeySlotMeaning decodeKeySlot(const Slot& slot)
-{
+KeySlotMeaning decodeKeySlot(const Slot& slot) {
     KeySlotMeaning m;
     m.kind = slot[0];
     m.bytes = slot;
@@ -60,8 +54,7 @@ KeySlotMeaning decodeKeySlot(const Slot& slot)
     case kSlotConsumer: {
         m.consumerUsage = static_cast<std::uint16_t>(slot[1] | (slot[2] << 8));
         for (const KeyFunctionCode& f : keyFunctionCodes())
-            if (f.consumerUsage == m.consumerUsage)
-                m.keyFunctionCode = f.code;
+            if (f.consumerUsage == m.consumerUsage) m.keyFunctionCode = f.code;
         if (const auto* media = findByBytes(multimediaSlotTable(), slot[1], slot[2]))
             m.multimediaCode = media->code;
         break;
@@ -80,8 +73,7 @@ KeySlotMeaning decodeKeySlot(const Slot& slot)
     return m;
 }
 
-Decoded<KeyTable> decodeKeyTable(std::span<const std::uint8_t> image)
-{
+Decoded<KeyTable> decodeKeyTable(std::span<const std::uint8_t> image) {
     Decoded<KeyTable> out;
     if (image.size() != kSlotImageSize || !hasTrailer(image, kSlotImageTrailerOffset)) {
         out.problems.push_back("key table without its trailer");
@@ -97,8 +89,7 @@ Decoded<KeyTable> decodeKeyTable(std::span<const std::uint8_t> image)
     return out;
 }
 
-Decoded<std::vector<DecodedMacro>> decodeMacroTable(std::span<const std::uint8_t> image)
-{
+Decoded<std::vector<DecodedMacro>> decodeMacroTable(std::span<const std::uint8_t> image) {
     Decoded<std::vector<DecodedMacro>> out;
     if (image.size() < kMacroEventsStart + 2 || image.size() % kReportSize != 0 ||
         !hasTrailer(image, image.size() - 2)) {
@@ -110,21 +101,23 @@ Decoded<std::vector<DecodedMacro>> decodeMacroTable(std::span<const std::uint8_t
     std::size_t expectedOffset = kMacroEventsStart;
     for (std::size_t m = 0; m < kMacroHeaderCount; ++m) {
         const auto header = image.subspan(m * kMacroHeaderSize, kMacroHeaderSize);
-        if (std::all_of(header.begin(), header.end(), [](std::uint8_t b) { return b == 0; }))
-            continue;
+        if (std::all_of(header.begin(), header.end(), [](std::uint8_t b) { return b == 0; })) continue;
         DecodedMacro& macro = macros[m];
         macro.present = true;
         last = m + 1;
-        if (std::all_of(header.begin(), header.end(), [](std::uint8_t b) { return b == kMacroNoEventsHeaderByte; }))
+        if (std::all_of(header.begin(), header.end(),
+                        [](std::uint8_t b) { return b == kMacroNoEventsHeaderByte; }))
             continue;
         macro.hasEvents = true;
         const std::size_t offset = littleEndian16(image, m * kMacroHeaderSize);
         if (offset < kMacroEventsStart || offset + kMacroBlockHeaderSize > image.size() - 2) {
-            out.problems.push_back("macro " + std::to_string(m) + ": block offset " + hex(offset) + " outside the image");
+            out.problems.push_back("macro " + std::to_string(m) + ": block offset " + hex(offset) +
+                                   " outside the image");
             continue;
         }
         if (offset != expectedOffset)
-            out.problems.push_back("macro " + std::to_string(m) + ": block not packed after the previous one");
+            out.problems.push_back("macro " + std::to_string(m) +
+                                   ": block not packed after the previous one");
         const std::size_t count = littleEndian16(image, offset);
         const std::size_t end = offset + kMacroBlockHeaderSize + count * kMacroEventSize;
         if (end > image.size() - 2) {
@@ -142,34 +135,32 @@ Decoded<std::vector<DecodedMacro>> decodeMacroTable(std::span<const std::uint8_t
     return out;
 }
 
-Decoded<SystemSettingsValues> decodeSystemSettings(std::span<const std::uint8_t> r)
-{
+Decoded<SystemSettingsValues> decodeSystemSettings(std::span<const std::uint8_t> r) {
     Decoded<SystemSettingsValues> out;
     if (r.size() != kReportSize || !hasTrailer(r, kSysTrailerOffset)) {
         out.problems.push_back("system settings without their trailer");
         return out;
     }
-    out.value = SystemSettingsValues{r[kSysGameModeOffset] != 0, r[kSysBlockAltTabOffset] != 0,
+    out.value = SystemSettingsValues{r[kSysGameModeOffset] != 0,   r[kSysBlockAltTabOffset] != 0,
                                      r[kSysBlockAltF4Offset] != 0, r[kSysLockWinOffset] != 0,
-                                     r[kSysFnModeOffset], r[kSysSleepTimeOffset]};
+                                     r[kSysFnModeOffset],          r[kSysSleepTimeOffset]};
     return out;
 }
 
-Decoded<LightModeValues> decodeLightMode(std::span<const std::uint8_t> r)
-{
+Decoded<LightModeValues> decodeLightMode(std::span<const std::uint8_t> r) {
     Decoded<LightModeValues> out;
     if (r.size() != kReportSize || !hasTrailer(r, kLightTrailerOffset)) {
         out.problems.push_back("lighting mode without its trailer");
         return out;
     }
-    out.value = LightModeValues{r[kLightModeOffset],       r[kLightRedOffset],        r[kLightGreenOffset],
-                                r[kLightBlueOffset],       r[kLightColourModeOffset], r[kLightBrightnessOffset],
+    out.value = LightModeValues{r[kLightModeOffset],       r[kLightRedOffset],
+                                r[kLightGreenOffset],      r[kLightBlueOffset],
+                                r[kLightColourModeOffset], r[kLightBrightnessOffset],
                                 r[kLightSpeedOffset],      r[kLightDirectionOffset]};
     return out;
 }
 
-Decoded<KeyColours> decodePerKeyColours(std::span<const std::uint8_t> image)
-{
+Decoded<KeyColours> decodePerKeyColours(std::span<const std::uint8_t> image) {
     Decoded<KeyColours> out;
     if (image.size() != kSlotImageSize || !hasTrailer(image, kSlotImageTrailerOffset)) {
         out.problems.push_back("per-key colours without their trailer");
@@ -180,8 +171,10 @@ Decoded<KeyColours> decodePerKeyColours(std::span<const std::uint8_t> image)
         const auto slot = image.subspan(j * kSlotSize, kSlotSize);
         const std::size_t number = j < kColourNumberedSlots ? j : 0;
         if (slot[0] != number && slot[0] != j)
-            out.problems.push_back("colour slot " + std::to_string(j) + " numbered " + std::to_string(slot[0]));
-        colours[j] = (static_cast<std::uint32_t>(slot[1]) << 16) | (static_cast<std::uint32_t>(slot[2]) << 8) | slot[3];
+            out.problems.push_back("colour slot " + std::to_string(j) + " numbered " +
+                                   std::to_string(slot[0]));
+        colours[j] = (static_cast<std::uint32_t>(slot[1]) << 16) |
+                     (static_cast<std::uint32_t>(slot[2]) << 8) | slot[3];
     }
     out.value = colours;
     return out;

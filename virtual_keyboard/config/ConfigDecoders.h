@@ -17,7 +17,7 @@ namespace vkb {
 // What one key slot tells the keyboard to do. Fields not used by the slot's kind stay 0;
 // table codes are 0 when the bytes match no entry.
 struct KeySlotMeaning {
-    std::uint8_t kind = 0;            // protocol::SlotKind
+    std::uint8_t kind = 0;  // protocol::SlotKind
     protocol::Slot bytes{};
     std::uint8_t modifiers = 0;       // keyboard: HID modifier byte
     std::uint8_t usage = 0;           // keyboard: key usage (0 for a lone modifier)

@@ -18,9 +18,9 @@ constexpr std::int64_t kLocationId = 0x14100000;
 constexpr const char* kProductName = "Quorvane Z4 (virtual)";
 
 // Vendor-page configuration interface: feature report 4 of 64 bytes, input report 4 of 64.
-constexpr std::uint8_t kConfigDescriptor[] = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x04, 0x15, 0x00, 0x26, 0xFF, 0x00,
-    0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0xB1, 0x02, 0x09, 0x02, 0x81, 0x02, 0xC0};
+constexpr std::uint8_t kConfigDescriptor[] = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x04,
+                                              0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40,
+                                              0x09, 0x01, 0xB1, 0x02, 0x09, 0x02, 0x81, 0x02, 0xC0};
 // Boot keyboard interface: 8-byte input, 1-byte LED output, no feature report.
 constexpr std::uint8_t kKeyboardDescriptor[] = {
     0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,
@@ -43,43 +43,38 @@ constexpr DataCommand kDataCommands[] = {
     {kCmdMacroTable, 0, kCmdMacroPrepare},
 };
 constexpr std::size_t kMinMacroReports = (kMacroEventsStart + kReportSize - 1) / kReportSize + 1;  // 8
-constexpr std::size_t kMaxMacroReports = kMacroTableCapacity / kReportSize;                     // 50
+constexpr std::size_t kMaxMacroReports = kMacroTableCapacity / kReportSize;                        // 50
 
-const DataCommand* findDataCommand(std::uint8_t code)
-{
+const DataCommand* findDataCommand(std::uint8_t code) {
     for (const auto& c : kDataCommands)
-        if (c.code == code)
-            return &c;
+        if (c.code == code) return &c;
     return nullptr;
 }
 
-bool isKnownCommand(std::uint8_t code)
-{
-    return findDataCommand(code) || code == kCmdPrepare || code == kCmdMacroPrepare || code == kCmdFinish ||
-           code == kCmdApplyLighting;
+bool isKnownCommand(std::uint8_t code) {
+    return findDataCommand(code) || code == kCmdPrepare || code == kCmdMacroPrepare ||
+           code == kCmdFinish || code == kCmdApplyLighting;
 }
 
 // A report of the command form: marker, a known code, nothing but the flag and the count.
-bool looksLikeCommand(const Report& r)
-{
+bool looksLikeCommand(const Report& r) {
     if (r[kCommandMarkerOffset] != kCommandMarker || !isKnownCommand(r[kCommandCodeOffset]))
         return false;
     for (std::size_t i = kCommandReplyStatusOffset; i < kReportSize; ++i)
-        if (i != kCommandDataCountOffset && r[i] != 0)
-            return false;
+        if (i != kCommandDataCountOffset && r[i] != 0) return false;
     return true;
 }
 
-std::string hexByte(std::uint8_t b)
-{
+std::string hexByte(std::uint8_t b) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", b);
     return text;
 }
 
-std::map<std::string, HIDPropertyValue, std::less<>> propertiesFor(std::span<const std::uint8_t> descriptor)
-{
-    const auto sizes = hidshared::parseReportDescriptor(descriptor).value_or(hidshared::ReportDescriptorSizes{});
+std::map<std::string, HIDPropertyValue, std::less<>> propertiesFor(
+    std::span<const std::uint8_t> descriptor) {
+    const auto sizes =
+        hidshared::parseReportDescriptor(descriptor).value_or(hidshared::ReportDescriptorSizes{});
     return {
         {std::string(kHIDLocationIDKey), kLocationId},
         {std::string(kHIDVendorIDKey), std::int64_t{vendor_id}},
@@ -128,16 +123,12 @@ struct VirtualConfigKeyboard::Core {
 
     bool live(int gen) const { return plugged && gen == generation; }
 
-    bool set(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload)
-    {
+    bool set(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload) {
         std::lock_guard lock(mutex);
         ++sets;
-        if (!live(gen))
-            return false;
-        if (failSetCountdown > 0 && --failSetCountdown == 0)
-            return false;
-        if (reportId != kConfigReportId)
-            return false;
+        if (!live(gen)) return false;
+        if (failSetCountdown > 0 && --failSetCountdown == 0) return false;
+        if (reportId != kConfigReportId) return false;
         Report report{};
         std::copy_n(payload.begin(), std::min(payload.size(), kReportSize), report.begin());
 
@@ -153,18 +144,15 @@ struct VirtualConfigKeyboard::Core {
         return true;
     }
 
-    std::optional<std::size_t> get(int gen, std::uint8_t reportId, std::span<std::uint8_t> payload)
-    {
+    std::optional<std::size_t> get(int gen, std::uint8_t reportId, std::span<std::uint8_t> payload) {
         std::lock_guard lock(mutex);
         ++gets;
-        if (!live(gen) || failGets || reportId != kConfigReportId)
-            return std::nullopt;
+        if (!live(gen) || failGets || reportId != kConfigReportId) return std::nullopt;
         Report reply = lastCommand;
         reply[kCommandReplyStatusOffset] = kReplyAccepted;
         if (beforeLastCommand) {
             if (rejectAlways || rejectNext > 0) {
-                if (rejectNext > 0)
-                    --rejectNext;
+                if (rejectNext > 0) --rejectNext;
                 reply[kCommandReplyStatusOffset] = protocol::kReplyRejected;
                 session = *beforeLastCommand;  // the refused command has no effect
             }
@@ -175,8 +163,7 @@ struct VirtualConfigKeyboard::Core {
         return length;
     }
 
-    void takeCommand(const Report& r)
-    {
+    void takeCommand(const Report& r) {
         received.push_back({true, r});
         const std::uint8_t code = r[kCommandCodeOffset];
         commandCodes.push_back(code);
@@ -184,8 +171,9 @@ struct VirtualConfigKeyboard::Core {
         beforeLastCommand = session;
 
         if (session.pending) {
-            problems.push_back("command " + hexByte(code) + " after " + std::to_string(session.pending->data.size() / kReportSize) +
-                               " of " + std::to_string(session.pending->expected) + " data reports for " +
+            problems.push_back("command " + hexByte(code) + " after " +
+                               std::to_string(session.pending->data.size() / kReportSize) + " of " +
+                               std::to_string(session.pending->expected) + " data reports for " +
                                hexByte(session.pending->code));
             session.pending.reset();
         }
@@ -193,8 +181,7 @@ struct VirtualConfigKeyboard::Core {
         if (code == kCmdPrepare || code == kCmdMacroPrepare) {
             session.prepared = code;
         } else if (code == kCmdFinish) {
-            if (!session.prepared)
-                problems.push_back("finish command without a prepare command");
+            if (!session.prepared) problems.push_back("finish command without a prepare command");
             session.prepared.reset();
             ++session.finishCount;
         } else if (code == kCmdApplyLighting) {
@@ -203,21 +190,23 @@ struct VirtualConfigKeyboard::Core {
         } else if (const DataCommand* command = findDataCommand(code)) {
             bool wellFormed = true;
             if (session.prepared != command->prepare) {
-                problems.push_back("command " + hexByte(code) + " without its prepare command " + hexByte(command->prepare));
+                problems.push_back("command " + hexByte(code) + " without its prepare command " +
+                                   hexByte(command->prepare));
                 wellFormed = false;
             }
-            const bool countOk = command->reports ? count == command->reports
-                                                  : count >= kMinMacroReports && count <= kMaxMacroReports;
+            const bool countOk = command->reports
+                                     ? count == command->reports
+                                     : count >= kMinMacroReports && count <= kMaxMacroReports;
             if (!countOk) {
-                problems.push_back("command " + hexByte(code) + " announces " + std::to_string(count) + " data reports");
+                problems.push_back("command " + hexByte(code) + " announces " + std::to_string(count) +
+                                   " data reports");
                 wellFormed = false;
             }
             if (code == kCmdSystemSettings && r[kCommandFlagOffset] != kSystemSettingsFlag) {
                 problems.push_back("system settings command without its flag");
                 wellFormed = false;
             }
-            if (count > 0)
-                session.pending = Pending{code, count, wellFormed, {}};
+            if (count > 0) session.pending = Pending{code, count, wellFormed, {}};
         } else {
             problems.push_back("unknown command " + hexByte(code));
         }
@@ -229,37 +218,31 @@ struct VirtualConfigKeyboard::Core {
         memory.appliedLightMode = session.applied;
     }
 
-    void takeData(const Report& r)
-    {
+    void takeData(const Report& r) {
         received.push_back({false, r});
         ++dataReports;
         beforeLastCommand.reset();
         Pending& p = *session.pending;
         p.data.insert(p.data.end(), r.begin(), r.end());
-        if (p.data.size() / kReportSize < p.expected)
-            return;
+        if (p.data.size() / kReportSize < p.expected) return;
         const Pending done = std::move(p);
         session.pending.reset();
-        if (done.keep)
-            store(done);
+        if (done.keep) store(done);
     }
 
     template <typename T>
-    bool keep(const Decoded<T>& decoded)
-    {
+    bool keep(const Decoded<T>& decoded) {
         problems.insert(problems.end(), decoded.problems.begin(), decoded.problems.end());
         return decoded.value.has_value();
     }
 
-    void store(const Pending& done)
-    {
+    void store(const Pending& done) {
         const std::span<const std::uint8_t> bytes(done.data);
         switch (done.code) {
         case kCmdKeyTableTop:
         case kCmdKeyTableFn: {
             const auto table = decodeKeyTable(bytes);
-            if (!keep(table))
-                return;
+            if (!keep(table)) return;
             const int layer = done.code == kCmdKeyTableTop ? 0 : 1;
             memory.keyTable[layer] = table.value;
             SlotImage raw{};
@@ -269,28 +252,24 @@ struct VirtualConfigKeyboard::Core {
         }
         case kCmdMacroTable: {
             const auto macros = decodeMacroTable(bytes);
-            if (!keep(macros))
-                return;
+            if (!keep(macros)) return;
             memory.macros = macros.value;
             memory.rawMacroTable = done.data;
             break;
         }
         case kCmdSystemSettings: {
             const auto settings = decodeSystemSettings(bytes);
-            if (keep(settings))
-                memory.systemSettings = settings.value;
+            if (keep(settings)) memory.systemSettings = settings.value;
             break;
         }
         case kCmdLightMode: {
             const auto mode = decodeLightMode(bytes);
-            if (keep(mode))
-                memory.lightMode = mode.value;
+            if (keep(mode)) memory.lightMode = mode.value;
             break;
         }
         case kCmdPerKeyColours: {
             const auto colours = decodePerKeyColours(bytes);
-            if (keep(colours))
-                memory.keyColours = colours.value;
+            if (keep(colours)) memory.keyColours = colours.value;
             break;
         }
         default: break;
@@ -304,26 +283,23 @@ class VirtualInterface final : public HIDDeviceHandle {
 public:
     VirtualInterface(std::shared_ptr<VirtualConfigKeyboard::Core> core, int generation,
                      std::span<const std::uint8_t> descriptor)
-        : core_(std::move(core)), generation_(generation), properties_(propertiesFor(descriptor)),
-          hasFeatureReports_(hidNumberProperty(*this, kHIDMaxFeatureReportSizeKey).value_or(0) > 0)
-    {
-    }
+        : core_(std::move(core)),
+          generation_(generation),
+          properties_(propertiesFor(descriptor)),
+          hasFeatureReports_(hidNumberProperty(*this, kHIDMaxFeatureReportSizeKey).value_or(0) > 0) {}
 
-    std::optional<HIDPropertyValue> property(std::string_view key) const override
-    {
+    std::optional<HIDPropertyValue> property(std::string_view key) const override {
         const auto it = properties_.find(key);
         return it == properties_.end() ? std::nullopt : std::optional<HIDPropertyValue>(it->second);
     }
 
-    bool setFeatureReport(std::uint8_t reportId, std::span<const std::uint8_t> payload) override
-    {
+    bool setFeatureReport(std::uint8_t reportId, std::span<const std::uint8_t> payload) override {
         return hasFeatureReports_ && core_->set(generation_, reportId, payload);
     }
 
-    std::optional<std::size_t> getFeatureReport(std::uint8_t reportId, std::span<std::uint8_t> payload) override
-    {
-        if (!hasFeatureReports_)
-            return std::nullopt;
+    std::optional<std::size_t> getFeatureReport(std::uint8_t reportId,
+                                                std::span<std::uint8_t> payload) override {
+        if (!hasFeatureReports_) return std::nullopt;
         return core_->get(generation_, reportId, payload);
     }
 
@@ -336,64 +312,52 @@ private:
 
 }  // namespace
 
-VirtualConfigKeyboard::VirtualConfigKeyboard() : core_(std::make_shared<Core>())
-{
-    makeInterfaces(0);
-}
+VirtualConfigKeyboard::VirtualConfigKeyboard() : core_(std::make_shared<Core>()) { makeInterfaces(0); }
 
 VirtualConfigKeyboard::~VirtualConfigKeyboard() = default;
 
-void VirtualConfigKeyboard::makeInterfaces(int generation)
-{
+void VirtualConfigKeyboard::makeInterfaces(int generation) {
     std::lock_guard lock(interfacesMutex_);
     config_ = std::make_shared<VirtualInterface>(core_, generation, kConfigDescriptor);
     keyboard_ = std::make_shared<VirtualInterface>(core_, generation, kKeyboardDescriptor);
 }
 
-HIDDeviceRef VirtualConfigKeyboard::configInterface() const
-{
+HIDDeviceRef VirtualConfigKeyboard::configInterface() const {
     std::lock_guard lock(interfacesMutex_);
     return config_;
 }
 
-HIDDeviceRef VirtualConfigKeyboard::keyboardInterface() const
-{
+HIDDeviceRef VirtualConfigKeyboard::keyboardInterface() const {
     std::lock_guard lock(interfacesMutex_);
     return keyboard_;
 }
 
-std::vector<HIDDeviceRef> VirtualConfigKeyboard::interfaces() const
-{
+std::vector<HIDDeviceRef> VirtualConfigKeyboard::interfaces() const {
     std::lock_guard lock(interfacesMutex_);
     return {keyboard_, config_};
 }
 
-void VirtualConfigKeyboard::rejectNextCommands(int count)
-{
+void VirtualConfigKeyboard::rejectNextCommands(int count) {
     std::lock_guard lock(core_->mutex);
     core_->rejectNext = std::max(count, 0);
 }
 
-void VirtualConfigKeyboard::setRejectAlways(bool on)
-{
+void VirtualConfigKeyboard::setRejectAlways(bool on) {
     std::lock_guard lock(core_->mutex);
     core_->rejectAlways = on;
 }
 
-void VirtualConfigKeyboard::failSetNumber(int n)
-{
+void VirtualConfigKeyboard::failSetNumber(int n) {
     std::lock_guard lock(core_->mutex);
     core_->failSetCountdown = std::max(n, 0);
 }
 
-void VirtualConfigKeyboard::setFailGets(bool on)
-{
+void VirtualConfigKeyboard::setFailGets(bool on) {
     std::lock_guard lock(core_->mutex);
     core_->failGets = on;
 }
 
-void VirtualConfigKeyboard::unplug()
-{
+void VirtualConfigKeyboard::unplug() {
     std::lock_guard lock(core_->mutex);
     core_->plugged = false;
     // A download cut off by the unplugging is lost; the keyboard keeps what it had.
@@ -404,69 +368,58 @@ void VirtualConfigKeyboard::unplug()
     core_->beforeLastCommand.reset();
 }
 
-void VirtualConfigKeyboard::replug()
-{
+void VirtualConfigKeyboard::replug() {
     int generation = 0;
     {
         std::lock_guard lock(core_->mutex);
-        if (core_->plugged)
-            return;
+        if (core_->plugged) return;
         core_->plugged = true;
         generation = ++core_->generation;
     }
     makeInterfaces(generation);
 }
 
-bool VirtualConfigKeyboard::plugged() const
-{
+bool VirtualConfigKeyboard::plugged() const {
     std::lock_guard lock(core_->mutex);
     return core_->plugged;
 }
 
-KeyboardMemory VirtualConfigKeyboard::memory() const
-{
+KeyboardMemory VirtualConfigKeyboard::memory() const {
     std::lock_guard lock(core_->mutex);
     return core_->memory;
 }
 
-std::vector<ReceivedReport> VirtualConfigKeyboard::received() const
-{
+std::vector<ReceivedReport> VirtualConfigKeyboard::received() const {
     std::lock_guard lock(core_->mutex);
     return core_->received;
 }
 
-std::vector<std::uint8_t> VirtualConfigKeyboard::commandCodes() const
-{
+std::vector<std::uint8_t> VirtualConfigKeyboard::commandCodes() const {
     std::lock_guard lock(core_->mutex);
     return core_->commandCodes;
 }
 
-std::size_t VirtualConfigKeyboard::dataReportCount() const
-{
+std::size_t VirtualConfigKeyboard::dataReportCount() const {
     std::lock_guard lock(core_->mutex);
     return core_->dataReports;
 }
 
-std::size_t VirtualConfigKeyboard::setCount() const
-{
+std::size_t VirtualConfigKeyboard::setCount() const {
     std::lock_guard lock(core_->mutex);
     return core_->sets;
 }
 
-std::size_t VirtualConfigKeyboard::getCount() const
-{
+std::size_t VirtualConfigKeyboard::getCount() const {
     std::lock_guard lock(core_->mutex);
     return core_->gets;
 }
 
-std::vector<std::string> VirtualConfigKeyboard::problems() const
-{
+std::vector<std::string> VirtualConfigKeyboard::problems() const {
     std::lock_guard lock(core_->mutex);
     return core_->problems;
 }
 
-void VirtualConfigKeyboard::clearObservations()
-{
+void VirtualConfigKeyboard::clearObservations() {
     std::lock_guard lock(core_->mutex);
     core_->received.clear();
     core_->commandCodes.clear();

@@ -20,14 +20,14 @@ namespace vkb {
 
 // What the keyboard keeps from complete downloads.
 struct KeyboardMemory {
-    std::optional<KeyTable> keyTable[2];                   // [0] top layer, [1] Fn layer
+    std::optional<KeyTable> keyTable[2];  // [0] top layer, [1] Fn layer
     std::optional<protocol::SlotImage> rawKeyTable[2];
     std::optional<std::vector<DecodedMacro>> macros;
     std::vector<std::uint8_t> rawMacroTable;
     std::optional<SystemSettingsValues> systemSettings;
-    std::optional<LightModeValues> lightMode;              // last lighting mode received
-    std::optional<KeyColours> keyColours;                  // last per-key colours received
-    std::optional<LightModeValues> appliedLightMode;       // lighting mode at the last apply
+    std::optional<LightModeValues> lightMode;         // last lighting mode received
+    std::optional<KeyColours> keyColours;             // last per-key colours received
+    std::optional<LightModeValues> appliedLightMode;  // lighting mode at the last apply
     int finishCount = 0;
     int applyCount = 0;
 };
@@ -55,10 +55,10 @@ public:
     // Fault injection.
     void rejectNextCommands(int count = 1);  // reply 0xFF to the next `count` commands
     void setRejectAlways(bool on);
-    void failSetNumber(int n);               // the n-th set from now (1 = the next) fails
+    void failSetNumber(int n);  // the n-th set from now (1 = the next) fails
     void setFailGets(bool on);
-    void unplug();                           // every transfer fails until replug
-    void replug();                           // new interface handles; memory is kept
+    void unplug();  // every transfer fails until replug
+    void replug();  // new interface handles; memory is kept
     bool plugged() const;
 
     // Observations.
@@ -68,8 +68,8 @@ public:
     std::size_t dataReportCount() const;
     std::size_t setCount() const;
     std::size_t getCount() const;
-    std::vector<std::string> problems() const;       // malformed sequences, in order
-    void clearObservations();                        // the log, counts and problems; not memory
+    std::vector<std::string> problems() const;  // malformed sequences, in order
+    void clearObservations();                   // the log, counts and problems; not memory
 
     struct Core;
 

@@ -6,8 +6,7 @@ namespace vkb {
 
 namespace {
 
-bool matches(const HIDDeviceRef& device, const std::vector<HIDMonitorData>& match)
-{
+bool matches(const HIDDeviceRef& device, const std::vector<HIDMonitorData>& match) {
     const HIDDevice d(device);
     return std::any_of(match.begin(), match.end(), [&](const HIDMonitorData& m) {
         return m.vendorId == d.vendorId && m.productId == d.productId;
@@ -17,71 +16,56 @@ bool matches(const HIDDeviceRef& device, const std::vector<HIDMonitorData>& matc
 }  // namespace
 
 VirtualKeyboardSource::VirtualKeyboardSource(std::shared_ptr<VirtualConfigKeyboard> keyboard)
-    : keyboard_(std::move(keyboard))
-{
-}
+    : keyboard_(std::move(keyboard)) {}
 
-void VirtualKeyboardSource::run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks)
-{
+void VirtualKeyboardSource::run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks) {
     std::vector<HIDDeviceRef> present;
     {
         std::lock_guard lock(mutex_);
-        if (stopped_)
-            return;
+        if (stopped_) return;
         running_ = true;
         events_.clear();  // the present interfaces are announced below
-        if (keyboard_->plugged())
-            present = keyboard_->interfaces();
+        if (keyboard_->plugged()) present = keyboard_->interfaces();
     }
     for (const auto& device : present)
-        if (matches(device, match) && callbacks.added)
-            callbacks.added(device);
+        if (matches(device, match) && callbacks.added) callbacks.added(device);
 
     std::unique_lock lock(mutex_);
     while (true) {
         wake_.wait(lock, [this] { return stopped_ || !events_.empty(); });
-        if (stopped_)
-            break;
+        if (stopped_) break;
         const Event event = events_.front();
         events_.pop_front();
         lock.unlock();
         if (matches(event.device, match)) {
             const auto& callback = event.added ? callbacks.added : callbacks.removed;
-            if (callback)
-                callback(event.device);
+            if (callback) callback(event.device);
         }
         lock.lock();
     }
     running_ = false;
 }
 
-void VirtualKeyboardSource::stop()
-{
+void VirtualKeyboardSource::stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
     wake_.notify_all();
 }
 
-void VirtualKeyboardSource::unplug()
-{
+void VirtualKeyboardSource::unplug() {
     std::lock_guard lock(mutex_);
-    if (!keyboard_->plugged())
-        return;
+    if (!keyboard_->plugged()) return;
     const auto gone = keyboard_->interfaces();
     keyboard_->unplug();
-    for (const auto& device : gone)
-        events_.push_back({false, device});
+    for (const auto& device : gone) events_.push_back({false, device});
     wake_.notify_all();
 }
 
-void VirtualKeyboardSource::replug()
-{
+void VirtualKeyboardSource::replug() {
     std::lock_guard lock(mutex_);
-    if (keyboard_->plugged())
-        return;
+    if (keyboard_->plugged()) return;
     keyboard_->replug();
-    for (const auto& device : keyboard_->interfaces())
-        events_.push_back({true, device});
+    for (const auto& device : keyboard_->interfaces()) events_.push_back({true, device});
     wake_.notify_all();
 }
 

@@ -2,13 +2,13 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QRegularExpressionValidator>
-#include <QPalette>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStringList>
 
 #include <algorithm>
@@ -88,9 +88,7 @@ const char* const kStyle =
 // Placeholder text of the fields: above 4.5:1 on the field background.
 const QColor kPlaceholderColour(0x9a, 0x9c, 0xa3);
 
-QString uiText(int key) {
-    return QString::fromStdString(languageText(key));
-}
+QString uiText(int key) { return QString::fromStdString(languageText(key)); }
 
 QList<QVariantMap> choiceList(const std::vector<FunctionChoice>& choices) {
     QList<QVariantMap> list;
@@ -100,9 +98,7 @@ QList<QVariantMap> choiceList(const std::vector<FunctionChoice>& choices) {
     return list;
 }
 
-bool isModifier(int code) {
-    return code >= kKeyCodeFirstModifier && code <= kKeyCodeLastModifier;
-}
+bool isModifier(int code) { return code >= kKeyCodeFirstModifier && code <= kKeyCodeLastModifier; }
 
 // The loop count typed in the field, limited to 1-255 (a number too long to read counts as
 // too large; anything else that is not a number counts as 0).
@@ -213,19 +209,17 @@ void CustomKeyViewController::buildControls() {
     // Typing keeps to the numbers 1-255 (an empty field is stored as 1).
     static const QRegularExpression kLoopCounts(
         QStringLiteral("[1-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]"));
-    edit_macroplaytime->setValidator(
-        new QRegularExpressionValidator(kLoopCounts, edit_macroplaytime));
+    edit_macroplaytime->setValidator(new QRegularExpressionValidator(kLoopCounts, edit_macroplaytime));
 
     key_savedatabtn = new QPushButton(this);
     key_savedatabtn->setObjectName(QStringLiteral("key_savedatabtn"));
-    key_savedatabtn->setGeometry(kWidth - kMarginX - kSaveWidth, kHeight - kSaveBottomMargin - kSaveHeight,
-                                 kSaveWidth, kSaveHeight);
+    key_savedatabtn->setGeometry(kWidth - kMarginX - kSaveWidth,
+                                 kHeight - kSaveBottomMargin - kSaveHeight, kSaveWidth, kSaveHeight);
     key_savedatabtn->setCursor(Qt::PointingHandCursor);
 
     key_closebtn = new QPushButton(QStringLiteral("\u2715"), this);
     key_closebtn->setObjectName(QStringLiteral("key_closebtn"));
-    key_closebtn->setGeometry(kWidth - kCloseSize - kCloseMargin, kCloseMargin, kCloseSize,
-                              kCloseSize);
+    key_closebtn->setGeometry(kWidth - kCloseSize - kCloseMargin, kCloseMargin, kCloseSize, kCloseSize);
     key_closebtn->setCursor(Qt::PointingHandCursor);
     key_closebtn->setFocusPolicy(Qt::NoFocus);
 
@@ -235,8 +229,7 @@ void CustomKeyViewController::buildControls() {
             &CustomKeyViewController::SetFunctionValue);
     connect(combox_macrotype, &QComboBox::currentIndexChanged, this,
             &CustomKeyViewController::macroPlayTypeChanged);
-    connect(key_savedatabtn, &QPushButton::clicked, this,
-            &CustomKeyViewController::savekeyfunc_action);
+    connect(key_savedatabtn, &QPushButton::clicked, this, &CustomKeyViewController::savekeyfunc_action);
     connect(key_closebtn, &QPushButton::clicked, this, &CustomKeyViewController::cancel_action);
 }
 
@@ -289,10 +282,12 @@ void CustomKeyViewController::showAssignment(const ProfileKey& record) {
     const auto type = static_cast<MacroType>(record.macroType);
     if (type == MacroType::disabled) {
         // Not a choice of the type list: offered only for a key that is disabled already.
-        keyFunctionTypeDatas.append(QVariantMap{{kText, uiText(kTextDisableKeys)},
-                                                {kMode, QVariant::fromValue<qlonglong>(record.macroType)}});
+        keyFunctionTypeDatas.append(
+            QVariantMap{{kText, uiText(kTextDisableKeys)},
+                        {kMode, QVariant::fromValue<qlonglong>(record.macroType)}});
         const QSignalBlocker blocker(keyfunctype_combox);
-        keyfunctype_combox->addItem(uiText(kTextDisableKeys), QVariant::fromValue<qlonglong>(record.macroType));
+        keyfunctype_combox->addItem(uiText(kTextDisableKeys),
+                                    QVariant::fromValue<qlonglong>(record.macroType));
     }
     int typeRow = -1;
     for (int row = 0; row < keyFunctionTypeDatas.size(); ++row) {
@@ -305,55 +300,54 @@ void CustomKeyViewController::showAssignment(const ProfileKey& record) {
     }
     ResetFunctionType(typeRow);
     switch (type) {
-        case MacroType::keyboardFunction: {
-            // Modifiers first (one code, or the bits of several), the key last.
-            std::vector<int> codes;
-            const int modifiers = static_cast<int>(record.macro2Value);
-            if (isModifier(modifiers)) {
-                codes.push_back(modifiers);
-            } else {
-                for (int bit = 0; bit <= kKeyCodeLastModifier - kKeyCodeFirstModifier; ++bit) {
-                    if ((modifiers & (1 << bit)) != 0) {
-                        codes.push_back(kKeyCodeFirstModifier + bit);
-                    }
+    case MacroType::keyboardFunction: {
+        // Modifiers first (one code, or the bits of several), the key last.
+        std::vector<int> codes;
+        const int modifiers = static_cast<int>(record.macro2Value);
+        if (isModifier(modifiers)) {
+            codes.push_back(modifiers);
+        } else {
+            for (int bit = 0; bit <= kKeyCodeLastModifier - kKeyCodeFirstModifier; ++bit) {
+                if ((modifiers & (1 << bit)) != 0) {
+                    codes.push_back(kKeyCodeFirstModifier + bit);
                 }
             }
-            codes.push_back(static_cast<int>(record.macroValue));
-            currentModifyKeys = codes;
-            QStringList numbers;
-            for (int code : codes) {
-                numbers.append(QString::number(code));
-            }
-            currentModifyKeysStr = numbers.join(QLatin1Char(','));
-            keyfunc_edit->setText(QString::fromStdString(record.macroDesc));
-            break;
         }
-        case MacroType::macro:
-        case MacroType::mouse:
-        case MacroType::multimedia:
-        case MacroType::macShortcut: {
-            const QList<QVariantMap>* list = functionList(record.macroType);
-            for (int row = 0; list != nullptr && row < list->size(); ++row) {
-                if ((*list)[row].value(kMode).toLongLong() == record.macroValue) {
-                    keyfunc_combox->setCurrentIndex(row);
-                    SetFunctionValue(row);
-                    break;
-                }
-            }
-            if (type == MacroType::macro) {
-                const int mode = static_cast<int>(record.macro2Value);
-                if (mode >= 0 && mode < combox_macrotype->count()) {
-                    combox_macrotype->setCurrentIndex(mode);
-                    macroPlayTypeChanged(mode);
-                }
-                if (mode == kPlayModeRepeat) {
-                    edit_macroplaytime->setText(QString::number(record.macro3Value));
-                }
-            }
-            break;
+        codes.push_back(static_cast<int>(record.macroValue));
+        currentModifyKeys = codes;
+        QStringList numbers;
+        for (int code : codes) {
+            numbers.append(QString::number(code));
         }
-        default:
-            break;
+        currentModifyKeysStr = numbers.join(QLatin1Char(','));
+        keyfunc_edit->setText(QString::fromStdString(record.macroDesc));
+        break;
+    }
+    case MacroType::macro:
+    case MacroType::mouse:
+    case MacroType::multimedia:
+    case MacroType::macShortcut: {
+        const QList<QVariantMap>* list = functionList(record.macroType);
+        for (int row = 0; list != nullptr && row < list->size(); ++row) {
+            if ((*list)[row].value(kMode).toLongLong() == record.macroValue) {
+                keyfunc_combox->setCurrentIndex(row);
+                SetFunctionValue(row);
+                break;
+            }
+        }
+        if (type == MacroType::macro) {
+            const int mode = static_cast<int>(record.macro2Value);
+            if (mode >= 0 && mode < combox_macrotype->count()) {
+                combox_macrotype->setCurrentIndex(mode);
+                macroPlayTypeChanged(mode);
+            }
+            if (mode == kPlayModeRepeat) {
+                edit_macroplaytime->setText(QString::number(record.macro3Value));
+            }
+        }
+        break;
+    }
+    default: break;
     }
 }
 
@@ -367,11 +361,11 @@ void CustomKeyViewController::hidePlayModeControls() {
 
 const QList<QVariantMap>* CustomKeyViewController::functionList(int type) const {
     switch (static_cast<MacroType>(type)) {
-        case MacroType::macro: return &keyFunctionMacroDatas;
-        case MacroType::mouse: return &keyFunctionMouseDatas;
-        case MacroType::multimedia: return &keyFunctionMultimediaDatas;
-        case MacroType::macShortcut: return &keyFunctionMacShortcutsDatas;
-        default: return nullptr;
+    case MacroType::macro: return &keyFunctionMacroDatas;
+    case MacroType::mouse: return &keyFunctionMouseDatas;
+    case MacroType::multimedia: return &keyFunctionMultimediaDatas;
+    case MacroType::macShortcut: return &keyFunctionMacShortcutsDatas;
+    default: return nullptr;
     }
 }
 
@@ -475,21 +469,16 @@ bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         switch (event->type()) {
-            case QEvent::ShortcutOverride:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-                event->accept();
-                return true;
-            default:
-                break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: event->accept(); return true;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void CustomKeyViewController::stopLocalEventMoniter() {
-    eventHandler.reset();
-}
+void CustomKeyViewController::stopLocalEventMoniter() { eventHandler.reset(); }
 
 void CustomKeyViewController::fillBindInput() {
     std::vector<int> codes;
@@ -530,41 +519,38 @@ std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
     record.keyValue = keyValue;
     record.macroType = key_functiontypevalue;
     switch (static_cast<MacroType>(key_functiontypevalue)) {
-        case MacroType::defaultFunction:
-            return record;
-        case MacroType::keyboardFunction: {
-            if (currentModifyKeysStr.isEmpty() || currentModifyKeys.empty()) {
-                return std::nullopt;
-            }
-            // Modifiers come first; the last code is the key (or the last modifier when only
-            // modifiers are held).
-            std::vector<int> modifiers(currentModifyKeys.begin(), currentModifyKeys.end() - 1);
-            record.macroValue = currentModifyKeys.back();
-            record.macro2Value = modifierValue(modifiers);
-            record.macroDesc = keyfunc_edit->text().toStdString();
-            return record;
-        }
-        case MacroType::macro: {
-            record.macroValue = key_functionvalue;
-            const int mode = std::max(combox_macrotype->currentIndex(), kPlayModeOnce);
-            record.macro2Value = mode;
-            record.macro3Value =
-                mode == kPlayModeRepeat ? loopCountFromText(edit_macroplaytime->text()) : 0;
-            record.macroDesc = keyfunc_combox->currentText().toStdString();
-            return record;
-        }
-        case MacroType::mouse:
-        case MacroType::multimedia:
-        case MacroType::macShortcut:
-            record.macroValue = key_functionvalue;
-            record.macroDesc = keyfunc_combox->currentText().toStdString();
-            return record;
-        case MacroType::disabled:
-            record.macroValue = 1;
-            record.macroDesc = languageText(kTextDisableKeys);
-            return record;
-        default:
+    case MacroType::defaultFunction: return record;
+    case MacroType::keyboardFunction: {
+        if (currentModifyKeysStr.isEmpty() || currentModifyKeys.empty()) {
             return std::nullopt;
+        }
+        // Modifiers come first; the last code is the key (or the last modifier when only
+        // modifiers are held).
+        std::vector<int> modifiers(currentModifyKeys.begin(), currentModifyKeys.end() - 1);
+        record.macroValue = currentModifyKeys.back();
+        record.macro2Value = modifierValue(modifiers);
+        record.macroDesc = keyfunc_edit->text().toStdString();
+        return record;
+    }
+    case MacroType::macro: {
+        record.macroValue = key_functionvalue;
+        const int mode = std::max(combox_macrotype->currentIndex(), kPlayModeOnce);
+        record.macro2Value = mode;
+        record.macro3Value = mode == kPlayModeRepeat ? loopCountFromText(edit_macroplaytime->text()) : 0;
+        record.macroDesc = keyfunc_combox->currentText().toStdString();
+        return record;
+    }
+    case MacroType::mouse:
+    case MacroType::multimedia:
+    case MacroType::macShortcut:
+        record.macroValue = key_functionvalue;
+        record.macroDesc = keyfunc_combox->currentText().toStdString();
+        return record;
+    case MacroType::disabled:
+        record.macroValue = 1;
+        record.macroDesc = languageText(kTextDisableKeys);
+        return record;
+    default: return std::nullopt;
     }
 }
 
@@ -590,9 +576,7 @@ void CustomKeyViewController::savekeyfunc_action() {
     window()->close();
 }
 
-void CustomKeyViewController::cancel_action() {
-    window()->close();
-}
+void CustomKeyViewController::cancel_action() { window()->close(); }
 
 void CustomKeyViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

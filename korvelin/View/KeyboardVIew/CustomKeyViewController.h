@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -47,8 +47,7 @@ public:
     // `keylogger`: the key input monitor whose held-key state the combination capture reads
     // (nullptr: no capture). `center`: where the closing is posted (nullptr: default centre).
     explicit CustomKeyViewController(Keylogger* keylogger = nullptr,
-                                     NotificationCenter* center = nullptr,
-                                     QWidget* parent = nullptr);
+                                     NotificationCenter* center = nullptr, QWidget* parent = nullptr);
     ~CustomKeyViewController() override;
 
     // Builds the choice lists in the interface language.

@@ -73,8 +73,8 @@ constexpr int kPictureX = (KeyboardPage::kPageWidth - kPictureWidth) / 2;
 constexpr int kPictureY = 24;
 // Three cards under the picture, spanning its width: language, game mode, reset.
 constexpr int kCardHeight = 184;
-constexpr int kCardY =
-    kPictureY + kPictureHeight + (KeyboardPage::kPageHeight - kPictureY - kPictureHeight - kCardHeight) / 2;
+constexpr int kCardY = kPictureY + kPictureHeight +
+                       (KeyboardPage::kPageHeight - kPictureY - kPictureHeight - kCardHeight) / 2;
 constexpr int kCardGap = 20;
 constexpr int kLanguageCardWidth = 220;
 constexpr int kGameModeCardWidth = 300;
@@ -131,7 +131,8 @@ public:
         const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(ticked || hovered ? palette::highlightOrange() : palette::disabledText(), 1));
+        painter->setPen(
+            QPen(ticked || hovered ? palette::highlightOrange() : palette::disabledText(), 1));
         painter->setBrush(ticked ? palette::highlightOrange() : palette::windowBackground());
         painter->drawRoundedRect(box, 3, 3);
         if (ticked) {
@@ -145,7 +146,6 @@ public:
         }
         painter->restore();
     }
-
 };
 
 // The language box: the style sheet draws it with an empty drop-down area, in which the arrow is
@@ -416,7 +416,8 @@ void KeyboardViewConfig::comboBoxSelectionDidChange(int index) {
     const int language = LanguageListDatas[index].value(kMode).toInt();
     setCurLanguage(language);
     if (store() != nullptr) {
-        store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage, std::to_string(language));
+        store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage,
+                                  std::to_string(language));
     }
     host().LanguageSwicth();
 }
@@ -425,11 +426,11 @@ void KeyboardViewConfig::comboBoxSelectionDidChange(int index) {
 
 QCheckBox* KeyboardViewConfig::gameModeBox(int tag) const {
     switch (tag) {
-        case kTagGameMode: return config_btn_disable_gamemode;
-        case kTagAltTab: return config_btn_disable_alttab;
-        case kTagAltF4: return config_btn_disable_altf4;
-        case kTagLockWin: return config_btn_disable_lockwin;
-        default: return nullptr;
+    case kTagGameMode: return config_btn_disable_gamemode;
+    case kTagAltTab: return config_btn_disable_alttab;
+    case kTagAltF4: return config_btn_disable_altf4;
+    case kTagLockWin: return config_btn_disable_lockwin;
+    default: return nullptr;
     }
 }
 
@@ -477,33 +478,32 @@ void KeyboardViewConfig::configGameMode(int type) {
     };
     const auto storeSwitch = [this](const char* key, bool on) {
         if (store() != nullptr) {
-            store()->updateConfigData(setting::kSettingsProfile, key,
-                                      on ? setting::kOn : setting::kOff);
+            store()->updateConfigData(setting::kSettingsProfile, key, on ? setting::kOn : setting::kOff);
         }
     };
     GameModeBoxes boxes{ticked(kTagGameMode), ticked(kTagAltTab), ticked(kTagAltF4),
                         ticked(kTagLockWin)};
     switch (type) {
-        case kTagGameMode:
-            if (boxes.gameMode) {
-                // Switched on: the blocks come back as they were stored.
-                const auto stored = [this](const char* key) {
-                    return store() != nullptr &&
-                           store()->getConfigData(setting::kSettingsProfile, key) == setting::kOn;
-                };
-                boxes.altTab = stored(setting::kDisableAltTab);
-                boxes.altF4 = stored(setting::kDisableAltF4);
-                boxes.lockWin = stored(setting::kDisableWin);
-            } else {
-                // Switched off: the boxes clear, the stored blocks stay for the next time.
-                boxes.altTab = boxes.altF4 = boxes.lockWin = false;
-            }
-            storeSwitch(setting::kGameMode, boxes.gameMode);
-            break;
-        case kTagAltTab: storeSwitch(setting::kDisableAltTab, boxes.altTab); break;
-        case kTagAltF4: storeSwitch(setting::kDisableAltF4, boxes.altF4); break;
-        case kTagLockWin: storeSwitch(setting::kDisableWin, boxes.lockWin); break;
-        default: break;
+    case kTagGameMode:
+        if (boxes.gameMode) {
+            // Switched on: the blocks come back as they were stored.
+            const auto stored = [this](const char* key) {
+                return store() != nullptr &&
+                       store()->getConfigData(setting::kSettingsProfile, key) == setting::kOn;
+            };
+            boxes.altTab = stored(setting::kDisableAltTab);
+            boxes.altF4 = stored(setting::kDisableAltF4);
+            boxes.lockWin = stored(setting::kDisableWin);
+        } else {
+            // Switched off: the boxes clear, the stored blocks stay for the next time.
+            boxes.altTab = boxes.altF4 = boxes.lockWin = false;
+        }
+        storeSwitch(setting::kGameMode, boxes.gameMode);
+        break;
+    case kTagAltTab: storeSwitch(setting::kDisableAltTab, boxes.altTab); break;
+    case kTagAltF4: storeSwitch(setting::kDisableAltF4, boxes.altF4); break;
+    case kTagLockWin: storeSwitch(setting::kDisableWin, boxes.lockWin); break;
+    default: break;
     }
     showGameModeBoxes(boxes);
     host().downloadSystemSettings();
@@ -511,9 +511,7 @@ void KeyboardViewConfig::configGameMode(int type) {
 
 // ---- Reset and restore ----
 
-void KeyboardViewConfig::button_action_config_resetkey() {
-    configResetKeys();
-}
+void KeyboardViewConfig::button_action_config_resetkey() { configResetKeys(); }
 
 void KeyboardViewConfig::configResetKeys() {
     AlertSheet::askYesNo(context().alertParent, kTextResetKeyboard, kTextResetWarning,
@@ -537,9 +535,7 @@ void KeyboardViewConfig::resetCurrentProfile() {
     }
 }
 
-void KeyboardViewConfig::button_action_config_resetalldata() {
-    configResetAllDatas();
-}
+void KeyboardViewConfig::button_action_config_resetalldata() { configResetAllDatas(); }
 
 void KeyboardViewConfig::configResetAllDatas() {
     if (!context().storeOpen()) {
@@ -568,8 +564,8 @@ void KeyboardViewConfig::restoreFactorySettings() {
     host().setInitFinished(false);
     if (!store()->restoreFactory()) {
         host().setInitFinished(finished);
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning,
-                                kTextRestoreFailed, kTextNothingChanged);
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextRestoreFailed,
+                                kTextNothingChanged);
         return;
     }
     host().initSQLite();
@@ -593,11 +589,10 @@ void KeyboardViewConfig::moveUnusableStoreAside() {
     if (store() == nullptr || store()->isOpen() || !store()->unusableFile()) {
         return;
     }
-    const std::string moved =
-        moveStoreAside(store()->filePath(), std::chrono::system_clock::now());
+    const std::string moved = moveStoreAside(store()->filePath(), std::chrono::system_clock::now());
     if (moved.empty()) {
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning,
-                                kTextMoveAsideFailed, kTextSettingsNotSaved);
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextMoveAsideFailed,
+                                kTextSettingsNotSaved);
         return;
     }
     std::cout << "store moved aside: " << moved << std::endl;
@@ -606,8 +601,8 @@ void KeyboardViewConfig::moveUnusableStoreAside() {
     host().initSQLite();
     if (!context().storeOpen()) {
         host().setInitFinished(finished);
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning,
-                                kTextRestoreFailed, kTextSettingsNotSaved);
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextRestoreFailed,
+                                kTextSettingsNotSaved);
         return;
     }
     loadFactoryState();

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <iterator>
 
+#include "AppDelegate.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
-#include "AppDelegate.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
 #include "SQLite/DeviceSQLite.h"
@@ -39,9 +39,9 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
                                                Keylogger* inputMonitor)
     : QWidget(parent),
       keyboardTitle(uiText(kTitleTextKey)),
-      rfDeviceMonitor(std::make_unique<HIDDeviceMonitor>(
-          std::vector<HIDMonitorData>{{vendor_id, product_id}}, kMonitorInputReportSize,
-          std::move(source), center)),
+      rfDeviceMonitor(
+          std::make_unique<HIDDeviceMonitor>(std::vector<HIDMonitorData>{{vendor_id, product_id}},
+                                             kMonitorInputReportSize, std::move(source), center)),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       inputMonitor_(inputMonitor != nullptr ? inputMonitor : &AppDelegate::keylogger()) {
     setObjectName(QStringLiteral("KeyboardViewController"));
@@ -88,8 +88,7 @@ void KeyboardViewController::postToMainThread(
     void (KeyboardViewController::*handler)(const Notification&), const Notification& notification) {
     // Queued calls run in posting order and are dropped if this object is gone.
     QMetaObject::invokeMethod(
-        this, [this, handler, notification] { (this->*handler)(notification); },
-        Qt::QueuedConnection);
+        this, [this, handler, notification] { (this->*handler)(notification); }, Qt::QueuedConnection);
 }
 
 void KeyboardViewController::initHIDDevice() {
@@ -116,9 +115,7 @@ void KeyboardViewController::initHIDDevice() {
     deviceWatchThread_ = std::thread([monitor = rfDeviceMonitor.get()] { monitor->start(); });
 }
 
-int KeyboardViewController::runningDeviceWatches() {
-    return gRunningDeviceWatches.load();
-}
+int KeyboardViewController::runningDeviceWatches() { return gRunningDeviceWatches.load(); }
 
 void KeyboardViewController::registerNotification() {
     struct Route {
@@ -219,23 +216,37 @@ void KeyboardViewController::controlTextDidChange(const Notification& notificati
     }
 }
 
-void KeyboardViewController::customKeywindowCloseDid(const Notification& n) { keyPage_->customKeywindowCloseDid(n); }
+void KeyboardViewController::customKeywindowCloseDid(const Notification& n) {
+    keyPage_->customKeywindowCloseDid(n);
+}
 
 void KeyboardViewController::windowClose(const Notification&) {}
 
 // ---- Forwards to the pages ----
 
 void KeyboardViewController::keyboardKeyAction(const Notification& n) { keyPage_->keyboardKeyAction(n); }
-void KeyboardViewController::customKeyFuncAction(const Notification& n) { keyPage_->customKeyFuncAction(n); }
-void KeyboardViewController::ShowKeyboardToolTipWnd(const Notification& n) { keyPage_->ShowKeyboardToolTipWnd(n); }
-void KeyboardViewController::selectButtonAction(const Notification& n) { keyPage_->selectButtonAction(n); }
+void KeyboardViewController::customKeyFuncAction(const Notification& n) {
+    keyPage_->customKeyFuncAction(n);
+}
+void KeyboardViewController::ShowKeyboardToolTipWnd(const Notification& n) {
+    keyPage_->ShowKeyboardToolTipWnd(n);
+}
+void KeyboardViewController::selectButtonAction(const Notification& n) {
+    keyPage_->selectButtonAction(n);
+}
 void KeyboardViewController::textButtonAction(const Notification& n) { keyPage_->textButtonAction(n); }
-void KeyboardViewController::keyTableItemViewEdit(const Notification& n) { keyPage_->keyTableItemViewEdit(n); }
-void KeyboardViewController::MenuItemMouseUpAction(const Notification& n) { keyPage_->MenuItemMouseUpAction(n); }
+void KeyboardViewController::keyTableItemViewEdit(const Notification& n) {
+    keyPage_->keyTableItemViewEdit(n);
+}
+void KeyboardViewController::MenuItemMouseUpAction(const Notification& n) {
+    keyPage_->MenuItemMouseUpAction(n);
+}
 void KeyboardViewController::initCustomKeyKBLayout() { keyPage_->initCustomKeyKBLayout(); }
 void KeyboardViewController::initCustomKeyFunc() { keyPage_->initCustomKeyFunc(); }
 void KeyboardViewController::loadKeyProfile() { keyPage_->loadKeyProfile(); }
-void KeyboardViewController::setKeyProfileTableSelect(int row) { keyPage_->setKeyProfileTableSelect(row); }
+void KeyboardViewController::setKeyProfileTableSelect(int row) {
+    keyPage_->setKeyProfileTableSelect(row);
+}
 void KeyboardViewController::loadKeyMacroData() { keyPage_->loadKeyMacroData(); }
 void KeyboardViewController::initMacroList() { macroPage_->initMacroList(); }
 void KeyboardViewController::stopMacroRecord() { macroPage_->stopMacroRecord(); }

@@ -77,8 +77,8 @@ public:
     // `inputMonitor`: the input monitor for recording and key capture (nullptr: the
     // application's).
     explicit KeyboardViewController(std::unique_ptr<HIDDeviceSource> source = nullptr,
-                                    NotificationCenter* center = nullptr,
-                                    QWidget* parent = nullptr, Keylogger* inputMonitor = nullptr);
+                                    NotificationCenter* center = nullptr, QWidget* parent = nullptr,
+                                    Keylogger* inputMonitor = nullptr);
     ~KeyboardViewController() override;
 
     // ---- Life cycle ----

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "Helper/NotificationCenter.h"
+#include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
+#include "SQLite/StoreRecords.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
-#include "Language/LanguageText.h"
-#include "Helper/NotificationCenter.h"
-#include "SQLite/StoreRecords.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ QList<QVariantMap> KeyboardViewKeyFunc::profileListRows() const {
         store()->queryProfileList(profiles);
     }
     for (const ProfileData& profile : profiles) {
-        rows.append(QVariantMap{
-            {QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(profile.profId)},
-            {QStringLiteral("name"), shownProfileName(profile.name)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(profile.profId)},
+                        {QStringLiteral("name"), shownProfileName(profile.name)}});
     }
     return rows;
 }
@@ -93,10 +93,10 @@ QList<QVariantMap> KeyboardViewKeyFunc::profileListRows() const {
 void KeyboardViewKeyFunc::customkey_button_profile(int tag) {
     hideKeyMenu();
     switch (tag) {
-        case kProfileTagAdd: addKeyProfile(); break;
-        case kProfileTagDelete: delKeyProfile(); break;
-        case kProfileTagRename: editKeyProfile(); break;
-        default: break;
+    case kProfileTagAdd: addKeyProfile(); break;
+    case kProfileTagDelete: delKeyProfile(); break;
+    case kProfileTagRename: editKeyProfile(); break;
+    default: break;
     }
 }
 
@@ -151,15 +151,13 @@ void KeyboardViewKeyFunc::editKeyProfile() {
     if (row < 0) {
         return;
     }
-    editingProfileId_ =
-        customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
+    editingProfileId_ = customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
     customkey_keyprofile->setFocus();
     customkey_keyprofile->edit(customkey_keyprofile->model()->index(row, 0));
 }
 
 void KeyboardViewKeyFunc::keyTableItemViewEdit(const Notification& notification) {
-    const QString text =
-        notification.object.toMap().value(QStringLiteral("text")).toString().trimmed();
+    const QString text = notification.object.toMap().value(QStringLiteral("text")).toString().trimmed();
     // The edit ends after the list's selection has moved when the user clicked another row:
     // the name belongs to the profile whose row was being edited.
     const std::int64_t edited = std::exchange(editingProfileId_, 0);

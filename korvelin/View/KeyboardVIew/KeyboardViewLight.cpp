@@ -37,12 +37,12 @@ struct EffectRow {
     Group group;
 };
 constexpr EffectRow kEffectRows[] = {
-    {500, 1, Group::singleColour}, {501, 2, Group::moving},       {502, 3, Group::moving},
-    {503, 4, Group::moving},       {504, 5, Group::moving},       {505, 6, Group::multicolour},
-    {506, 7, Group::moving},       {507, 8, Group::multicolour},  {508, 9, Group::moving},
-    {509, 10, Group::vertical},    {510, 11, Group::horizontal},  {511, 12, Group::moving},
-    {512, 13, Group::moving},      {513, 14, Group::moving},      {514, 15, Group::moving},
-    {515, 16, Group::horizontal},  {516, 17, Group::moving},      {517, 18, Group::horizontal},
+    {500, 1, Group::singleColour}, {501, 2, Group::moving},      {502, 3, Group::moving},
+    {503, 4, Group::moving},       {504, 5, Group::moving},      {505, 6, Group::multicolour},
+    {506, 7, Group::moving},       {507, 8, Group::multicolour}, {508, 9, Group::moving},
+    {509, 10, Group::vertical},    {510, 11, Group::horizontal}, {511, 12, Group::moving},
+    {512, 13, Group::moving},      {513, 14, Group::moving},     {514, 15, Group::moving},
+    {515, 16, Group::horizontal},  {516, 17, Group::moving},     {517, 18, Group::horizontal},
     {518, 19, Group::horizontal},  {519, 0, Group::off},
 };
 
@@ -102,8 +102,9 @@ constexpr int kSleepRadioWidth = 18;
 constexpr int kSleepOptionWidth = 58;
 
 QString labelStyle() {
-    return QStringLiteral("QLabel { color: %1; background: transparent; }"
-                          "QLabel:disabled { color: %2; }")
+    return QStringLiteral(
+               "QLabel { color: %1; background: transparent; }"
+               "QLabel:disabled { color: %2; }")
         .arg(palette::text().name(), palette::disabledText().name());
 }
 
@@ -128,10 +129,10 @@ QString sliderStyle() {
 QString directionImageName(int tag, bool chosen) {
     QString name;
     switch (tag) {
-        case KeyboardViewLight::kDirectionTagUp: name = QStringLiteral("image_up"); break;
-        case KeyboardViewLight::kDirectionTagRight: name = QStringLiteral("image_right"); break;
-        case KeyboardViewLight::kDirectionTagLeft: name = QStringLiteral("image_left"); break;
-        default: name = QStringLiteral("image_bottom"); break;
+    case KeyboardViewLight::kDirectionTagUp: name = QStringLiteral("image_up"); break;
+    case KeyboardViewLight::kDirectionTagRight: name = QStringLiteral("image_right"); break;
+    case KeyboardViewLight::kDirectionTagLeft: name = QStringLiteral("image_left"); break;
+    default: name = QStringLiteral("image_bottom"); break;
     }
     return chosen ? name + QStringLiteral("_check") : name;
 }
@@ -197,7 +198,8 @@ void KeyboardViewLight::buildControls() {
         label->setGeometry(kLabelX, y, kLabelWidth, kRowHeight);
         return label;
     };
-    const auto makeSlider = [&](const char* name, const char* valueName, int y, QPointer<QLabel>& value) {
+    const auto makeSlider = [&](const char* name, const char* valueName, int y,
+                                QPointer<QLabel>& value) {
         auto* slider = new QSlider(Qt::Horizontal, page);
         slider->setObjectName(QString::fromLatin1(name));
         slider->setRange(0, kSliderMax);
@@ -219,17 +221,20 @@ void KeyboardViewLight::buildControls() {
     light_btn_randomcolor->setObjectName(QStringLiteral("light_btn_randomcolor"));
     light_btn_randomcolor->setGeometry(kControlX, kRowsY, kSwitchImageWidth, kSwitchImageHeight);
     showRandomColorSwitch(false);
-    connect(light_btn_randomcolor, &QPushButton::clicked, this, &KeyboardViewLight::light_button_randomcolor);
+    connect(light_btn_randomcolor, &QPushButton::clicked, this,
+            &KeyboardViewLight::light_button_randomcolor);
 
     // Brightness and speed.
     light_label_brightness = makeLabel("light_label_brightness", kRowsY + kRowPitch);
-    light_slider_brightness_ctrl =
-        makeSlider("light_slider_brightness", "light_value_brightness", kRowsY + kRowPitch, light_value_brightness);
-    connect(light_slider_brightness_ctrl, &QSlider::valueChanged, this, &KeyboardViewLight::light_slider_brightness);
+    light_slider_brightness_ctrl = makeSlider("light_slider_brightness", "light_value_brightness",
+                                              kRowsY + kRowPitch, light_value_brightness);
+    connect(light_slider_brightness_ctrl, &QSlider::valueChanged, this,
+            &KeyboardViewLight::light_slider_brightness);
     light_label_speed = makeLabel("light_label_speed", kRowsY + 2 * kRowPitch);
     light_slider_speed_ctrl =
         makeSlider("light_slider_speed", "light_value_speed", kRowsY + 2 * kRowPitch, light_value_speed);
-    connect(light_slider_speed_ctrl, &QSlider::valueChanged, this, &KeyboardViewLight::light_slider_speed);
+    connect(light_slider_speed_ctrl, &QSlider::valueChanged, this,
+            &KeyboardViewLight::light_slider_speed);
 
     // Direction: up and down share the places of left and right; only one pair is shown.
     const int directionY = kRowsY + 3 * kRowPitch - (kDirectionImageSize - kRowHeight) / 2;
@@ -388,31 +393,31 @@ void KeyboardViewLight::setBacklightMode(int index) {
 void KeyboardViewLight::showParameters(ParameterGroup group, const lightData& record) {
     const int speed = record.data[kRecordSpeed] & kSliderBits;
     switch (group) {
-        case ParameterGroup::off:
-            enableColorButton(false);
-            setRandomColorSwitchEnabled(false);
-            showRandomColorSwitch(false);
-            light_keyboardctrl->setAllKeyColor(Qt::black);
-            setSpeedSlider(false, 0);
-            setSliderValue(light_slider_brightness_ctrl, light_value_brightness, 0);
-            setDirectionButtonsShown(false, false);
-            return;
-        case ParameterGroup::multicolour:
-            enableColorButton(false);
-            setRandomColorSwitchEnabled(true);
-            showRandomColorSwitch(false);
-            loadColorfulLight(*light_keyboardctrl);
-            setSpeedSlider(true, speed);
-            setDirectionButtonsShown(false, false);
-            return;
-        case ParameterGroup::singleColour:
-        case ParameterGroup::moving:
-        case ParameterGroup::vertical:
-        case ParameterGroup::horizontal:
-            break;
+    case ParameterGroup::off:
+        enableColorButton(false);
+        setRandomColorSwitchEnabled(false);
+        showRandomColorSwitch(false);
+        light_keyboardctrl->setAllKeyColor(Qt::black);
+        setSpeedSlider(false, 0);
+        setSliderValue(light_slider_brightness_ctrl, light_value_brightness, 0);
+        setDirectionButtonsShown(false, false);
+        return;
+    case ParameterGroup::multicolour:
+        enableColorButton(false);
+        setRandomColorSwitchEnabled(true);
+        showRandomColorSwitch(false);
+        loadColorfulLight(*light_keyboardctrl);
+        setSpeedSlider(true, speed);
+        setDirectionButtonsShown(false, false);
+        return;
+    case ParameterGroup::singleColour:
+    case ParameterGroup::moving:
+    case ParameterGroup::vertical:
+    case ParameterGroup::horizontal: break;
     }
     showSingleColourParameters(record);
-    setSpeedSlider(group != ParameterGroup::singleColour, group == ParameterGroup::singleColour ? 0 : speed);
+    setSpeedSlider(group != ParameterGroup::singleColour,
+                   group == ParameterGroup::singleColour ? 0 : speed);
     setDirectionButtonsShown(group == ParameterGroup::vertical, group == ParameterGroup::horizontal);
     if (group == ParameterGroup::vertical) {
         const bool down = record.data[kRecordDirection] == kDirectionDown;
@@ -484,18 +489,18 @@ void KeyboardViewLight::backlightDirection(int type) {
 
 void KeyboardViewLight::showDirection(int type) {
     switch (type) {
-        case kDirectionLeft:
-        case kDirectionRight:
-            showImage(light_direction_right, directionImageName(kDirectionTagRight, type == kDirectionRight));
-            showImage(light_direction_left, directionImageName(kDirectionTagLeft, type == kDirectionLeft));
-            break;
-        case kDirectionUp:
-        case kDirectionDown:
-            showImage(light_direction_top, directionImageName(kDirectionTagUp, type == kDirectionUp));
-            showImage(light_direction_bottom, directionImageName(kDirectionTagDown, type == kDirectionDown));
-            break;
-        default:
-            break;
+    case kDirectionLeft:
+    case kDirectionRight:
+        showImage(light_direction_right,
+                  directionImageName(kDirectionTagRight, type == kDirectionRight));
+        showImage(light_direction_left, directionImageName(kDirectionTagLeft, type == kDirectionLeft));
+        break;
+    case kDirectionUp:
+    case kDirectionDown:
+        showImage(light_direction_top, directionImageName(kDirectionTagUp, type == kDirectionUp));
+        showImage(light_direction_bottom, directionImageName(kDirectionTagDown, type == kDirectionDown));
+        break;
+    default: break;
     }
 }
 
@@ -503,11 +508,11 @@ void KeyboardViewLight::showDirection(int type) {
 
 void KeyboardViewLight::light_button_direction(int tag) {
     switch (tag) {
-        case kDirectionTagUp: backlightDirection(kDirectionUp); break;
-        case kDirectionTagRight: backlightDirection(kDirectionRight); break;
-        case kDirectionTagLeft: backlightDirection(kDirectionLeft); break;
-        case kDirectionTagDown: backlightDirection(kDirectionDown); break;
-        default: break;
+    case kDirectionTagUp: backlightDirection(kDirectionUp); break;
+    case kDirectionTagRight: backlightDirection(kDirectionRight); break;
+    case kDirectionTagLeft: backlightDirection(kDirectionLeft); break;
+    case kDirectionTagDown: backlightDirection(kDirectionDown); break;
+    default: break;
     }
 }
 

@@ -118,10 +118,10 @@ void KeyboardViewLight::lightColorPanel(const QColor& color) {
 void KeyboardViewLight::controlTextDidChange(int tag, const QString& text) {
     ColorNumberField* field = nullptr;
     switch (tag) {
-        case kColorFieldTagRed: field = light_edit_color->red(); break;
-        case kColorFieldTagGreen: field = light_edit_color->green(); break;
-        case kColorFieldTagBlue: field = light_edit_color->blue(); break;
-        default: return;
+    case kColorFieldTagRed: field = light_edit_color->red(); break;
+    case kColorFieldTagGreen: field = light_edit_color->green(); break;
+    case kColorFieldTagBlue: field = light_edit_color->blue(); break;
+    default: return;
     }
     const lightcolor::ColorFieldValue checked = lightcolor::colorFieldValue(text.toStdString());
     if (checked.replaced) {
@@ -129,9 +129,9 @@ void KeyboardViewLight::controlTextDidChange(int tag, const QString& text) {
     }
     const int v = checked.value;
     switch (tag) {
-        case kColorFieldTagRed: setLightRGBValue(v, 0, 0); break;
-        case kColorFieldTagGreen: setLightRGBValue(0, v, 0); break;
-        default: setLightRGBValue(0, 0, v); break;
+    case kColorFieldTagRed: setLightRGBValue(v, 0, 0); break;
+    case kColorFieldTagGreen: setLightRGBValue(0, v, 0); break;
+    default: setLightRGBValue(0, 0, v); break;
     }
 }
 

@@ -237,10 +237,8 @@ void KeyboardViewMacro::buildControls() {
     const int half = (kMacroListWidth - kButtonGap) / 2;
     macro_btn_newmacro = button("macro_btn_newmacro", page, &KeyboardViewMacro::addMacroData);
     macro_btn_newmacro->setGeometry(kMacroListX, kButtonY, half, kButtonHeight);
-    macro_btn_deletemacro =
-        button("macro_btn_deletemacro", page, &KeyboardViewMacro::deleteMacroData);
-    macro_btn_deletemacro->setGeometry(kMacroListX + half + kButtonGap, kButtonY, half,
-                                       kButtonHeight);
+    macro_btn_deletemacro = button("macro_btn_deletemacro", page, &KeyboardViewMacro::deleteMacroData);
+    macro_btn_deletemacro->setGeometry(kMacroListX + half + kButtonGap, kButtonY, half, kButtonHeight);
 
     // Event list with Record and Delete.
     macro_label_recordlist = label("macro_label_recordlist", kEventListX, kLabelY, kEventListWidth);
@@ -265,8 +263,8 @@ void KeyboardViewMacro::buildControls() {
     defaultdelay_radiobutton = radio("defaultdelay_radiobutton", delayPanel_,
                                      &KeyboardViewMacro::radio_action_defaultdelaytime);
     int y = kPanelPadding;
-    for (QRadioButton* r : {recorddelay_radiobutton.data(), nodelay_radiobutton.data(),
-                            defaultdelay_radiobutton.data()}) {
+    for (QRadioButton* r :
+         {recorddelay_radiobutton.data(), nodelay_radiobutton.data(), defaultdelay_radiobutton.data()}) {
         r->setGeometry(kPanelPadding, y, kDelayRadioWidth, kRowHeight);
         y += kRowHeight + kRowGap;
     }
@@ -291,8 +289,8 @@ void KeyboardViewMacro::buildControls() {
     const int innerWidth = kPanelWidth - 2 * kPanelPadding;
     insertevent_combox = combo("insertevent_combox", insertPanel_);
     insertevent_combox->setGeometry(kPanelPadding, kPanelPadding, innerWidth, kRowHeight);
-    keyboardevent_radiobutton = radio("keyboardevent_radiobutton", insertPanel_,
-                                      &KeyboardViewMacro::radio_action_keyboardevent);
+    keyboardevent_radiobutton =
+        radio("keyboardevent_radiobutton", insertPanel_, &KeyboardViewMacro::radio_action_keyboardevent);
     mouseevent_radiobutton =
         radio("mouseevent_radiobutton", insertPanel_, &KeyboardViewMacro::radio_action_mouseevent);
     delayevent_radiobutton =
@@ -316,14 +314,12 @@ void KeyboardViewMacro::buildControls() {
     insertevent_edit = new TagTextField(kTagInsertEvent, insertPanel_, &context().center);
     insertevent_edit->setObjectName(QStringLiteral("insertevent_edit"));
     insertevent_edit->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
-    insertevent_button =
-        button("insertevent_button", insertPanel_, &KeyboardViewMacro::insertNewEvent);
-    insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY,
-                                    kInsertButtonWidth, kRowHeight);
+    insertevent_button = button("insertevent_button", insertPanel_, &KeyboardViewMacro::insertNewEvent);
+    insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY, kInsertButtonWidth,
+                                    kRowHeight);
 
     macro_btn_save = button("macro_btn_save", page, &KeyboardViewMacro::button_action_saverecord);
-    macro_btn_save->setGeometry(kPanelX + kPanelWidth - kSaveWidth, kButtonY, kSaveWidth,
-                                kButtonHeight);
+    macro_btn_save->setGeometry(kPanelX + kPanelWidth - kSaveWidth, kButtonY, kSaveWidth, kButtonHeight);
 
     // Keys for the recording reach none of these (see eventFilter).
     for (QWidget* child : page->findChildren<QWidget*>()) {
@@ -348,8 +344,9 @@ void KeyboardViewMacro::labelControls() {
     record_btn_delete->setText(uiText(kTextDelete));
     showRecordState();
     // The default delay field follows its button's title.
-    const int fieldX = kPanelPadding + std::max(defaultdelay_radiobutton->sizeHint().width(),
-                                                kDelayTitleMinWidth) + kButtonGap;
+    const int fieldX = kPanelPadding +
+                       std::max(defaultdelay_radiobutton->sizeHint().width(), kDelayTitleMinWidth) +
+                       kButtonGap;
     delaytime_edit->move(fieldX, delaytime_edit->y());
     delayUnitLabel_->move(delaytime_edit->geometry().right() + kUnitGap, delayUnitLabel_->y());
 }
@@ -406,10 +403,10 @@ std::int64_t KeyboardViewMacro::selectedMacroId() const {
 
 QString KeyboardViewMacro::recordDisplayText(int type, const QString& text) {
     switch (type) {
-        case kEventDelay: return QStringLiteral("[Delay:ms] ") + text;
-        case kEventKeyDown: return QStringLiteral("[KEY DOWN] ") + text;
-        case kEventKeyUp: return QStringLiteral("[KEY UP] ") + text;
-        default: return text;
+    case kEventDelay: return QStringLiteral("[Delay:ms] ") + text;
+    case kEventKeyDown: return QStringLiteral("[KEY DOWN] ") + text;
+    case kEventKeyUp: return QStringLiteral("[KEY UP] ") + text;
+    default: return text;
     }
 }
 
@@ -422,8 +419,8 @@ void KeyboardViewMacro::reloadRecordTable() {
     QList<QVariantMap> shown;
     shown.reserve(RecordListDatas.size());
     for (const QVariantMap& row : RecordListDatas) {
-        shown.append(
-            QVariantMap{{kText, recordDisplayText(row.value(kType).toInt(), row.value(kText).toString())}});
+        shown.append(QVariantMap{
+            {kText, recordDisplayText(row.value(kType).toInt(), row.value(kText).toString())}});
     }
     record_tableview->reloadData(shown);
 }
@@ -456,13 +453,9 @@ void KeyboardViewMacro::initMacroList() {
     radio_action_keyboardevent();
 }
 
-void KeyboardViewMacro::setMacroTableSelect(int row) {
-    macro_tableview->selectRowIndex(row);
-}
+void KeyboardViewMacro::setMacroTableSelect(int row) { macro_tableview->selectRowIndex(row); }
 
-void KeyboardViewMacro::setRecordTableSelect(int row) {
-    record_tableview->selectRowIndex(row);
-}
+void KeyboardViewMacro::setRecordTableSelect(int row) { record_tableview->selectRowIndex(row); }
 
 void KeyboardViewMacro::showMacroRow(int row) {
     row = row >= 0 && row < MacroListDatas.size() ? row : -1;
@@ -510,20 +503,19 @@ void KeyboardViewMacro::loadMacroRecordData(int row) {
     }
     for (const RecordInfo& record : records) {
         RecordListDatas.append(eventRow(static_cast<int>(record.recordType),
-                                        QString::fromStdString(record.recordDesc),
-                                        record.recordValue));
+                                        QString::fromStdString(record.recordDesc), record.recordValue));
     }
     clearRecordSelection();  // a row of the previous macro's events means nothing here
     reloadRecordTable();
     if (haveInfo) {
         switch (info.delayType) {
-            case kDelayRecorded: selectDelayMode(recorddelay_radiobutton); break;
-            case kDelayNone: selectDelayMode(nodelay_radiobutton); break;
-            case kDelayDefault:
-                selectDelayMode(defaultdelay_radiobutton);
-                delaytime_edit->setText(QString::number(info.delayTime));
-                break;
-            default: break;
+        case kDelayRecorded: selectDelayMode(recorddelay_radiobutton); break;
+        case kDelayNone: selectDelayMode(nodelay_radiobutton); break;
+        case kDelayDefault:
+            selectDelayMode(defaultdelay_radiobutton);
+            delaytime_edit->setText(QString::number(info.delayTime));
+            break;
+        default: break;
         }
     }
     EnabledControl(true);
@@ -539,8 +531,8 @@ void KeyboardViewMacro::addMacroData() {
     if (id <= 0) {
         return;
     }
-    MacroListDatas.append(QVariantMap{
-        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(id)}});
+    MacroListDatas.append(
+        QVariantMap{{kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(id)}});
     reloadMacroTable();
     showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
     SaveMacroToKeyboard();
@@ -631,9 +623,7 @@ void KeyboardViewMacro::startMacroRecordMoniter() {
         [this](QKeyEvent* event) { fillMacroRecord(event); });
 }
 
-void KeyboardViewMacro::removeRecordMonitor() {
-    eventHandler.reset();
-}
+void KeyboardViewMacro::removeRecordMonitor() { eventHandler.reset(); }
 
 void KeyboardViewMacro::showRecordState() {
     const bool recording = macroRecordType == MacroRecordState::recording;
@@ -688,7 +678,8 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
         }
     }
     lastRecordTime = lastMovedTime;
-    RecordListDatas.append(eventRow(lastKeyOperate == "down" ? kEventKeyDown : kEventKeyUp, *name, usage));
+    RecordListDatas.append(
+        eventRow(lastKeyOperate == "down" ? kEventKeyDown : kEventKeyUp, *name, usage));
     reloadRecordTable();
     record_tableview->scrollToBottom();
 }
@@ -732,9 +723,7 @@ void KeyboardViewMacro::radio_action_delaytime() {
     GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
 }
 
-void KeyboardViewMacro::resetInsertEventRadioButtons() {
-    showInsertKind(kInsertDelay, false);
-}
+void KeyboardViewMacro::resetInsertEventRadioButtons() { showInsertKind(kInsertDelay, false); }
 
 void KeyboardViewMacro::selectDelayMode(QRadioButton* button) {
     button->setChecked(true);
@@ -753,32 +742,32 @@ void KeyboardViewMacro::insertNewEvent() {
     }
     QList<QVariantMap> events;
     switch (insertEventType) {
-        case kInsertKeyboard: {
-            const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
-            const std::optional<QString> name = usage != 0 ? keyName(usage) : std::nullopt;
-            if (!name) {
-                return;
-            }
-            events = {eventRow(kEventKeyDown, *name, usage), eventRow(kEventKeyUp, *name, usage)};
-            break;
+    case kInsertKeyboard: {
+        const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
+        const std::optional<QString> name = usage != 0 ? keyName(usage) : std::nullopt;
+        if (!name) {
+            return;
         }
-        case kInsertMouse: {
-            const int button = std::clamp(mousevent_combox->currentIndex(), 0, kMouseButtonCount - 1) + 1;
-            const int downText = kTextMouseDownLeft + 2 * (button - 1);
-            events = {eventRow(kEventMouseDown, uiText(downText), button),
-                      eventRow(kEventMouseUp, uiText(downText + 1), button)};
-            break;
+        events = {eventRow(kEventKeyDown, *name, usage), eventRow(kEventKeyUp, *name, usage)};
+        break;
+    }
+    case kInsertMouse: {
+        const int button = std::clamp(mousevent_combox->currentIndex(), 0, kMouseButtonCount - 1) + 1;
+        const int downText = kTextMouseDownLeft + 2 * (button - 1);
+        events = {eventRow(kEventMouseDown, uiText(downText), button),
+                  eventRow(kEventMouseUp, uiText(downText + 1), button)};
+        break;
+    }
+    case kInsertDelay: {
+        const std::optional<std::int64_t> delay = wholeFieldNumber(insertevent_edit->text());
+        if (!delay) {
+            return;  // not a whole number: nothing to insert
         }
-        case kInsertDelay: {
-            const std::optional<std::int64_t> delay = wholeFieldNumber(insertevent_edit->text());
-            if (!delay) {
-                return;  // not a whole number: nothing to insert
-            }
-            insertevent_edit->setText(QString::number(*delay));
-            events = {eventRow(kEventDelay, QString::number(*delay), *delay)};
-            break;
-        }
-        default: return;
+        insertevent_edit->setText(QString::number(*delay));
+        events = {eventRow(kEventDelay, QString::number(*delay), *delay)};
+        break;
+    }
+    default: return;
     }
     const int count = static_cast<int>(RecordListDatas.size());
     const int s = recordSelectIndex;
@@ -881,9 +870,7 @@ void KeyboardViewMacro::SaveMacroRecordDataToDB() {
     store()->saveMacroRecords(info, events);
 }
 
-void KeyboardViewMacro::SaveMacroToKeyboard() {
-    host().downloadMacroTable();
-}
+void KeyboardViewMacro::SaveMacroToKeyboard() { host().downloadMacroTable(); }
 
 void KeyboardViewMacro::EnabledControl(bool enabled) {
     controlsEnabled_ = enabled;
@@ -908,9 +895,8 @@ std::optional<std::int64_t> KeyboardViewMacro::wholeFieldNumber(const QString& t
     bool ok = false;
     const qulonglong value = digits.toULongLong(&ok);
     // Too many digits to read is more than the limit.
-    return !ok || value > static_cast<qulonglong>(kMaxFieldDelayMs)
-               ? kMaxFieldDelayMs
-               : static_cast<std::int64_t>(value);
+    return !ok || value > static_cast<qulonglong>(kMaxFieldDelayMs) ? kMaxFieldDelayMs
+                                                                    : static_cast<std::int64_t>(value);
 }
 
 QString KeyboardViewMacro::checkedFieldText(const QString& text) {

@@ -13,30 +13,24 @@ using namespace protocol;
 
 namespace {
 
-
 // The current keyboard's code map; the model's map until a key picture has set it.
-const KeyCodeMap& keyCodeMap()
-{
+const KeyCodeMap& keyCodeMap() {
     return G_KB_SuperKeyCodeMap.empty() ? KB_108K_SuperKeyCodeMap() : G_KB_SuperKeyCodeMap;
 }
 
-std::vector<std::int64_t> macroIds(DeviceSQLite& db)
-{
+std::vector<std::int64_t> macroIds(DeviceSQLite& db) {
     std::vector<MacroInfo> macros;
     db.queryAllMacroData(macros);
     std::vector<std::int64_t> ids;
     ids.reserve(macros.size());
-    for (const MacroInfo& m : macros)
-        ids.push_back(m.macroId);
+    for (const MacroInfo& m : macros) ids.push_back(m.macroId);
     return ids;
 }
 
 }  // namespace
 
-void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64_t layer)
-{
-    if (!link.storeOpen())
-        return;
+void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64_t layer) {
+    if (!link.storeOpen()) return;
     ReportSender send(link.deviceComm);
     send.command(buildCommandReport(kCmdPrepare, 0));
     send.command(buildCommandReport(layer == 0 ? kCmdKeyTableTop : kCmdKeyTableFn,
@@ -54,15 +48,12 @@ void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64
     send.command(buildCommandReport(kCmdFinish, 0));
 }
 
-void setKeyMacroData(const KeyboardLink& link, std::int64_t profileId, std::int64_t fnlayerId)
-{
+void setKeyMacroData(const KeyboardLink& link, std::int64_t profileId, std::int64_t fnlayerId) {
     SendKeyMacroData(link, profileId, fnlayerId);
 }
 
-void SendSystemFunctionData(const KeyboardLink& link, const GameModeBoxes& boxes)
-{
-    if (!link.storeOpen())
-        return;
+void SendSystemFunctionData(const KeyboardLink& link, const GameModeBoxes& boxes) {
+    if (!link.storeOpen()) return;
     ReportSender send(link.deviceComm);
     // One command buffer serves the download: the flag set for the settings command stays set.
     send.command(buildCommandReport(kCmdPrepare, 0));
@@ -73,8 +64,10 @@ void SendSystemFunctionData(const KeyboardLink& link, const GameModeBoxes& boxes
     settings.blockAltTab = boxes.altTab;
     settings.blockAltF4 = boxes.altF4;
     settings.lockWinKey = boxes.lockWin;
-    settings.fnMode = settingByte(link.deviceDB->getConfigData(setting::kSettingsProfile, setting::kFnFunction));
-    settings.sleepTime = settingByte(link.deviceDB->getConfigData(setting::kSettingsProfile, setting::kSleepLight));
+    settings.fnMode =
+        settingByte(link.deviceDB->getConfigData(setting::kSettingsProfile, setting::kFnFunction));
+    settings.sleepTime =
+        settingByte(link.deviceDB->getConfigData(setting::kSettingsProfile, setting::kSleepLight));
     send.data(buildSystemSettingsReport(settings));
 
     send.command(buildCommandReport(kCmdFinish, 0, kSystemSettingsFlag));

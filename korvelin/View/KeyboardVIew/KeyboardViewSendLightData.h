@@ -9,7 +9,8 @@
 // Downloads the lighting effect `currentLightMode` of `currentProfile` with its stored
 // parameters (zeros when the record cannot be read): prepare, lighting command, one data
 // report, finish, apply.
-void SendLightModeData(const KeyboardLink& link, std::int64_t currentProfile, std::int64_t currentLightMode);
+void SendLightModeData(const KeyboardLink& link, std::int64_t currentProfile,
+                       std::int64_t currentLightMode);
 
 // Switches the keyboard to the per-key lighting: the same five steps with the fixed report.
 void SendUserLightModeData(const KeyboardLink& link);

@@ -9,10 +9,8 @@
 
 using namespace protocol;
 
-void SaveMacroToKeyboard(const KeyboardLink& link)
-{
-    if (!link.storeOpen())
-        return;
+void SaveMacroToKeyboard(const KeyboardLink& link) {
+    if (!link.storeOpen()) return;
     DeviceSQLite& db = *link.deviceDB;
     std::vector<MacroInfo> macros;
     db.queryAllMacroData(macros);
@@ -24,16 +22,15 @@ void SaveMacroToKeyboard(const KeyboardLink& link)
     for (const MacroInfo& macro : macros) {
         std::vector<RecordInfo> records;
         db.queryMacroRecord(macro.macroId, records);
-        std::stable_sort(records.begin(), records.end(),
-                         [](const RecordInfo& a, const RecordInfo& b) { return a.recordIndex < b.recordIndex; });
+        std::stable_sort(records.begin(), records.end(), [](const RecordInfo& a, const RecordInfo& b) {
+            return a.recordIndex < b.recordIndex;
+        });
         auto& list = events.emplace_back();
         list.reserve(records.size());
-        for (const RecordInfo& r : records)
-            list.push_back({r.recordType, r.recordValue});
+        for (const RecordInfo& r : records) list.push_back({r.recordType, r.recordValue});
     }
     const auto table = buildMacroTable(events);
-    if (!table)
-        return;  // beyond the keyboard's table: the keyboard keeps its previous macros
+    if (!table) return;  // beyond the keyboard's table: the keyboard keeps its previous macros
 
     ReportSender send(link.deviceComm);
     send.command(buildCommandReport(kCmdMacroPrepare, 0));

@@ -5,6 +5,4 @@
 #include "Language/LanguageText.h"
 
 // The interface text of `key` in the current language.
-inline QString uiText(int key) {
-    return QString::fromStdString(languageText(key));
-}
+inline QString uiText(int key) { return QString::fromStdString(languageText(key)); }

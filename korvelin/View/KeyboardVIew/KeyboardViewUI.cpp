@@ -3,8 +3,8 @@
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
@@ -17,7 +17,8 @@ namespace {
 constexpr int kPageButtonSize = kPageButtonImageSize;
 constexpr int kPageWidth = KeyboardPage::kPageWidth;
 constexpr int kPageHeight = KeyboardPage::kPageHeight;
-static_assert(kPageWidth == KeyboardViewController::kContentWidth - KeyboardViewController::kPageOriginX);
+static_assert(kPageWidth ==
+              KeyboardViewController::kContentWidth - KeyboardViewController::kPageOriginX);
 static_assert(kPageHeight == KeyboardViewController::kContentHeight);
 // Device picture of the home view: size and centre offset in the view.
 constexpr int kDevicePictureWidth = 420;
@@ -30,8 +31,7 @@ const char* const kPageStyle =
 
 }  // namespace
 
-QPushButton* KeyboardViewController::buildPageButton(const QString& name, const QString& image,
-                                                     int y) {
+QPushButton* KeyboardViewController::buildPageButton(const QString& name, const QString& image, int y) {
     auto* button = new QPushButton(this);
     button->setObjectName(name);
     button->setFlat(true);
@@ -114,8 +114,7 @@ void KeyboardViewController::initViewUI() {
         {kViewTypeCustomKey, keyPage_.get(), customkey_btn, QStringLiteral("icon_menu_customkey")},
         {kViewTypeMacro, macroPage_.get(), macro_btn, QStringLiteral("icon_menu_macro")},
         {kViewTypeLight, lightPage_.get(), light_btn, QStringLiteral("icon_menu_light")},
-        {kViewTypeUserLight, userLightPage_.get(), userlight_btn,
-         QStringLiteral("icon_menu_userlight")},
+        {kViewTypeUserLight, userLightPage_.get(), userlight_btn, QStringLiteral("icon_menu_userlight")},
         {kViewTypeConfig, configPage_.get(), config_btn, QStringLiteral("icon_menu_config")},
     };
     for (const PageEntry& entry : pages_) {
@@ -138,8 +137,8 @@ void KeyboardViewController::initViewUI() {
     keyboard_connect->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     keyboard_connect->setIconSize(QSize(kDevicePictureWidth, kDevicePictureHeight));
     keyboard_connect->setGeometry((kContentWidth - kDevicePictureWidth) / 2,
-                                  (kContentHeight - kDevicePictureHeight) / 2,
-                                  kDevicePictureWidth, kDevicePictureHeight);
+                                  (kContentHeight - kDevicePictureHeight) / 2, kDevicePictureWidth,
+                                  kDevicePictureHeight);
     connect(keyboard_connect, &QPushButton::clicked, this,
             &KeyboardViewController::button_keyboard_connect);
 

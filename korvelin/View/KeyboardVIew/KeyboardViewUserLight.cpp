@@ -71,8 +71,9 @@ const QString kRowLight = QStringLiteral("light");
 const QString kRowName = QStringLiteral("name");
 
 QString buttonStyle() {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
-                          "QPushButton:hover { background: %3; }")
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
+               "QPushButton:hover { background: %3; }")
         .arg(palette::controlSurface().name(), palette::text().name(),
              palette::selectionOrange().name());
 }
@@ -164,8 +165,7 @@ void KeyboardViewUserLight::buildControls() {
     userlight_edit_color->setObjectName(QStringLiteral("userlight_edit_color"));
     userlight_edit_color->move(kColorX, kFieldsY);
     auto* divider = new QFrame(view());
-    divider->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(palette::frame().name()));
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(palette::frame().name()));
     divider->setGeometry(kDividerX, kColorBoxY + kDividerMargin, 1,
                          kColorBoxHeight - 2 * kDividerMargin);
 
@@ -198,9 +198,7 @@ void KeyboardViewUserLight::initUserLightKBLayout() {
 
 // ---- Schemes ----
 
-void KeyboardViewUserLight::reloadUserLightTable() {
-    userlight_table->reloadData(userlight_datas);
-}
+void KeyboardViewUserLight::reloadUserLightTable() { userlight_table->reloadData(userlight_datas); }
 
 void KeyboardViewUserLight::loadUserLightData() {
     userlight_datas.clear();
@@ -245,8 +243,8 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
     for (const UserLightLEDData& colour : colours) {
         // Records of keys this keyboard lacks have no place in the picture.
         const KeyCodeEntry* key = currentKeyCode(static_cast<int>(colour.key_value));
-        KeyColorView* view =
-            key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index) : nullptr;
+        KeyColorView* view = key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index)
+                                            : nullptr;
         if (view != nullptr) {
             view->setBackgroundColor(keyColour(colour.key_rgbvalue));
         }
@@ -256,9 +254,9 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
 
 void KeyboardViewUserLight::userlight_button_profile(int tag) {
     switch (tag) {
-        case kSchemeTagAdd: addUserLight(); break;
-        case kSchemeTagDelete: delUserLight(); break;
-        default: break;
+    case kSchemeTagAdd: addUserLight(); break;
+    case kSchemeTagDelete: delUserLight(); break;
+    default: break;
     }
 }
 
@@ -374,9 +372,9 @@ void KeyboardViewUserLight::controlTextDidChange(int tag, const QString& text) {
     }
     const int v = checked.value;
     switch (tag - kColorFieldFirstTag) {
-        case 0: setUserLightRGBValue(v, 0, 0); break;
-        case 1: setUserLightRGBValue(0, v, 0); break;
-        default: setUserLightRGBValue(0, 0, v); break;
+    case 0: setUserLightRGBValue(v, 0, 0); break;
+    case 1: setUserLightRGBValue(0, v, 0); break;
+    default: setUserLightRGBValue(0, 0, v); break;
     }
 }
 

@@ -15,8 +15,7 @@ void KeyboardViewController::LanguageSwicth() {
     window()->setWindowTitle(keyboardTitle);
     for (KeyboardPage* page :
          {static_cast<KeyboardPage*>(keyPage_.get()), static_cast<KeyboardPage*>(macroPage_.get()),
-          static_cast<KeyboardPage*>(lightPage_.get()),
-          static_cast<KeyboardPage*>(userLightPage_.get()),
+          static_cast<KeyboardPage*>(lightPage_.get()), static_cast<KeyboardPage*>(userLightPage_.get()),
           static_cast<KeyboardPage*>(configPage_.get())}) {
         page->applyLanguage();
     }

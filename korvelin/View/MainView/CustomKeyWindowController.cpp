@@ -14,10 +14,10 @@ namespace {
 constexpr int kTitleTextKey = 103;
 }  // namespace
 
-CustomKeyWindowController::CustomKeyWindowController(Keylogger* keylogger,
-                                                     NotificationCenter* center, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint) {
+CustomKeyWindowController::CustomKeyWindowController(Keylogger* keylogger, NotificationCenter* center,
+                                                     QWidget* parent)
+    : QWidget(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("CustomKeyWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);

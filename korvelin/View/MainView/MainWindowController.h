@@ -7,7 +7,6 @@
 
 #include "Helper/HIDDeviceSource.h"
 
-
 class KeyboardViewController;
 class NotificationCenter;
 

@@ -19,10 +19,9 @@ KeyMenuWindowController::KeyMenuWindowController(QWidget* parent, NotificationCe
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     int y = kPadding;
-    for (auto [row, id, name] :
-         {std::tuple{&defaultKey_, kMenuIdDefaultKey, "menuitem_defaultkey"},
-          std::tuple{&disableKey_, kMenuIdDisableKey, "menuitem_diablekey"},
-          std::tuple{&customKey_, kMenuIdCustomKey, "menuitem_customkey"}}) {
+    for (auto [row, id, name] : {std::tuple{&defaultKey_, kMenuIdDefaultKey, "menuitem_defaultkey"},
+                                 std::tuple{&disableKey_, kMenuIdDisableKey, "menuitem_diablekey"},
+                                 std::tuple{&customKey_, kMenuIdCustomKey, "menuitem_customkey"}}) {
         *row = new MenuItem(id, this, center);
         (*row)->setObjectName(QString::fromLatin1(name));
         (*row)->setGeometry(0, y, kRowWidth, kRowHeight);

@@ -6,8 +6,8 @@
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 MenuItem::MenuItem(int menuId, QWidget* parent, NotificationCenter* center)
     : QWidget(parent),
@@ -42,7 +42,6 @@ void MenuItem::leaveEvent(QEvent* event) {
 
 void MenuItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        center_->post(notify::kMenuItemMouseUpAction,
-                      QVariantMap{{QStringLiteral("menuid"), menuId_}});
+        center_->post(notify::kMenuItemMouseUpAction, QVariantMap{{QStringLiteral("menuid"), menuId_}});
     }
 }

@@ -8,8 +8,8 @@
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 constexpr int kIconLeft = 12;
@@ -49,16 +49,16 @@ void KeyProfileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()),
                           palette::highlightOrange());
     }
-    const QRectF icon(option.rect.left() + kIconLeft,
-                      option.rect.center().y() - kIconSize / 2.0 + 0.5, kIconSize, kIconSize);
+    const QRectF icon(option.rect.left() + kIconLeft, option.rect.center().y() - kIconSize / 2.0 + 0.5,
+                      kIconSize, kIconSize);
     painter->setPen(QPen(selected || hovered ? palette::highlightOrange() : kIconIdle, kIconPen));
     painter->setBrush(selected || hovered ? QBrush(palette::highlightOrange()) : Qt::NoBrush);
     painter->drawEllipse(icon);
     painter->setPen(kRowText);
     const QRect text = option.rect.adjusted(kTextLeft, 0, -6, 0);
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                      option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                    text.width()));
+    painter->drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft,
+        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     painter->restore();
 }
 
@@ -76,8 +76,7 @@ QWidget* KeyProfileListDelegate::createEditor(QWidget* parent, const QStyleOptio
     return editor;
 }
 
-void KeyProfileListDelegate::updateEditorGeometry(QWidget* editor,
-                                                  const QStyleOptionViewItem& option,
+void KeyProfileListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                                   const QModelIndex&) const {
     editor->setGeometry(option.rect.adjusted(kTextLeft - 4, 4, -4, -4));
 }
@@ -94,6 +93,5 @@ void KeyProfileListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     NotificationCenter* center = center_;
     QMetaObject::invokeMethod(
         const_cast<KeyProfileListDelegate*>(this),
-        [center, object] { center->post(notify::kKeyTableItemViewEdit, object); },
-        Qt::QueuedConnection);
+        [center, object] { center->post(notify::kKeyTableItemViewEdit, object); }, Qt::QueuedConnection);
 }

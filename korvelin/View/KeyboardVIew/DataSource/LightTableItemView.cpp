@@ -41,7 +41,8 @@ void LightTableItemView::paint(QPainter& painter, const QRect& area, const Image
     painter.restore();
 }
 
-LightTableItemDelegate::LightTableItemDelegate(PageListTable& table, ImageLookup images, QColor textColor)
+LightTableItemDelegate::LightTableItemDelegate(PageListTable& table, ImageLookup images,
+                                               QColor textColor)
     : QStyledItemDelegate(&table), table_(table), images_(std::move(images)), textColor_(textColor) {}
 
 LightTableItemDelegate* LightTableItemDelegate::install(PageListTable& table, ImageLookup images,
@@ -87,10 +88,12 @@ void LightTableItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     view.paint(*painter, option.rect, images_, textColor_);
 }
 
-QSize LightTableItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize LightTableItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
     return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
 }
 
-QWidget* LightTableItemDelegate::createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* LightTableItemDelegate::createEditor(QWidget*, const QStyleOptionViewItem&,
+                                              const QModelIndex&) const {
     return nullptr;
 }

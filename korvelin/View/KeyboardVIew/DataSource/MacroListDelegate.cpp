@@ -66,9 +66,9 @@ void MacroListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool enabled = option.state & QStyle::State_Enabled;
     if (selected) {
         painter->fillRect(option.rect, kRowSelected);
-        painter->fillRect(QRect(option.rect.left(), option.rect.top(), kSelectionBarWidth,
-                                option.rect.height()),
-                          palette::highlightOrange());
+        painter->fillRect(
+            QRect(option.rect.left(), option.rect.top(), kSelectionBarWidth, option.rect.height()),
+            palette::highlightOrange());
     }
     const QString text = index.data().toString();
     const QColor textColour = enabled ? palette::text() : kDimText;
@@ -85,8 +85,7 @@ void MacroListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
     } else {
         painter->setPen(kDimText);
-        const QRect number(option.rect.left(), option.rect.top(), kNumberWidth,
-                           option.rect.height());
+        const QRect number(option.rect.left(), option.rect.top(), kNumberWidth, option.rect.height());
         painter->drawText(number, Qt::AlignVCenter | Qt::AlignRight, QString::number(index.row() + 1));
         QRect area = option.rect.adjusted(kEventTextLeft, 0, -kRightMargin, 0);
         const int tag = tagLength(text);
@@ -103,8 +102,7 @@ void MacroListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-QSize MacroListDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
+QSize MacroListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
 }
 

@@ -16,8 +16,8 @@ const std::vector<FunctionChoice>& customKeyFunctionTypes() {
 
 const std::vector<FunctionChoice>& mouseFunctions() {
     static const std::vector<FunctionChoice> list{
-        {1, 131, "Left Click"},   {2, 132, "Right Click"},    {3, 133, "Middle Click"},
-        {4, 134, "Double Click"}, {5, 135, "Scroll Up"},      {6, 136, "Scroll Down"},
+        {1, 131, "Left Click"},     {2, 132, "Right Click"},    {3, 133, "Middle Click"},
+        {4, 134, "Double Click"},   {5, 135, "Scroll Up"},      {6, 136, "Scroll Down"},
         {7, 137, "Mouse Button 4"}, {8, 138, "Mouse Button 5"},
     };
     return list;
@@ -33,8 +33,12 @@ const std::vector<FunctionChoice>& multimediaFunctions() {
 
 const std::vector<FunctionChoice>& macShortcuts() {
     static const std::vector<FunctionChoice> list{
-        {1, 156, "Backlight bright"}, {2, 157, "Backlight dim"}, {3, 158, "Mission control"},
-        {4, 159, "Copy"},             {5, 160, "Paste"},         {6, 161, "Cut"},
+        {1, 156, "Backlight bright"},
+        {2, 157, "Backlight dim"},
+        {3, 158, "Mission control"},
+        {4, 159, "Copy"},
+        {5, 160, "Paste"},
+        {6, 161, "Cut"},
     };
     return list;
 }
@@ -50,12 +54,12 @@ const std::vector<FunctionChoice>& macroPlayModes() {
 
 const std::vector<KeyFunctionCode>& keyFunctionCodes() {
     static const std::vector<KeyFunctionCode> list{
-        {500, "PC", 0x0194},          {501, "Cal", 0x0192},         {502, "Email", 0x018A},
-        {503, "Multimedia", 0x0183},  {504, "Play/Pause", 0x00CD},  {505, "Stop", 0x00B7},
-        {506, "Pre", 0x00B6},         {507, "Next", 0x00B5},        {508, "Vol Up", 0x00E9},
-        {509, "Vol Down", 0x00EA},    {510, "Vol Mute", 0x00E2},    {511, "Web Home", 0x0223},
-        {512, "Web Refresh", 0x0227}, {513, "Web Stop", 0x0226},    {514, "Web Backward", 0x0224},
-        {515, "Web Foreward", 0x0225}, {516, "Favorites", 0x022A}, {517, "Web Search", 0x0221},
+        {500, "PC", 0x0194},           {501, "Cal", 0x0192},        {502, "Email", 0x018A},
+        {503, "Multimedia", 0x0183},   {504, "Play/Pause", 0x00CD}, {505, "Stop", 0x00B7},
+        {506, "Pre", 0x00B6},          {507, "Next", 0x00B5},       {508, "Vol Up", 0x00E9},
+        {509, "Vol Down", 0x00EA},     {510, "Vol Mute", 0x00E2},   {511, "Web Home", 0x0223},
+        {512, "Web Refresh", 0x0227},  {513, "Web Stop", 0x0226},   {514, "Web Backward", 0x0224},
+        {515, "Web Foreward", 0x0225}, {516, "Favorites", 0x022A},  {517, "Web Search", 0x0221},
     };
     return list;
 }
@@ -68,7 +72,8 @@ const KeyFunctionCode* findKeyFunctionCode(int code) {
 const std::map<int, CustomKeyFuncCodeEntry>& CustomKeyFuncCodeMap() {
     static const std::map<int, CustomKeyFuncCodeEntry> map = [] {
         std::map<int, CustomKeyFuncCodeEntry> m;
-        for (const KeyFunctionCode& f : keyFunctionCodes()) m.emplace(f.code, CustomKeyFuncCodeEntry{f.name});
+        for (const KeyFunctionCode& f : keyFunctionCodes())
+            m.emplace(f.code, CustomKeyFuncCodeEntry{f.name});
         for (const CustomKeyFuncLayoutEntry& k : CustomKeyFuncLayout_Keys()) {
             m.emplace(k.key_code, CustomKeyFuncCodeEntry{k.short_name});
         }

@@ -177,8 +177,7 @@ const KeyCodeMap& KB_108K_SuperKeyCodeMap() {
         int layoutIndex = 0;
         for (const CatalogueKey& k : kCatalogue) {
             m.emplace(k.code, KeyCodeEntry{
-                                  .full_name = k.codeMapFullName ? k.codeMapFullName
-                                                                 : k.nameMapFullName,
+                                  .full_name = k.codeMapFullName ? k.codeMapFullName : k.nameMapFullName,
                                   .layout_index = layoutIndex++,
                                   .key_index = k.keyIndex,
                                   .light_index = k.keyIndex,
@@ -219,6 +218,4 @@ const KeyNameEntry* currentKeyName(std::string_view standardName) {
     return findKeyName(G_KB_SuperKeyNameMap, standardName);
 }
 
-const KeyCodeEntry* currentKeyCode(int keyCode) {
-    return findKeyCode(G_KB_SuperKeyCodeMap, keyCode);
-}
+const KeyCodeEntry* currentKeyCode(int keyCode) { return findKeyCode(G_KB_SuperKeyCodeMap, keyCode); }

@@ -14,16 +14,16 @@ enum class Keyboard_EN_Type { flag, normalKey };
 
 struct KeyNameEntry {
     int key_code = 0;
-    std::string full_name;                    // tool-tip text and default assignment text
-    std::optional<Keyboard_EN_Type> key_type; // set (to flag) on modifier and lock keys only
+    std::string full_name;                     // tool-tip text and default assignment text
+    std::optional<Keyboard_EN_Type> key_type;  // set (to flag) on modifier and lock keys only
 };
 
 struct KeyCodeEntry {
-    std::string full_name;  // assignment text, window title, captured combination text
-    int layout_index = 0;   // position in KB_108KLayout_Keys and in the key picture
-    int key_index = 0;      // slot of the key in the key-table download (1-121)
-    int light_index = 0;    // LED number in per-key colour downloads (equals key_index)
-    std::uint8_t rgb_r = 0; // default colour
+    std::string full_name;   // assignment text, window title, captured combination text
+    int layout_index = 0;    // position in KB_108KLayout_Keys and in the key picture
+    int key_index = 0;       // slot of the key in the key-table download (1-121)
+    int light_index = 0;     // LED number in per-key colour downloads (equals key_index)
+    std::uint8_t rgb_r = 0;  // default colour
     std::uint8_t rgb_g = 0;
     std::uint8_t rgb_b = 0;
 };

@@ -19,8 +19,7 @@ KeyRect LayoutCursor::place(const LayoutKeyEntry& entry) {
     if (entry.first_key) x_ = startX_;
     if (entry.has_seperator == 1) x_ += separator_;
     x_ += entry.left_extra_width;
-    const KeyRect rect{x_ + kKeyInset, y, entry.width - 2 * kKeyInset,
-                       entry.height - 2 * kKeyInset};
+    const KeyRect rect{x_ + kKeyInset, y, entry.width - 2 * kKeyInset, entry.height - 2 * kKeyInset};
     x_ += entry.width;
     return rect;
 }

@@ -11,8 +11,7 @@ struct KeyRect {
     // Half-open on both axes ([x, x + width), [y, y + height)), so a point on the margin
     // between two neighbouring keys lies in neither; an empty rectangle contains nothing.
     constexpr bool contains(double px, double py) const {
-        return width > 0.0 && height > 0.0 && px >= x && px < x + width && py >= y &&
-               py < y + height;
+        return width > 0.0 && height > 0.0 && px >= x && px < x + width && py >= y && py < y + height;
     }
 
     friend constexpr bool operator==(const KeyRect&, const KeyRect&) = default;

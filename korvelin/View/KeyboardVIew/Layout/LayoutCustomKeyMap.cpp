@@ -153,8 +153,8 @@ static_assert(std::size(kPicker) == kCustomKeyFuncKeyCount);
 
 const SizeTable& CustomKeyFunc_Width() {
     static const SizeTable table{
-        {"normal", 32},   {"icon", 39},     {"backspace", 42},    {"tab", 56},
-        {"backslash", 51}, {"capsLock", 60}, {"enter", 47},        {"leftShift", 37},
+        {"normal", 32},     {"icon", 39},         {"backspace", 42}, {"tab", 56},
+        {"backslash", 51},  {"capsLock", 60},     {"enter", 47},     {"leftShift", 37},
         {"rightShift", 70}, {"bottomNormal", 40}, {"space", 94},
     };
     return table;
@@ -200,17 +200,12 @@ const std::vector<CustomKeyFuncLayoutEntry>& CustomKeyFuncLayout_Keys() {
             e.has_seperator = 1;
             e.first_key = p.first;
             switch (p.computed) {
-                case Computed::none:
-                    break;
-                case Computed::doubleWidth:
-                    e.width = 2 * normalWidth + separator;
-                    break;
-                case Computed::doubleHeight:
-                    e.height = 2 * normalHeight + kRowGap;
-                    break;
-                case Computed::keypadGap:
-                    e.left_extra_width = 2 * keypadMargin + 3 * normalWidth + 3 * separator;
-                    break;
+            case Computed::none: break;
+            case Computed::doubleWidth: e.width = 2 * normalWidth + separator; break;
+            case Computed::doubleHeight: e.height = 2 * normalHeight + kRowGap; break;
+            case Computed::keypadGap:
+                e.left_extra_width = 2 * keypadMargin + 3 * normalWidth + 3 * separator;
+                break;
             }
             e.key_code = p.code;
             e.short_name = p.shortName ? p.shortName : p.label;

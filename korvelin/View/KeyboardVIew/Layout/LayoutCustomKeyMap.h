@@ -35,13 +35,13 @@ inline constexpr double kCustomKeyFuncViewHeight = 338.0;
 
 // One key of the picker.
 struct keyFunc {
-    int index = 0;             // list position
+    int index = 0;  // list position
     int key_code = 0;
-    int type = 0;              // always 0
+    int type = 0;  // always 0
     KeyRect rect;
-    std::string keyname;       // the drawn label
-    std::string standard_name; // empty
-    std::string key_icon;      // empty for every shipped key
+    std::string keyname;        // the drawn label
+    std::string standard_name;  // empty
+    std::string key_icon;       // empty for every shipped key
 };
 
 // The picker's key list, by the same placement rule as the keyboard picture.

@@ -115,9 +115,8 @@ static_assert(std::size(kLayout) == kKeyboardKeyCount);
 
 const SizeTable& KB_108K_Key_Width() {
     static const SizeTable table{
-        {"normal", 43},    {"backspace", 91},   {"tab", 67},          {"backslash", 67},
-        {"capsLock", 79},  {"enter", 103},      {"leftShift", 103},   {"rightShift", 78},
-        {"bottomNormal", 55}, {"space", 297},
+        {"normal", 43}, {"backspace", 91},  {"tab", 67},        {"backslash", 67},    {"capsLock", 79},
+        {"enter", 103}, {"leftShift", 103}, {"rightShift", 78}, {"bottomNormal", 55}, {"space", 297},
     };
     return table;
 }
@@ -135,8 +134,7 @@ const std::map<int, int>& KB_108K_Y_Pos() {
 }
 
 const SizeTable& KB_108K_Size_Conf() {
-    static const SizeTable table{
-        {"container_margin_left", 5}, {"key_separator", 4}, {"key_height", 32}};
+    static const SizeTable table{{"container_margin_left", 5}, {"key_separator", 4}, {"key_height", 32}};
     return table;
 }
 

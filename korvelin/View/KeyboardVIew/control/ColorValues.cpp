@@ -31,7 +31,9 @@ constexpr std::array<RgbColor, kPresetCount> kPresets = {{
 // one: the tolerance never lifts a component that truly lies below an integer.
 constexpr double kTruncationTolerance = 1e-3;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 

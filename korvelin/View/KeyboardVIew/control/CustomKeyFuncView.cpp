@@ -27,8 +27,7 @@ CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       customkey_array_(buildCustomKeyFuncList()) {
     setObjectName(QStringLiteral("CustomKeyFuncView"));
-    setFixedSize(static_cast<int>(kCustomKeyFuncViewWidth),
-                 static_cast<int>(kCustomKeyFuncViewHeight));
+    setFixedSize(static_cast<int>(kCustomKeyFuncViewWidth), static_cast<int>(kCustomKeyFuncViewHeight));
     setMouseTracking(true);
     cells_.reserve(customkey_array_.size());
     QRectF keys;

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QLabel>
 #include <QPoint>
 #include <QPointer>
-#include <QLabel>
 #include <QWidget>
-
 
 // The key tool-tip: a small dark window (0.1 grey at 80 % opacity) with the key's name in
 // light blue on its first line and its assignment text in white on its second.

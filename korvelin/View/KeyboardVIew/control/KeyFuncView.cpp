@@ -16,8 +16,8 @@ KeyFuncView::KeyFuncView(QWidget* owner, const QRect& geometry, const QString& l
     if (icon.isEmpty()) {
         text_ = label;
     } else {
-        icon_ = QPixmap(icon).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation);
+        icon_ =
+            QPixmap(icon).scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
 }
 

@@ -11,8 +11,9 @@ class QPainter;
 
 // One key of the function picker, painted by the picker: its label centred inside the border
 // (white on grey, black on the orange of a selected cell) or its icon, 20 x 20, on an orange
-// background while selected and grey otherwise, with a 3-point border that turns orange-brown while the mouse is over it. The
-// picker sets hover and selection and posts the cell's key code when it is clicked.
+// background while selected and grey otherwise, with a 3-point border that turns orange-brown while the
+// mouse is over it. The picker sets hover and selection and posts the cell's key code when it is
+// clicked.
 class KeyFuncView : public KeyItem {
 public:
     static constexpr int kBorderWidth = 3;

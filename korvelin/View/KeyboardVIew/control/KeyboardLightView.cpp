@@ -73,8 +73,9 @@ void KeyboardLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) cons
     if (name != nullptr && relativeLuminance(keyFillColor(layoutIndex)) < kLightLegendBelowLuminance) {
         // Same font, area and alignment as the image's legend, so the light glyphs cover it.
         constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        const QRectF area = keyRectInView(layoutIndex).adjusted(
-            kKeyLegendInsetLeft, kKeyLegendInsetTop, -kKeyLegendInsetRight, -kKeyLegendInsetBottom);
+        const QRectF area = keyRectInView(layoutIndex)
+                                .adjusted(kKeyLegendInsetLeft, kKeyLegendInsetTop, -kKeyLegendInsetRight,
+                                          -kKeyLegendInsetBottom);
         const QString text = QString::fromStdString(name->full_name);
         painter.save();
         painter.setFont(labelfit::fitted(QFont(), area, kFlags, text, kKeyLegendLargestPixelSize,

@@ -6,8 +6,7 @@
 
 KeyboardPicture::KeyboardPicture(QWidget* parent) : QWidget(parent) {}
 
-void KeyboardPicture::buildPicture(int type, const QPixmap& image,
-                                   const std::vector<KeyData>& keys) {
+void KeyboardPicture::buildPicture(int type, const QPixmap& image, const std::vector<KeyData>& keys) {
     image_ = image;
     keys_ = keys;
     keyboardType_ = type;

@@ -92,9 +92,7 @@ protected:
     // type and isEvent; hoverKeyItem and selectKeyItem are kept as they are.
     void buildPicture(int type, const QPixmap& image, const std::vector<KeyData>& keys);
 
-    bool validIndex(int layoutIndex) const {
-        return layoutIndex >= 0 && layoutIndex < keyCount();
-    }
+    bool validIndex(int layoutIndex) const { return layoutIndex >= 0 && layoutIndex < keyCount(); }
     // The area of key `layoutIndex`'s items: keyRectInView in whole pixels.
     QRect keyGeometry(int layoutIndex) const { return keyRectInView(layoutIndex).toRect(); }
     // The list for subclasses that change the keys' texts.

@@ -12,7 +12,6 @@
 #include "View/KeyboardVIew/control/FrameSelectView.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
-
 KeyboardUserLightView::KeyboardUserLightView(QWidget* parent) : KeyboardLightView(parent) {
     setObjectName(QStringLiteral("KeyboardUserLightView"));
     setHoverTracking(true);

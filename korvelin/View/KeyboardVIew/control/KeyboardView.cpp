@@ -95,16 +95,14 @@ QString KeyboardView::keyMacro(int layoutIndex) const {
     if (!validIndex(layoutIndex)) {
         return {};
     }
-    return QString::fromStdString(
-        kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyMacro);
+    return QString::fromStdString(kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyMacro);
 }
 
 void KeyboardView::postHideToolTip() {
-    center_->post(notify::kShowKeyboardToolTipWnd,
-                  QVariantMap{{QStringLiteral("show"), 0},
-                              {QStringLiteral("keyDesc"), kNull},
-                              {QStringLiteral("keyMacro"), kNull},
-                              {QStringLiteral("keyPoint"), QPointF()}});
+    center_->post(notify::kShowKeyboardToolTipWnd, QVariantMap{{QStringLiteral("show"), 0},
+                                                               {QStringLiteral("keyDesc"), kNull},
+                                                               {QStringLiteral("keyMacro"), kNull},
+                                                               {QStringLiteral("keyPoint"), QPointF()}});
 }
 
 void KeyboardView::postShowToolTip(int index) {
@@ -179,8 +177,8 @@ void KeyboardView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const int selected = selectKeyItem();
     if (validIndex(selected) && keyIndexAt(event->position()) == selected) {
-        center_->post(notify::kKeyboardKeyAction,
-                      QString::fromStdString(
-                          kbKeyArraySelect()[static_cast<std::size_t>(selected)].keyname));
+        center_->post(
+            notify::kKeyboardKeyAction,
+            QString::fromStdString(kbKeyArraySelect()[static_cast<std::size_t>(selected)].keyname));
     }
 }

@@ -12,8 +12,7 @@ namespace labelfit {
 inline bool fits(const QFont& font, const QRectF& area, int flags, const QString& text) {
     const QRectF needed = QFontMetricsF(font).boundingRect(area, flags, text);
     constexpr qreal kTolerance = 0.01;  // rounding of the metrics, in pixels
-    return needed.width() <= area.width() + kTolerance &&
-           needed.height() <= area.height() + kTolerance;
+    return needed.width() <= area.width() + kTolerance && needed.height() <= area.height() + kTolerance;
 }
 
 // Narrowest stretch (percent of the normal width) a label is condensed to, and the step.

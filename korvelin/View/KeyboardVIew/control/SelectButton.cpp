@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 constexpr qreal kCornerRadius = 4.0;
