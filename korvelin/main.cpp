@@ -92,12 +92,13 @@ QSocketNotifier* watchPlugSignals(QApplication& app, vkb::VirtualKeyboardSource&
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&source] {
         unsigned char number = 0;
         while (::read(gPlugSignalPipe[0], &number, 1) == 1) {
+            // Acknowledged first: the watch thread reports the change as soon as it happens.
             if (number == SIGUSR1) {
-                source.unplug();
                 std::cout << "virtual keyboard unplugged" << std::endl;
+                source.unplug();
             } else if (number == SIGUSR2) {
-                source.replug();
                 std::cout << "virtual keyboard plugged in" << std::endl;
+                source.replug();
             }
         }
     });

@@ -139,16 +139,17 @@ TEST(EndToEndTest, SignalsUnplugAndPlugTheVirtualKeyboard) {
     struct Step {
         int signal;
         const char* acknowledged;
+        int acknowledgedTimes;  // how often `acknowledged` has appeared after this step
         const char* seen;
         int times;  // how often `seen` has appeared after this step
     };
-    for (const Step step : {Step{SIGUSR1, "virtual keyboard unplugged", "keyboard removed", 1},
-                            Step{SIGUSR2, "virtual keyboard plugged in", "keyboard connected", 2},
-                            Step{SIGUSR1, "virtual keyboard unplugged", "keyboard removed", 2}}) {
+    for (const Step step : {Step{SIGUSR1, "virtual keyboard unplugged", 1, "keyboard removed", 1},
+                            Step{SIGUSR2, "virtual keyboard plugged in", 1, "keyboard connected", 2},
+                            Step{SIGUSR1, "virtual keyboard unplugged", 2, "keyboard removed", 2}}) {
         SCOPED_TRACE(step.acknowledged);
         ASSERT_EQ(::kill(pid, step.signal), 0);
+        EXPECT_TRUE(waitFor(step.acknowledged, step.acknowledgedTimes)) << output.toStdString();
         EXPECT_TRUE(waitFor(step.seen, step.times)) << output.toStdString();
-        EXPECT_GE(output.count(QString::fromLatin1(step.acknowledged)), 1);
     }
     EXPECT_EQ(korvelin.state(), QProcess::Running);  // the signals do not end the program
     korvelin.terminate();
