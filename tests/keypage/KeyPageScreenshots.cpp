@@ -20,6 +20,7 @@
 #include "Helper/CallBackFunctions.h"
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
+#include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
@@ -31,11 +32,9 @@
 #include "View/MainView/CustomKeyWindowController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
-#include "VirtualKeyboardSource.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 
 void send(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButton button) {
@@ -101,16 +100,10 @@ int main(int argc, char** argv) {
     const bool chinese = argc == 3;
     const QString suffix = chinese ? QStringLiteral("-zh.png") : QStringLiteral(".png");
     QDir().mkpath(out);
-    QTemporaryDir dataHome;
-    ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-
-    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
-    MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));
-    window.move(0, 0);
-    window.show();
-    KeyboardViewController& page = *window.keyboardViewController();
-    if (!QTest::qWaitFor([&] { return page.initFinish; }, kWaitMs)) {
-        std::cerr << "the virtual keyboard did not connect\n";
+    ScreenshotWindow scene;
+    MainWindowController& window = scene.window;
+    KeyboardViewController& page = scene.controller();
+    if (!scene.waitForConnection()) {
         return 1;
     }
     page.keyboard_connect->click();

@@ -17,16 +17,15 @@
 #include <memory>
 
 #include "Language/LanguageText.h"
+#include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
-#include "VirtualKeyboardSource.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 constexpr int kRollingRow = 10;
 
@@ -63,16 +62,10 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const int row = argc > 2 ? std::atoi(argv[2]) : kRollingRow;
     QDir().mkpath(out);
-    QTemporaryDir dataHome;
-    ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-
-    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
-    MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));
-    window.move(0, 0);
-    window.show();
-    KeyboardViewController& controller = *window.keyboardViewController();
-    if (!QTest::qWaitFor([&] { return controller.initFinish; }, kWaitMs)) {
-        std::cerr << "the virtual keyboard did not connect\n";
+    ScreenshotWindow scene;
+    MainWindowController& window = scene.window;
+    KeyboardViewController& controller = scene.controller();
+    if (!scene.waitForConnection()) {
         return 1;
     }
     controller.keyboard_connect->click();

@@ -27,17 +27,16 @@
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
+#include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
-#include "VirtualKeyboardSource.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 constexpr int kUsageLeftControl = 0xE0;
 constexpr int kUsageC = 0x06;
@@ -65,19 +64,15 @@ bool save(const QPixmap& picture, const QString& path) {
 
 // One run of the scenario in `language`; the picture of the window goes to `path`.
 bool render(int language, const char* firstName, const QString& path) {
-    QTemporaryDir dataHome;
-    ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+    ScreenshotWindow scene;
+    MainWindowController& window = scene.window;
     {
+        // The language is stored before the keyboard connects in the event loop.
         DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
         store.updateConfigData(setting::kSettingsProfile, setting::kLanguage, std::to_string(language));
     }
-    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
-    MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));
-    window.move(0, 0);
-    window.show();
-    KeyboardViewController& content = *window.keyboardViewController();
-    if (!QTest::qWaitFor([&] { return content.initFinish; }, kWaitMs)) {
-        std::cerr << "the virtual keyboard did not connect\n";
+    KeyboardViewController& content = scene.controller();
+    if (!scene.waitForConnection()) {
         return false;
     }
     content.keyboard_connect->click();

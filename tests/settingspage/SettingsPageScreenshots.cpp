@@ -16,15 +16,14 @@
 #include <iostream>
 #include <memory>
 
+#include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
-#include "VirtualKeyboardSource.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 // Positions of the language box.
 constexpr int kPositionEnglish = 0;
@@ -50,16 +49,10 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    QTemporaryDir dataHome;
-    ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-
-    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
-    MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));
-    window.move(0, 0);
-    window.show();
-    KeyboardViewController& content = *window.keyboardViewController();
-    if (!QTest::qWaitFor([&] { return content.initFinish; }, kWaitMs)) {
-        std::cerr << "the virtual keyboard did not connect\n";
+    ScreenshotWindow scene;
+    MainWindowController& window = scene.window;
+    KeyboardViewController& content = scene.controller();
+    if (!scene.waitForConnection()) {
         return 1;
     }
     content.keyboard_connect->click();

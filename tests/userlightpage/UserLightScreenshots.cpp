@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Language/LanguageText.h"
+#include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
@@ -25,11 +26,9 @@
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
-#include "VirtualKeyboardSource.h"
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 
 void send(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButton button,
@@ -81,16 +80,10 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const bool chinese = argc == 3 && QString::fromLocal8Bit(argv[2]) == QLatin1String("zh");
     QDir().mkpath(QFileInfo(out).absolutePath());
-    QTemporaryDir dataHome;
-    ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-
-    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
-    MainWindowController window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard));
-    window.move(0, 0);
-    window.show();
-    KeyboardViewController& controller = *window.keyboardViewController();
-    if (!QTest::qWaitFor([&] { return controller.initFinish; }, kWaitMs)) {
-        std::cerr << "the virtual keyboard did not connect\n";
+    ScreenshotWindow scene;
+    MainWindowController& window = scene.window;
+    KeyboardViewController& controller = scene.controller();
+    if (!scene.waitForConnection()) {
         return 1;
     }
     if (chinese) {
