@@ -168,11 +168,17 @@ public:
     void setInitFinished(bool finished) override { initFinish = finished; }
 
     // ---- Pages ----
-    KeyboardViewKeyFunc& keyPage() const { return *keyPage_; }
-    KeyboardViewMacro& macroPage() const { return *macroPage_; }
-    KeyboardViewLight& lightPage() const { return *lightPage_; }
-    KeyboardViewUserLight& userLightPage() const { return *userLightPage_; }
-    KeyboardViewConfig& configPage() const { return *configPage_; }
+    // The window is shown with the page-button column, the empty page views and the home view;
+    // the five pages are built just after its first paint, or earlier on first use: each accessor
+    // builds them all if they are not built yet.
+    KeyboardViewKeyFunc& keyPage();
+    KeyboardViewMacro& macroPage();
+    KeyboardViewLight& lightPage();
+    KeyboardViewUserLight& userLightPage();
+    KeyboardViewConfig& configPage();
+    bool pagesBuilt() const { return keyPage_ != nullptr; }
+    // Builds the five pages into their views; does nothing once they are built.
+    void buildPages();
 
     // ---- Connection state ----
     QString keyboardTitle;
@@ -210,11 +216,12 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct PageEntry {
         int viewType;
-        KeyboardPage* page;
+        KeyboardPage* page;  // nullptr until the pages are built
         QPointer<QPushButton> button;
         QString image;  // page button image; the highlighted one adds "_check"
     };
@@ -223,6 +230,7 @@ private:
     QPushButton* buildPageButton(const QString& name, const QString& image, int y);
     void showPageButton(QPushButton* button, const QString& image, bool highlighted);
     const PageEntry* pageEntry(int type) const;
+    KeyboardPage* builtPage(int type) const;  // nullptr before buildPages()
     void switchToPage(int type);
     void showHomeView();
     void setKeyboardConnectImage(const QString& name);
@@ -234,6 +242,7 @@ private:
     Keylogger* inputMonitor_;
     std::thread deviceWatchThread_;
     bool deviceWatchStarted_ = false;
+    bool pageBuildQueued_ = false;
     QList<PageEntry> pages_;
     std::unique_ptr<KeyboardViewKeyFunc> keyPage_;
     std::unique_ptr<KeyboardViewMacro> macroPage_;

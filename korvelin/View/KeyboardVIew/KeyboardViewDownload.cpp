@@ -29,7 +29,7 @@ void KeyboardViewController::downloadMacroTable() {
 
 void KeyboardViewController::downloadLightMode() {
     if (deviceComm) {
-        SendLightModeData(keyboardLink(), currentProfile, lightPage_->currentLightMode);
+        SendLightModeData(keyboardLink(), currentProfile, lightPage().currentLightMode);
     }
 }
 
@@ -47,6 +47,6 @@ void KeyboardViewController::downloadUserLightColors(std::int64_t userlightId) {
 
 void KeyboardViewController::downloadSystemSettings() {
     if (deviceComm) {
-        SendSystemFunctionData(keyboardLink(), configPage_->gameModeBoxes);
+        SendSystemFunctionData(keyboardLink(), configPage().gameModeBoxes);
     }
 }
