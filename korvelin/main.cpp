@@ -14,7 +14,7 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
-#include "Helper/SingleInstance.h"
+#include "SingleInstance.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
 #include "StartOptions.h"
@@ -32,6 +32,21 @@ constexpr int kStartFailureStatus = commandline::kUsageStatus;
 // Exit status of a later start whose first instance holds the lock but does not answer.
 constexpr int kNoAnswerStatus = 1;
 constexpr auto kProgramName = "korvelin";
+// When set and not empty, names the one-instance socket (an absolute path, or a name placed in
+// the temporary folder) in place of "korvelin-<user id>" or, on the virtual keyboard,
+// "korvelin-virtual-<user id>" in the runtime folder; tests use it to keep apart from each
+// other and from a real instance.
+constexpr auto kInstanceSocketVariable = "KORVELIN_INSTANCE_SOCKET";
+constexpr auto kInstanceName = "korvelin";
+constexpr auto kVirtualInstanceName = "korvelin-virtual";
+
+QString instanceSocketPath(bool virtualKeyboard) {
+    if (const QString path = qEnvironmentVariable(kInstanceSocketVariable); !path.isEmpty()) {
+        return SingleInstance::absolutePath(path);
+    }
+    return SingleInstance::runtimePath(
+        QLatin1String(virtualKeyboard ? kVirtualInstanceName : kInstanceName));
+}
 
 // SIGUSR1 unplugs the virtual keyboard, SIGUSR2 plugs it in again. The handler only writes the
 // signal's number to a pipe; the main thread reads it there and acts.
@@ -92,14 +107,14 @@ int main(int argc, char** argv) {
         return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
     }
     // A later start only brings the running instance's window forward.
-    SingleInstance instance(SingleInstance::socketPath(options.virtualKeyboard));
-    switch (instance.claim()) {
+    SingleInstance instance(instanceSocketPath(options.virtualKeyboard), QLatin1String(kProgramName));
+    switch (instance.claim(true)) {
         case SingleInstance::Claim::First:
             break;
         case SingleInstance::Claim::Forwarded:
             std::cout << "korvelin: already running; its window was brought forward" << std::endl;
             return 0;
-        case SingleInstance::Claim::NoAnswer:
+        case SingleInstance::Claim::Busy:
             std::cerr << "korvelin: another instance holds " << instance.path().toStdString()
                       << " but does not answer\n";
             return kNoAnswerStatus;

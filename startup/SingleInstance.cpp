@@ -12,35 +12,29 @@
 
 namespace {
 
-constexpr auto kBaseName = "korvelin";
-constexpr auto kVirtualPart = "-virtual";
 constexpr auto kLockSuffix = ".lock";
 // What a later start sends; the first one answers by closing the connection.
 constexpr char kActivateRequest[] = "activate\n";
 constexpr int kConnectAttemptMs = 100;
 constexpr unsigned long kRetryPauseMs = 50;
 
-QString absoluteSocketPath(const QString& name) {
+}  // namespace
+
+QString SingleInstance::runtimePath(const QString& name) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    return QDir(folder).filePath(name + '-' + QString::number(::getuid()));
+}
+
+QString SingleInstance::absolutePath(const QString& name) {
     return QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
 }
 
-}  // namespace
-
-QString SingleInstance::socketPath(bool virtualKeyboard) {
-    if (const QString fromEnvironment = qEnvironmentVariable(kNameVariable);
-        !fromEnvironment.isEmpty()) {
-        return absoluteSocketPath(fromEnvironment);
-    }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    const QString name = QLatin1String(kBaseName) +
-                         (virtualKeyboard ? QLatin1String(kVirtualPart) : QLatin1String()) + '-' +
-                         QString::number(::getuid());
-    return QDir(folder).filePath(name);
-}
-
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), path_(std::move(socketPath)), lock_(path_ + QLatin1String(kLockSuffix)) {
+SingleInstance::SingleInstance(QString socketPath, QString program, QObject* parent)
+    : QObject(parent),
+      path_(std::move(socketPath)),
+      program_(std::move(program)),
+      lock_(path_ + QLatin1String(kLockSuffix)) {
     // Held for the life of the process: never stale by age, only when its holder has died.
     lock_.setStaleLockTime(0);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
@@ -56,24 +50,24 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     });
 }
 
-SingleInstance::Claim SingleInstance::claim(int answerTimeoutMs) {
+SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs) {
     if (lock_.tryLock(0)) {
         // A socket left by an instance that died would make listening fail.
         QLocalServer::removeServer(path_);
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server_.listen(path_)) {
-            std::cerr << "korvelin: later starts cannot reach this one: "
+            std::cerr << program_.toStdString() << ": later starts cannot reach this one: "
                       << server_.errorString().toStdString() << '\n';
         }
         return Claim::First;
     }
     if (lock_.error() != QLockFile::LockFailedError) {
-        std::cerr << "korvelin: cannot make the lock "
+        std::cerr << program_.toStdString() << ": cannot make the lock "
                   << QDir::toNativeSeparators(path_ + QLatin1String(kLockSuffix)).toStdString()
                   << "; running without the one-instance check\n";
         return Claim::First;
     }
-    return askFirstInstance(answerTimeoutMs) ? Claim::Forwarded : Claim::NoAnswer;
+    return askFirst && askFirstInstance(answerTimeoutMs) ? Claim::Forwarded : Claim::Busy;
 }
 
 bool SingleInstance::askFirstInstance(int answerTimeoutMs) {
