@@ -122,6 +122,42 @@ TEST(LaunchOptions, ReadsVirtualKeyboardAndReportLog) {
     EXPECT_TRUE(parseLaunchOptions({"--report-log"}).reportLog.isEmpty());
 }
 
+// Words are taken as they come; the silent word stays the word even when dressed as an option,
+// while any other unknown option refuses the command line.
+TEST(LaunchOptions, SilentWordDressedAsAnOptionIsTheWordOtherOptionsAreRefused) {
+    struct Case {
+        QStringList args;
+        commandline::Action action;
+        bool silent;
+        bool virtualKeyboard;
+        QString reportLog;
+        QString error;
+    };
+    using commandline::Action;
+    const Case cases[] = {
+        {{"-slient"}, Action::Run, true, false, {}, {}},
+        {{"--SLIENT", "--virtual-keyboard"}, Action::Run, true, true, {}, {}},
+        {{"/SLIENT", "x-slient", "any", "--report-log", "r.log"}, Action::Run, true, false, "r.log", {}},
+        {{"--report-log=/x/slient.log"}, Action::Run, true, false, "/x/slient.log", {}},
+        {{"--report-log", "-slient"}, Action::Run, true, false, "-slient", {}},
+        {{"-slient", "--bogus"}, Action::Refuse, true, false, {}, "unknown option '--bogus'"},
+        {{"-silent"}, Action::Refuse, false, false, {}, "unknown option '-silent'"},
+        {{"slient", "--virtual-keyboard=1"}, Action::Refuse, true, false, {},
+         "unexpected value after '--virtual-keyboard'"},
+        {{"--version", "-slient"}, Action::ShowVersion, true, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        LaunchOptions options;
+        const commandline::Reading reading = readLaunchOptions(c.args, options);
+        EXPECT_EQ(reading.action, c.action);
+        EXPECT_EQ(reading.error, c.error);
+        EXPECT_EQ(options.silent, c.silent);
+        EXPECT_EQ(options.virtualKeyboard, c.virtualKeyboard);
+        EXPECT_EQ(options.reportLog, c.reportLog);
+    }
+}
+
 TEST(ArrivalGuard, IgnoresArrivalsShortlyAfterAVerification) {
     struct Case {
         int64_t now;
