@@ -14,9 +14,8 @@ constexpr auto kQuitAfterShow = "quit-after-show";
 
 commandline::Reading readStartOptions(const QStringList& arguments, StartOptions& options) {
     QCommandLineParser parser;
-    commandline::addStandardOptions(parser,
-                                    QStringLiteral("Configures the keys, macros and lighting of "
-                                                   "the 81-key keyboard."));
+    commandline::addStandardOptions(parser, QStringLiteral("Configures the keys, macros and lighting of "
+                                                           "the 81-key keyboard."));
     parser.addOptions({
         {QLatin1String(kVirtualKeyboard),
          QStringLiteral("Talk to the built-in model of the keyboard instead of USB.")},

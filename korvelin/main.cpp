@@ -15,9 +15,9 @@
 #include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
 #include "SingleInstance.h"
+#include "StartOptions.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
-#include "StartOptions.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -109,15 +109,14 @@ int main(int argc, char** argv) {
     // A later start only brings the running instance's window forward.
     SingleInstance instance(instanceSocketPath(options.virtualKeyboard), QLatin1String(kProgramName));
     switch (instance.claim(true)) {
-        case SingleInstance::Claim::First:
-            break;
-        case SingleInstance::Claim::Forwarded:
-            std::cout << "korvelin: already running; its window was brought forward" << std::endl;
-            return 0;
-        case SingleInstance::Claim::Busy:
-            std::cerr << "korvelin: another instance holds " << instance.path().toStdString()
-                      << " but does not answer\n";
-            return kNoAnswerStatus;
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Forwarded:
+        std::cout << "korvelin: already running; its window was brought forward" << std::endl;
+        return 0;
+    case SingleInstance::Claim::Busy:
+        std::cerr << "korvelin: another instance holds " << instance.path().toStdString()
+                  << " but does not answer\n";
+        return kNoAnswerStatus;
     }
     setVerboseReportDiagnostics(options.verbose);
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.

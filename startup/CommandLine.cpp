@@ -57,8 +57,7 @@ QStringList typedOptions(const QStringList& arguments, const QStringList& names)
     return typed;
 }
 
-Reading readCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                        bool positionalWords) {
+Reading readCommandLine(QCommandLineParser& parser, const QStringList& arguments, bool positionalWords) {
     Reading reading;
     reading.usage = parser.helpText();
     const bool parsed = parser.parse(arguments);
@@ -90,17 +89,12 @@ Reading readCommandLine(QCommandLineParser& parser, const QStringList& arguments
 
 int finishCommandLine(const Reading& reading, const QString& program) {
     switch (reading.action) {
-        case Action::ShowHelp:
-            write(stdout, reading.usage);
-            return 0;
-        case Action::ShowVersion:
-            write(stdout, program + ' ' + projectVersion() + '\n');
-            return 0;
-        case Action::Refuse:
-            write(stderr, program + QStringLiteral(": ") + reading.error + '\n' + reading.usage);
-            return kUsageStatus;
-        case Action::Run:
-            break;
+    case Action::ShowHelp: write(stdout, reading.usage); return 0;
+    case Action::ShowVersion: write(stdout, program + ' ' + projectVersion() + '\n'); return 0;
+    case Action::Refuse:
+        write(stderr, program + QStringLiteral(": ") + reading.error + '\n' + reading.usage);
+        return kUsageStatus;
+    case Action::Run: break;
     }
     return 0;
 }

@@ -30,8 +30,7 @@ void addStandardOptions(QCommandLineParser& parser, const QString& description);
 // Parses `arguments` (program name first). Arguments that do not start with a dash are left to
 // the caller in parser.positionalArguments() when `positionalWords` is true and refused
 // otherwise. --help and --version win over every other fault but an unknown option.
-Reading readCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                        bool positionalWords);
+Reading readCommandLine(QCommandLineParser& parser, const QStringList& arguments, bool positionalWords);
 
 // The options in `arguments` (program name first, up to a lone "--") whose name is one of
 // `names` (as QCommandLineParser::unknownOptionNames gives them), as they were typed: "-bogus",

@@ -56,8 +56,9 @@ SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs) 
         QLocalServer::removeServer(path_);
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server_.listen(path_)) {
-            std::cerr << program_.toStdString() << ": later starts cannot reach this one: "
-                      << server_.errorString().toStdString() << '\n';
+            std::cerr << program_.toStdString()
+                      << ": later starts cannot reach this one: " << server_.errorString().toStdString()
+                      << '\n';
         }
         return Claim::First;
     }

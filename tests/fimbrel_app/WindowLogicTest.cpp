@@ -142,7 +142,11 @@ TEST(LaunchOptions, SilentWordDressedAsAnOptionIsTheWordOtherOptionsAreRefused) 
         {{"--report-log", "-slient"}, Action::Run, true, false, "-slient", {}},
         {{"-slient", "--bogus"}, Action::Refuse, true, false, {}, "unknown option '--bogus'"},
         {{"-silent"}, Action::Refuse, false, false, {}, "unknown option '-silent'"},
-        {{"slient", "--virtual-keyboard=1"}, Action::Refuse, true, false, {},
+        {{"slient", "--virtual-keyboard=1"},
+         Action::Refuse,
+         true,
+         false,
+         {},
          "unexpected value after '--virtual-keyboard'"},
         {{"--version", "-slient"}, Action::ShowVersion, true, false, {}, {}},
     };
@@ -211,13 +215,12 @@ TEST(WordEllipsis, ChineseAndMixedTextsBreakBetweenCharacters) {
     font.setBold(true);
     const QFontMetrics metrics(font);
     const auto isCjk = [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF; };
-    const QString texts[] =
-        {
-            QStringLiteral(
-                "K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
-            QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update "
-                           "\u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
-        };
+    const QString texts[] = {
+        QStringLiteral(
+            "K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
+        QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update "
+                       "\u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
+    };
     for (const QString& text : texts) {
         const int first = metrics.horizontalAdvance(text.left(4) + QStringLiteral("..."));
         for (int width = first; width < metrics.horizontalAdvance(text); width += 5) {

@@ -25,8 +25,12 @@ const Program kKorvelin{"korvelin",
                         KORVELIN_BINARY,
                         {"--virtual-keyboard", "--report-log <FILE>", "--verbose",
                          "--quit-after-connect", "--quit-after-show"}};
-const Program kFimbrel{"fimbrel", FIMBREL_BINARY, {"--virtual-keyboard", "--report-log <FILE>", "slient"}};
-const Program kPack{"fimbrel-pack", FIMBREL_PACK_BINARY, {"--tool <FIMBREL>", "--from <FOLDER>", "--out <PACKED>", "hex2bin"}};
+const Program kFimbrel{"fimbrel",
+                       FIMBREL_BINARY,
+                       {"--virtual-keyboard", "--report-log <FILE>", "slient"}};
+const Program kPack{"fimbrel-pack",
+                    FIMBREL_PACK_BINARY,
+                    {"--tool <FIMBREL>", "--from <FOLDER>", "--out <PACKED>", "hex2bin"}};
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -52,9 +56,9 @@ TEST_F(CommandLineTest, HelpListsEveryOptionOnStandardOutput) {
             EXPECT_TRUE(finished.out.startsWith("Usage: ")) << finished.out.toStdString();
             // An option's line: indented, its short form first when it has one, then its meaning.
             for (const QString& option : QStringList{"--help", "--version"} + program->options) {
-                const QRegularExpression line("^ +(-[a-z], )?" + QRegularExpression::escape(option) +
-                                                  " +[A-Z]\\w",
-                                              QRegularExpression::MultilineOption);
+                const QRegularExpression line(
+                    "^ +(-[a-z], )?" + QRegularExpression::escape(option) + " +[A-Z]\\w",
+                    QRegularExpression::MultilineOption);
                 EXPECT_TRUE(line.match(finished.out).hasMatch()) << option.toStdString();
             }
         }
@@ -84,7 +88,9 @@ TEST_F(CommandLineTest, RefusedCommandLineSaysWhyThenShowsTheUsageAndExits2) {
         {&kKorvelin, {"--bogus"}, "korvelin: unknown option '--bogus'"},
         {&kKorvelin, {"--virtual-keyboard", "-bogus", "-x"}, "korvelin: unknown options '-bogus', '-x'"},
         {&kKorvelin, {"--help", "--bogus=1"}, "korvelin: unknown option '--bogus=1'"},
-        {&kKorvelin, {"--virtual-keyboard", "--report-log"}, "korvelin: missing value after '--report-log'"},
+        {&kKorvelin,
+         {"--virtual-keyboard", "--report-log"},
+         "korvelin: missing value after '--report-log'"},
         {&kKorvelin, {"--virtual-keyboard", "stray"}, "korvelin: unexpected argument 'stray'"},
         {&kFimbrel, {"slient", "--virtual-keyboard", "--bogus"}, "fimbrel: unknown option '--bogus'"},
         {&kFimbrel, {"slient", "--report-log"}, "fimbrel: missing value after '--report-log'"},
@@ -93,7 +99,9 @@ TEST_F(CommandLineTest, RefusedCommandLineSaysWhyThenShowsTheUsageAndExits2) {
         {&kPack, {"--tool", "a", "--from", "b"}, "fimbrel-pack: packing needs --out"},
         {&kPack, {"hex2bin", "in.hex"}, "fimbrel-pack: hex2bin takes IN.hex and OUT.bin"},
         {&kPack, {"hex2bin", "in.hex", "out.bin", "--out", "x"}, "fimbrel-pack: hex2bin takes no --out"},
-        {&kPack, {"pack", "--tool", "a", "--from", "b", "--out", "c"}, "fimbrel-pack: unexpected argument 'pack'"},
+        {&kPack,
+         {"pack", "--tool", "a", "--from", "b", "--out", "c"},
+         "fimbrel-pack: unexpected argument 'pack'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.program->name + (' ' + c.arguments.join(' '))).toStdString());

@@ -71,14 +71,13 @@ int CFimbrelApp::InitInstance() {
     // when started by hand it brings the first one's window forward.
     SingleInstance instance(runLockPath(workFolder), QLatin1String(kProgramName));
     switch (instance.claim(!options.silent)) {
-        case SingleInstance::Claim::First:
-            break;
-        case SingleInstance::Claim::Forwarded:
-            std::fprintf(stderr, "fimbrel: %s; %s\n", kAlreadyRunningMessage, kBroughtForwardMessage);
-            return kAlreadyRunningStatus;
-        case SingleInstance::Claim::Busy:
-            std::fprintf(stderr, "fimbrel: %s; %s\n", kAlreadyRunningMessage, kTryLaterMessage);
-            return kAlreadyRunningStatus;
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Forwarded:
+        std::fprintf(stderr, "fimbrel: %s; %s\n", kAlreadyRunningMessage, kBroughtForwardMessage);
+        return kAlreadyRunningStatus;
+    case SingleInstance::Claim::Busy:
+        std::fprintf(stderr, "fimbrel: %s; %s\n", kAlreadyRunningMessage, kTryLaterMessage);
+        return kAlreadyRunningStatus;
     }
     // Before the working folder or the keyboard is touched: a run asked to be logged never
     // goes unlogged.

@@ -47,8 +47,7 @@ commandline::Reading readLaunchOptions(const QStringList& arguments, LaunchOptio
         if (reading.action == commandline::Action::Refuse) {
             // The silent word dressed as an option ("-slient") is still the word: read again
             // without it.
-            const QStringList unknown =
-                commandline::typedOptions(words, parser.unknownOptionNames());
+            const QStringList unknown = commandline::typedOptions(words, parser.unknownOptionNames());
             qsizetype removed = 0;
             for (const QString& argument : unknown) {
                 if (holdsSilentWord(argument) && words.removeOne(argument)) ++removed;

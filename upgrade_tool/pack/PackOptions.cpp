@@ -30,12 +30,10 @@ commandline::Reading readPackOptions(const QStringList& arguments, PackOptions& 
                                "  fimbrel-pack hex2bin IN.hex OUT.bin   (prints the conversion "
                                "code; the exit status is that code)"));
     parser.addOptions({
-        {QLatin1String(kTool), QStringLiteral("The upgrade tool to pack."),
-         QStringLiteral("FIMBREL")},
+        {QLatin1String(kTool), QStringLiteral("The upgrade tool to pack."), QStringLiteral("FIMBREL")},
         {QLatin1String(kFrom), QStringLiteral("The folder whose files make the package."),
          QStringLiteral("FOLDER")},
-        {QLatin1String(kOut), QStringLiteral("The packed tool to write."),
-         QStringLiteral("PACKED")},
+        {QLatin1String(kOut), QStringLiteral("The packed tool to write."), QStringLiteral("PACKED")},
     });
     parser.addPositionalArgument(QLatin1String(kHexToBin),
                                  QStringLiteral("Convert IN.hex into the binary OUT.bin."),

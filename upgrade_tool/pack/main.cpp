@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
         const QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QLatin1String(kProgramName));
         QCoreApplication::setApplicationVersion(commandline::projectVersion());
-        if (const commandline::Reading reading =
-                readPackOptions(QCoreApplication::arguments(), options);
+        if (const commandline::Reading reading = readPackOptions(QCoreApplication::arguments(), options);
             reading.action != commandline::Action::Run) {
             return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
         }
