@@ -41,7 +41,6 @@ constexpr const char* kBroughtForwardMessage = "its window was brought forward";
 constexpr int kNoHomeFolderStatus = 1;
 constexpr const char* kNoHomeFolderMessage =
     "no home folder (HOME is not set to an absolute path): nowhere to unpack the upgrade";
-constexpr auto kProgramName = "fimbrel";
 // Hex digits of the working folder's hash in the lock's name.
 constexpr qsizetype kLockHashDigits = 16;
 
@@ -50,7 +49,7 @@ constexpr qsizetype kLockHashDigits = 16;
 QString runLockPath(const std::string& workFolder) {
     const QByteArray hash =
         QCryptographicHash::hash(QByteArray::fromStdString(workFolder), QCryptographicHash::Sha256);
-    return SingleInstance::runtimePath(QLatin1String(kProgramName) + '-' +
+    return SingleInstance::runtimePath(QLatin1String(fimbrel::kProgramName) + '-' +
                                        QString::fromLatin1(hash.toHex().left(kLockHashDigits)));
 }
 }  // namespace
@@ -69,14 +68,16 @@ int CFimbrelApp::InitInstance() {
     // Every run of this user unpacks into the same working folder and removes it at its start
     // and end, so a second run would pull the package from under the first: it is refused, and
     // when started by hand it brings the first one's window forward.
-    SingleInstance instance(runLockPath(workFolder), QLatin1String(kProgramName));
+    SingleInstance instance(runLockPath(workFolder), QLatin1String(fimbrel::kProgramName));
     switch (instance.claim(!options.silent)) {
     case SingleInstance::Claim::First: break;
     case SingleInstance::Claim::Forwarded:
-        std::fprintf(stderr, "fimbrel: %s; %s\n", kAlreadyRunningMessage, kBroughtForwardMessage);
+        std::fprintf(stderr, "%s: %s; %s\n", fimbrel::kProgramName, kAlreadyRunningMessage,
+                     kBroughtForwardMessage);
         return kAlreadyRunningStatus;
     case SingleInstance::Claim::Busy:
-        std::fprintf(stderr, "fimbrel: %s; %s\n", kAlreadyRunningMessage, kTryLaterMessage);
+        std::fprintf(stderr, "%s: %s; %s\n", fimbrel::kProgramName, kAlreadyRunningMessage,
+                     kTryLaterMessage);
         return kAlreadyRunningStatus;
     }
     // Before the working folder or the keyboard is touched: a run asked to be logged never
@@ -147,7 +148,7 @@ int CFimbrelApp::InitInstance() {
             dlg.show();
             dlg.raise();
             dlg.activateWindow();
-            std::printf("fimbrel: window brought forward for a later start\n");
+            std::printf("%s: window brought forward for a later start\n", fimbrel::kProgramName);
             std::fflush(stdout);
         });
         const fimbrel::QuitOnSignal quitOnSignal;

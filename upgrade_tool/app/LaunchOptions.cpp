@@ -5,7 +5,6 @@
 namespace fimbrel {
 
 namespace {
-constexpr auto kProgramName = "fimbrel";
 constexpr auto kSilentWord = "slient";
 constexpr auto kVirtualKeyboard = "virtual-keyboard";
 constexpr auto kReportLog = "report-log";

@@ -7,6 +7,9 @@
 
 namespace fimbrel {
 
+// The tool's name in its messages, --version and the names of its files outside the package.
+inline constexpr auto kProgramName = "fimbrel";
+
 struct LaunchOptions {
     bool silent = false;           // "slient" anywhere in the lower-cased arguments
     bool virtualKeyboard = false;  // --virtual-keyboard

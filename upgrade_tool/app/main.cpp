@@ -9,12 +9,11 @@
 
 namespace {
 constexpr const char* kOwnExecutable = "/proc/self/exe";
-constexpr auto kProgramName = "fimbrel";
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QLatin1String(kProgramName));
+    QApplication::setApplicationName(QLatin1String(fimbrel::kProgramName));
     QApplication::setApplicationVersion(commandline::projectVersion());
     QApplication::setWindowIcon(fimbrel::appIcon());
     QStringList arguments = QApplication::arguments();
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
     fimbrel::LaunchOptions options;
     if (const commandline::Reading reading = fimbrel::readLaunchOptions(arguments, options);
         reading.action != commandline::Action::Run) {
-        return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
+        return commandline::finishCommandLine(reading, QLatin1String(fimbrel::kProgramName));
     }
     CFimbrelApp fimbrelApp(arguments, kOwnExecutable);
     return fimbrelApp.InitInstance();
