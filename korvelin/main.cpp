@@ -98,10 +98,17 @@ QSocketNotifier* watchPlugSignals(QApplication& app, vkb::VirtualKeyboardSource&
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartOptions options;
+    if (commandline::asksForHelpOrVersion(argc, argv)) {
+        const QCoreApplication textOnly(argc, argv);
+        if (const commandline::Reading reading = readStartOptions(QCoreApplication::arguments(), options);
+            reading.action != commandline::Action::Run) {
+            return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(kProgramName));
     QApplication::setApplicationVersion(commandline::projectVersion());
-    StartOptions options;
     if (const commandline::Reading reading = readStartOptions(QApplication::arguments(), options);
         reading.action != commandline::Action::Run) {
         return commandline::finishCommandLine(reading, QLatin1String(kProgramName));

@@ -44,6 +44,21 @@ void addStandardOptions(QCommandLineParser& parser, const QString& description) 
                                         QStringLiteral("Show the program's version and exit.")));
 }
 
+bool asksForHelpOrVersion(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String(kEndOfOptions)) break;
+        QString name = argument;
+        while (name.startsWith('-')) name.remove(0, 1);
+        if (name.size() == argument.size()) continue;
+        if (name == QLatin1String(kHelpName) || name == QLatin1String(kVersionName) ||
+            name == QLatin1String("h") || name == QLatin1String("v")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringList typedOptions(const QStringList& arguments, const QStringList& names) {
     QStringList typed;
     for (qsizetype i = 1; i < arguments.size(); ++i) {

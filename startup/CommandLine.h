@@ -37,6 +37,11 @@ Reading readCommandLine(QCommandLineParser& parser, const QStringList& arguments
 // "--bogus=1".
 QStringList typedOptions(const QStringList& arguments, const QStringList& names);
 
+// Whether `argv` asks for --help or --version (either spelling, up to a lone "--"). Such a
+// command line is read before the window system is opened, so that it is answered on a machine
+// without a display too.
+bool asksForHelpOrVersion(int argc, const char* const* argv);
+
 // Answers a reading that is not Run: the help text on stdout (status 0), "<program> <version>"
 // on stdout (status 0), or "<program>: <error>" then the usage on stderr (kUsageStatus).
 // Returns the exit status.

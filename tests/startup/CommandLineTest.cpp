@@ -38,6 +38,12 @@ protected:
     Finished run(const Program& program, const QStringList& arguments) {
         return runToEnd(program.binary, arguments, environmentIn(dir_));
     }
+    // As on a machine without a display: --help and --version must not need a window system.
+    Finished runWithoutDisplay(const Program& program, const QStringList& arguments) {
+        QProcessEnvironment env = environmentIn(dir_);
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+        return runToEnd(program.binary, arguments, env);
+    }
     // Nothing of a run was made: no store, no working folder, no report log.
     void expectNothingMade() {
         const QStringList made = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -50,7 +56,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionOnStandardOutput) {
     for (const Program* program : {&kKorvelin, &kFimbrel, &kPack}) {
         SCOPED_TRACE(program->name);
         for (const char* help : {"--help", "-h"}) {
-            const Finished finished = run(*program, {help});
+            const Finished finished = runWithoutDisplay(*program, {help});
             EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
             EXPECT_TRUE(finished.err.isEmpty()) << finished.err.toStdString();
             EXPECT_TRUE(finished.out.startsWith("Usage: ")) << finished.out.toStdString();
@@ -69,7 +75,7 @@ TEST_F(CommandLineTest, HelpListsEveryOptionOnStandardOutput) {
 TEST_F(CommandLineTest, VersionNamesTheProgramAndTheBuildsVersion) {
     for (const Program* program : {&kKorvelin, &kFimbrel, &kPack}) {
         SCOPED_TRACE(program->name);
-        const Finished finished = run(*program, {"--version"});
+        const Finished finished = runWithoutDisplay(*program, {"--version"});
         EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
         EXPECT_EQ(finished.out, QString(program->name) + " " PROJECT_VERSION_TEXT "\n");
         EXPECT_TRUE(finished.err.isEmpty()) << finished.err.toStdString();
