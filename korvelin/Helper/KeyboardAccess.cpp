@@ -37,7 +37,8 @@ bool parseHex(std::string_view text, long& value) {
 // The node's name under the dev folder: DEVNAME when it is a plain name, else the sysfs name.
 std::string nodeName(const fs::path& entry) {
     const std::string name = ueventValue(entry / "uevent", kDevNameKey);
-    const bool plain = !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+    const bool plain = !name.empty() && name.find('/') == std::string::npos && name != "." &&
+                       name != "..";
     return plain ? name : entry.filename().string();
 }
 
@@ -58,7 +59,8 @@ bool parseHidId(std::string_view hidId, long& vendor, long& product) {
     const auto second = hidId.find(':', first + 1);
     if (second == std::string_view::npos) return false;
     long v = 0, p = 0;
-    if (!parseHex(hidId.substr(first + 1, second - first - 1), v) || !parseHex(hidId.substr(second + 1), p))
+    if (!parseHex(hidId.substr(first + 1, second - first - 1), v) ||
+        !parseHex(hidId.substr(second + 1), p))
         return false;
     vendor = v;
     product = p;

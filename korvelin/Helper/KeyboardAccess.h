@@ -41,7 +41,7 @@ int systemNodeAccess(const std::filesystem::path& node);
 
 struct KeyboardAccessReport {
     KeyboardAccessState state = KeyboardAccessState::absent;
-    std::vector<std::filesystem::path> deniedNodes;  // in name order
+    std::vector<std::filesystem::path> deniedNodes;      // in name order
     std::optional<std::filesystem::path> installedRule;  // the first rule file found
 };
 

@@ -146,7 +146,9 @@ constexpr LanguageText kTexts2[] = {
     {645, "Settings will not be saved until the settings file can be used."},
     {650, "The keyboard is connected, but this user may not use it."},
     {651, "Run these two commands, or click \"Allow access\" and enter your password:"},
-    {652, "The access rule is installed, but this login session has not received access yet. Log out and log in again."},
+    {652,
+     "The access rule is installed, but this login session has not received access yet. Log out and log "
+     "in again."},
     {653, "Allow access"},
     {654, "Access was not allowed"},
     {655, "The password was not entered, or pkexec is not installed. Nothing was changed."},

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     setup.runner = [](const QString&, const QStringList&, std::function<void(int)>) {};
     shot.controller().setKeyboardAccessSetup(std::move(setup));
 
-    const bool written = shoot(shot, kLanguageEnglish, out.filePath("korvelin-home-access.png")) &&
-                         shoot(shot, kLanguageSimplifiedChinese, out.filePath("korvelin-home-access-zh.png"));
+    const bool written =
+        shoot(shot, kLanguageEnglish, out.filePath("korvelin-home-access.png")) &&
+        shoot(shot, kLanguageSimplifiedChinese, out.filePath("korvelin-home-access-zh.png"));
     return written ? 0 : 1;
 }

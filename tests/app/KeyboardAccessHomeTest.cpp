@@ -112,8 +112,8 @@ protected:
             EXPECT_GE(button->height(), button->sizeHint().height());
         }
         const QRect home = controller_->nodevice_view->rect();
-        EXPECT_TRUE(home.contains(panel().geometry())) << panel().geometry().y() << "+"
-                                                        << panel().geometry().height();
+        EXPECT_TRUE(home.contains(panel().geometry()))
+            << panel().geometry().y() << "+" << panel().geometry().height();
         EXPECT_FALSE(panel().geometry().intersects(controller_->keyboard_connect->geometry()));
     }
 
@@ -141,7 +141,8 @@ TEST_F(KeyboardAccessHomeTest, HomeViewSaysWhatToDoInEachStateAndLanguage) {
         {KeyboardAccessState::absent, false, 0, false},
     };
     start(false);
-    for (const int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+    for (const int language :
+         {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
         setCurLanguage(language);
         for (const State& s : states) {
             SCOPED_TRACE(::testing::Message() << "language " << language << " state " << int(s.state));
@@ -150,13 +151,16 @@ TEST_F(KeyboardAccessHomeTest, HomeViewSaysWhatToDoInEachStateAndLanguage) {
             ASSERT_EQ(panel().isVisible(), s.shown);
             EXPECT_TRUE(controller_->nodevice_view->isVisible());
             if (!s.shown) continue;
-            EXPECT_EQ(panel().messageLabel()->text().toStdString(), languageText(Panel::kTextNotAccessible));
+            EXPECT_EQ(panel().messageLabel()->text().toStdString(),
+                      languageText(Panel::kTextNotAccessible));
             EXPECT_EQ(panel().hintLabel()->text().toStdString(), languageText(s.hint));
             EXPECT_EQ(panel().commandsLabel()->isVisible(), s.commandsAndButton);
             EXPECT_EQ(panel().allowButton()->isVisible(), s.commandsAndButton);
             if (s.commandsAndButton) {
-                EXPECT_EQ(panel().commandsLabel()->text().toStdString(), ruleInstallCommands(ruleSource()));
-                EXPECT_EQ(panel().allowButton()->text().toStdString(), languageText(Panel::kTextAllowAccess));
+                EXPECT_EQ(panel().commandsLabel()->text().toStdString(),
+                          ruleInstallCommands(ruleSource()));
+                EXPECT_EQ(panel().allowButton()->text().toStdString(),
+                          languageText(Panel::kTextAllowAccess));
             }
             expectNothingClipped();
         }

@@ -23,7 +23,8 @@ public:
     // Shows the window at the screen's top-left corner; the keyboard connects in the event loop
     // unless `plugged` is false.
     explicit ScreenshotWindow(bool plugged = true)
-        : keyboard(makeKeyboard(plugged)), window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard)) {
+        : keyboard(makeKeyboard(plugged)),
+          window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard)) {
         window.move(0, 0);
         window.show();
     }

@@ -61,10 +61,13 @@ public:
                  const std::string& devname = "") {
         const fs::path entry = roots.sysfs / "class" / "hidraw" / name;
         writeFile(entry / "device" / "uevent", "DRIVER=hid-generic\nHID_ID=" + hidId + "\nHID_NAME=x\n");
-        writeFile(entry / "uevent", "MAJOR=240\n" + (devname.empty() ? "" : "DEVNAME=" + devname + "\n"));
+        writeFile(entry / "uevent",
+                  "MAJOR=240\n" + (devname.empty() ? "" : "DEVNAME=" + devname + "\n"));
         if (inDev) writeFile(roots.dev / (devname.empty() ? name : devname), "");
     }
-    void installRule(std::size_t dir) { writeFile(roots.ruleDirs.at(dir) / kUdevRuleFileName, "rule\n"); }
+    void installRule(std::size_t dir) {
+        writeFile(roots.ruleDirs.at(dir) / kUdevRuleFileName, "rule\n");
+    }
     const fs::path& root() const { return root_; }
 
     KeyboardAccessRoots roots;
@@ -91,30 +94,61 @@ TEST(KeyboardAccess, ClassifiesTheKeyboardsNodes) {
     const std::string sameVendor = "0003:000005AC:00000257";
     const std::vector<Case> cases = {
         {"no hidraw node at all", {}, -1, KeyboardAccessState::absent, {}},
-        {"only other devices, refused", {{"hidraw0", other, EACCES}, {"hidraw1", sameVendor, EACCES}}, -1,
-         KeyboardAccessState::absent, {}},
-        {"keyboard opens", {{"hidraw0", other, EACCES}, {"hidraw1", kKeyboardHidId, 0}}, -1,
-         KeyboardAccessState::accessible, {}},
-        {"keyboard refused, no rule", {{"hidraw2", kKeyboardHidId, EACCES}}, -1,
-         KeyboardAccessState::needsRule, {"hidraw2"}},
-        {"refused with EPERM counts alike", {{"hidraw2", kKeyboardHidId, EPERM}}, -1,
-         KeyboardAccessState::needsRule, {"hidraw2"}},
-        {"keyboard refused, rule in the admin folder", {{"hidraw2", kKeyboardHidId, EACCES}}, 0,
-         KeyboardAccessState::needsRelogin, {"hidraw2"}},
-        {"keyboard refused, rule in the package folder", {{"hidraw2", kKeyboardHidId, EACCES}}, 1,
-         KeyboardAccessState::needsRelogin, {"hidraw2"}},
+        {"only other devices, refused",
+         {{"hidraw0", other, EACCES}, {"hidraw1", sameVendor, EACCES}},
+         -1,
+         KeyboardAccessState::absent,
+         {}},
+        {"keyboard opens",
+         {{"hidraw0", other, EACCES}, {"hidraw1", kKeyboardHidId, 0}},
+         -1,
+         KeyboardAccessState::accessible,
+         {}},
+        {"keyboard refused, no rule",
+         {{"hidraw2", kKeyboardHidId, EACCES}},
+         -1,
+         KeyboardAccessState::needsRule,
+         {"hidraw2"}},
+        {"refused with EPERM counts alike",
+         {{"hidraw2", kKeyboardHidId, EPERM}},
+         -1,
+         KeyboardAccessState::needsRule,
+         {"hidraw2"}},
+        {"keyboard refused, rule in the admin folder",
+         {{"hidraw2", kKeyboardHidId, EACCES}},
+         0,
+         KeyboardAccessState::needsRelogin,
+         {"hidraw2"}},
+        {"keyboard refused, rule in the package folder",
+         {{"hidraw2", kKeyboardHidId, EACCES}},
+         1,
+         KeyboardAccessState::needsRelogin,
+         {"hidraw2"}},
         {"one of two interfaces refused",
-         {{"hidraw3", kKeyboardHidId, 0}, {"hidraw4", kKeyboardHidId, EACCES}}, -1,
-         KeyboardAccessState::needsRule, {"hidraw4"}},
-        {"node not created yet", {{"hidraw5", kKeyboardHidId, ENOENT, false}}, -1,
-         KeyboardAccessState::absent, {}},
-        {"refused for another reason: no fix to offer", {{"hidraw5", kKeyboardHidId, EBUSY}}, -1,
-         KeyboardAccessState::absent, {}},
-        {"rule alone changes nothing when the keyboard opens", {{"hidraw1", kKeyboardHidId, 0}}, 0,
-         KeyboardAccessState::accessible, {}},
+         {{"hidraw3", kKeyboardHidId, 0}, {"hidraw4", kKeyboardHidId, EACCES}},
+         -1,
+         KeyboardAccessState::needsRule,
+         {"hidraw4"}},
+        {"node not created yet",
+         {{"hidraw5", kKeyboardHidId, ENOENT, false}},
+         -1,
+         KeyboardAccessState::absent,
+         {}},
+        {"refused for another reason: no fix to offer",
+         {{"hidraw5", kKeyboardHidId, EBUSY}},
+         -1,
+         KeyboardAccessState::absent,
+         {}},
+        {"rule alone changes nothing when the keyboard opens",
+         {{"hidraw1", kKeyboardHidId, 0}},
+         0,
+         KeyboardAccessState::accessible,
+         {}},
         {"malformed identities are skipped",
          {{"hidraw6", "0003:zz:0256", EACCES}, {"hidraw7", "000005AC", EACCES}, {"hidraw8", "", EACCES}},
-         -1, KeyboardAccessState::absent, {}},
+         -1,
+         KeyboardAccessState::absent,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +199,8 @@ TEST(KeyboardAccess, MissingOrUnreadableTreesGiveAbsent) {
     roots.sysfs = "/nonexistent/sys";
     roots.dev = "/nonexistent/dev";
     roots.ruleDirs = {"/nonexistent/rules"};
-    const auto report = scanKeyboardAccess(vendor_id, product_id, roots, [](const fs::path&) { return 0; });
+    const auto report =
+        scanKeyboardAccess(vendor_id, product_id, roots, [](const fs::path&) { return 0; });
     EXPECT_EQ(report.state, KeyboardAccessState::absent);
     EXPECT_FALSE(report.installedRule);
 }
@@ -180,7 +215,8 @@ TEST(KeyboardAccess, SystemCheckRefusesAModeZeroNodeForOrdinaryUsers) {
     const auto report = scanKeyboardAccess(vendor_id, product_id, tree.roots);
     EXPECT_EQ(report.state, KeyboardAccessState::needsRule);
     ASSERT_EQ(::chmod((tree.roots.dev / "hidraw0").c_str(), 0600), 0);
-    EXPECT_EQ(scanKeyboardAccess(vendor_id, product_id, tree.roots).state, KeyboardAccessState::accessible);
+    EXPECT_EQ(scanKeyboardAccess(vendor_id, product_id, tree.roots).state,
+              KeyboardAccessState::accessible);
 }
 
 TEST(KeyboardAccess, RuleSourceIsTheInstalledOneOrTheSourceTrees) {
@@ -192,11 +228,18 @@ TEST(KeyboardAccess, RuleSourceIsTheInstalledOneOrTheSourceTrees) {
     };
     const std::string rule(kUdevRuleFileName);
     const std::vector<Case> cases = {
-        {"installed beside the program", {"usr/local/lib/udev/rules.d/" + rule, "packaging/" + rule},
-         "usr/local/bin", "usr/local/lib/udev/rules.d/" + rule},
-        {"build folder inside the source tree", {"src/packaging/" + rule}, "src/build/korvelin",
+        {"installed beside the program",
+         {"usr/local/lib/udev/rules.d/" + rule, "packaging/" + rule},
+         "usr/local/bin",
+         "usr/local/lib/udev/rules.d/" + rule},
+        {"build folder inside the source tree",
+         {"src/packaging/" + rule},
+         "src/build/korvelin",
          "src/packaging/" + rule},
-        {"trailing separator", {"src/packaging/" + rule}, "src/build/korvelin/", "src/packaging/" + rule},
+        {"trailing separator",
+         {"src/packaging/" + rule},
+         "src/build/korvelin/",
+         "src/packaging/" + rule},
         {"too deep below the source tree", {"src/packaging/" + rule}, "src/a/b/c/d/e", ""},
         {"nothing anywhere", {}, "usr/bin", ""},
     };
@@ -264,8 +307,9 @@ TEST(KeyboardAccess, InstallArgumentsCarryHostilePathsAsData) {
 
     EXPECT_EQ(runInstall(args, bin), 0);
     EXPECT_EQ(readFile(target), "KERNEL==\"hidraw*\"\n");
-    EXPECT_EQ((fs::status(target).permissions() & fs::perms::all),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(
+        (fs::status(target).permissions() & fs::perms::all),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(readFile(log), "control --reload\ntrigger --subsystem-match=hidraw\n");
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
     EXPECT_FALSE(fs::exists(tree.root() / "pwned"));

@@ -33,9 +33,8 @@ void KeyboardViewController::checkKeyboardAccess() {
     if (access_panel == nullptr) {
         return;
     }
-    const KeyboardAccessState state = (kbHIDdevice || !access_.probe)
-                                          ? KeyboardAccessState::absent
-                                          : access_.probe().state;
+    const KeyboardAccessState state = (kbHIDdevice || !access_.probe) ? KeyboardAccessState::absent
+                                                                      : access_.probe().state;
     access_panel->showState(state, access_.ruleSource);
     layoutHomeView();
 }
@@ -55,12 +54,13 @@ void KeyboardViewController::button_allow_access() {
     accessFixRunning_ = true;
     access_panel->setBusy(true);
     const QPointer<KeyboardViewController> self(this);
-    access_.runner(QString::fromUtf8(kPrivilegeProgram.data(), static_cast<qsizetype>(kPrivilegeProgram.size())),
-                   arguments, [self](int exitCode) {
-                       if (self != nullptr) {
-                           self->accessFixFinished(exitCode);
-                       }
-                   });
+    access_.runner(
+        QString::fromUtf8(kPrivilegeProgram.data(), static_cast<qsizetype>(kPrivilegeProgram.size())),
+        arguments, [self](int exitCode) {
+            if (self != nullptr) {
+                self->accessFixFinished(exitCode);
+            }
+        });
 }
 
 void KeyboardViewController::accessFixFinished(int exitCode) {

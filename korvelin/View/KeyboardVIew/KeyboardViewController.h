@@ -44,8 +44,8 @@ extern bool g_show_homepage;
 struct KeyboardAccessSetup {
     std::function<KeyboardAccessReport()> probe;
     std::optional<std::filesystem::path> ruleSource;  // the rule file the button installs
-    std::filesystem::path ruleTarget =
-        std::filesystem::path(kUdevAdminRuleDir) / std::filesystem::path(kUdevRuleFileName);
+    std::filesystem::path ruleTarget = std::filesystem::path(kUdevAdminRuleDir) /
+                                       std::filesystem::path(kUdevRuleFileName);
     ProgramRunner runner;  // runs kPrivilegeProgram
 };
 

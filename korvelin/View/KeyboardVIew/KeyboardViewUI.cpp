@@ -2,8 +2,8 @@
 #include <QPushButton>
 
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
