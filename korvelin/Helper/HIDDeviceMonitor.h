@@ -6,7 +6,8 @@
 // An interface is announced once it opens; one that does not open is kept pending and tried
 // again when its node changes or on retryPending().
 // start() is the body of a dedicated thread; the notifications are posted on that thread
-// (retryPending() posts on its caller's).
+// (retryPending() posts on its caller's). Connections and removals are posted under one lock,
+// so their observers must not call back into the monitor.
 
 #include <QMetaType>
 #include <QString>

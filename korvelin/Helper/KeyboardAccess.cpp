@@ -85,7 +85,7 @@ KeyboardAccessReport scanKeyboardAccess(int vendor, int product, const KeyboardA
             p != product)
             continue;
         const fs::path node = roots.dev / nodeName(entry);
-        const int refusal = check(node);
+        const int refusal = check ? check(node) : systemNodeAccess(node);
         if (refusal == 0) anyAccessible = true;
         else if (refusal == EACCES || refusal == EPERM) report.deniedNodes.push_back(node);
     }

@@ -47,9 +47,9 @@ struct KeyboardAccessReport {
 
 // Finds the keyboard's hidraw nodes under `roots.sysfs`/class/hidraw (by the HID_ID of each
 // node's HID parent, matched against `vendor`/`product`), checks each node under `roots.dev`
-// with `check`, and looks for the rule in `roots.ruleDirs`. A node missing from the dev folder
-// or refused for another reason than permission counts as not present. Unreadable entries are
-// skipped; nothing throws.
+// with `check` (the system's when empty), and looks for the rule in `roots.ruleDirs`. A node
+// missing from the dev folder or refused for another reason than permission counts as not
+// present. Unreadable entries are skipped; nothing throws.
 KeyboardAccessReport scanKeyboardAccess(int vendor, int product, const KeyboardAccessRoots& roots = {},
                                         const NodeAccessCheck& check = systemNodeAccess);
 
