@@ -150,6 +150,7 @@ constexpr LanguageText kTexts2[] = {
     {655, "未输入密码，或未安装 pkexec。没有做任何更改。"},
     {656, "无法安装访问规则"},
     {657, "请在终端中运行主页上显示的两条命令。"},
+    {658, "请在终端中运行以下两条命令："},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -150,6 +150,7 @@ constexpr LanguageText kTexts2[] = {
     {655, "未輸入密碼，或未安裝 pkexec。沒有做任何變更。"},
     {656, "無法安裝存取規則"},
     {657, "請在終端機中執行主頁上顯示的兩條命令。"},
+    {658, "請在終端機中執行以下兩條命令："},
 };
 static_assert(isSortedByKey(kTexts2));
 

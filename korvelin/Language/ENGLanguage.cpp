@@ -154,6 +154,7 @@ constexpr LanguageText kTexts2[] = {
     {655, "The password was not entered, or pkexec is not installed. Nothing was changed."},
     {656, "The access rule could not be installed"},
     {657, "Run the two commands shown on the home view in a terminal."},
+    {658, "Run these two commands in a terminal:"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -177,6 +177,8 @@ TEST_F(KeyboardAccessHomeTest, WithoutARuleFileTheCommandsNameItAndNoButtonIsOff
     };
     controller_->setKeyboardAccessSetup(std::move(setup));
     ASSERT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().hintLabel()->text().toStdString(),
+              languageText(Panel::kTextRunCommandsInATerminal));
     EXPECT_NE(panel().commandsLabel()->text().toStdString().find(kUdevRuleFileName), std::string::npos);
     EXPECT_FALSE(panel().allowButton()->isVisible());
 }

@@ -80,7 +80,10 @@ void KeyboardAccessPanel::applyLanguage() {
         return;
     }
     message_->setText(uiText(kTextNotAccessible));
-    hint_->setText(uiText(needsRule ? kTextRunCommands : kTextLogInAgain));
+    const int hint = !needsRule    ? kTextLogInAgain
+                     : ruleSource_ ? kTextRunCommands
+                                   : kTextRunCommandsInATerminal;  // no button to mention
+    hint_->setText(uiText(hint));
     const std::filesystem::path source =
         ruleSource_ ? *ruleSource_ : std::filesystem::path(std::string(kUdevRuleFileName));
     commands_->setText(QString::fromStdString(ruleInstallCommands(source)));

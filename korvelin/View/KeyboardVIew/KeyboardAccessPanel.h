@@ -27,6 +27,7 @@ public:
     static constexpr int kTextNoPasswordOrPkexec = 655;
     static constexpr int kTextRuleNotInstalled = 656;
     static constexpr int kTextRunCommandsByHand = 657;
+    static constexpr int kTextRunCommandsInATerminal = 658;
 
     // Width of the panel, in pixels; its height follows the texts.
     static constexpr int kWidth = 860;
