@@ -32,7 +32,12 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUserLight.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.h
-  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/LanguageSwitch.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/LanguageSwitch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardAccessPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardAccessPanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/Helper/ProgramRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Helper/ProgramRunner.h)
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink

@@ -39,6 +39,7 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
                                                Keylogger* inputMonitor)
     : QWidget(parent),
       keyboardTitle(uiText(kTitleTextKey)),
+      access_(source ? KeyboardAccessSetup{} : systemKeyboardAccessSetup(this)),
       rfDeviceMonitor(
           std::make_unique<HIDDeviceMonitor>(std::vector<HIDMonitorData>{{vendor_id, product_id}},
                                              kMonitorInputReportSize, std::move(source), center)),
@@ -70,6 +71,7 @@ void KeyboardViewController::viewDidLoad() {
 void KeyboardViewController::viewDidAppear() {
     window()->setWindowTitle(keyboardTitle);
     initHIDDevice();
+    checkKeyboardAccess();
 }
 
 void KeyboardViewController::viewDidDisappear() { ColorPanel::closeShared(this); }
@@ -120,6 +122,12 @@ void KeyboardViewController::initHIDDevice() {
         HIDDeviceDisconnected,
         [this](const Notification& n) {
             postToMainThread(&KeyboardViewController::deviceDisconnected, n);
+        },
+        this);
+    center_->addObserver(
+        HIDDeviceAccessChanged,
+        [this](const Notification& n) {
+            postToMainThread(&KeyboardViewController::deviceAccessChanged, n);
         },
         this);
     deviceWatchThread_ = std::thread([monitor = rfDeviceMonitor.get()] { monitor->start(); });

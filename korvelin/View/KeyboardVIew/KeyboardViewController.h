@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +15,14 @@
 
 #include "Helper/HIDDevice.h"
 #include "Helper/HIDDeviceSource.h"
+#include "Helper/KeyboardAccess.h"
+#include "Helper/ProgramRunner.h"
 #include "View/KeyboardVIew/PageContext.h"
 
 class DeviceComm;
 class DeviceSQLite;
 class HIDDeviceMonitor;
+class KeyboardAccessPanel;
 class Keylogger;
 class KeyboardPage;
 class KeyboardViewConfig;
@@ -34,6 +39,20 @@ struct Notification;
 // true while the home view covers the configuration pages. Main thread only.
 extern bool g_show_homepage;
 
+// How the home view learns whether a plugged-in keyboard may be opened, and how access is
+// granted. With no probe nothing is checked and no message is shown.
+struct KeyboardAccessSetup {
+    std::function<KeyboardAccessReport()> probe;
+    std::optional<std::filesystem::path> ruleSource;  // the rule file the button installs
+    std::filesystem::path ruleTarget = std::filesystem::path(kUdevAdminRuleDir) /
+                                       std::filesystem::path(kUdevRuleFileName);
+    ProgramRunner runner;  // runs kPrivilegeProgram
+};
+
+// The system's: scans /sys and /dev, installs the rule found beside the running program, runs
+// the installation through QProcess (children of `owner`).
+KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
+
 // Content of the main window and the application's spine: the page-button column, the home
 // view and the five pages. Owns the device watch, the transport, the configuration store and
 // the pages; follows the keyboard's arrivals and removals, selects the current profile,
@@ -44,7 +63,8 @@ extern bool g_show_homepage;
 // Implemented by concern: KeyboardViewController.cpp (set-up, notifications, dispatch),
 // KeyboardViewUI.cpp (interface build, page switching, refreshUI), KeyboardManage.cpp (device
 // connection, store), KeyboardViewProfile.cpp (profile selection), KeyboardViewDownload.cpp
-// (downloads), LanguageSwitch.cpp (the language switch over every page).
+// (downloads), LanguageSwitch.cpp (the language switch over every page), KeyboardViewAccess.cpp
+// (the home view's message when the keyboard may not be opened, and its fix).
 //
 // Threads: everything runs on the main thread. The device watch runs on a thread of its own;
 // its notifications are handed to the main thread whole and in order, so no field is shared
@@ -75,7 +95,8 @@ public:
     // `source`: where the device watch learns about HID interfaces (nullptr: the system's).
     // `center`: where notifications are observed (nullptr: the default centre).
     // `inputMonitor`: the input monitor for recording and key capture (nullptr: the
-    // application's).
+    // application's). With the system's devices, access to the keyboard is checked the
+    // system's way (systemKeyboardAccessSetup); otherwise not, until setKeyboardAccessSetup().
     explicit KeyboardViewController(std::unique_ptr<HIDDeviceSource> source = nullptr,
                                     NotificationCenter* center = nullptr, QWidget* parent = nullptr,
                                     Keylogger* inputMonitor = nullptr);
@@ -98,6 +119,18 @@ public:
     void refreshUI();
     void ConnectDevice();
     void initSQLite() override;
+
+    // ---- Keyboard access (KeyboardViewAccess.cpp) ----
+    // Replaces how access is checked and granted, then checks again.
+    void setKeyboardAccessSetup(KeyboardAccessSetup setup);
+    // Shows on the home view why a plugged-in keyboard cannot be used, or hides that message
+    // (always while a keyboard is connected).
+    void checkKeyboardAccess();
+    void deviceAccessChanged(const Notification& notification);
+    // Installs the rule with administrator rights. On success checks again and retries the
+    // keyboard's interfaces, so it connects at once; when it fails an alert says so and
+    // nothing else changes.
+    void button_allow_access();
 
     // ---- Profiles (KeyboardViewProfile.cpp) ----
     void getAllProfile() override;
@@ -195,6 +228,7 @@ public:
     // ---- Views ----
     QPointer<QWidget> nodevice_view;
     QPointer<QPushButton> keyboard_connect;
+    QPointer<KeyboardAccessPanel> access_panel;
     QPointer<QWidget> customkey_view;
     QPointer<QWidget> macro_view;
     QPointer<QWidget> light_view;
@@ -234,9 +268,14 @@ private:
     void switchToPage(int type);
     void showHomeView();
     void setKeyboardConnectImage(const QString& name);
+    // Places the device picture and, when shown, the access message under it, centred.
+    void layoutHomeView();
+    void accessFixFinished(int exitCode);
     void postToMainThread(void (KeyboardViewController::*handler)(const Notification&),
                           const Notification& notification);
 
+    KeyboardAccessSetup access_;
+    bool accessFixRunning_ = false;
     std::unique_ptr<HIDDeviceMonitor> rfDeviceMonitor;
     NotificationCenter* center_;
     Keylogger* inputMonitor_;

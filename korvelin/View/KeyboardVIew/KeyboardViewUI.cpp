@@ -3,6 +3,7 @@
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -23,6 +24,8 @@ static_assert(kPageHeight == KeyboardViewController::kContentHeight);
 // Device picture of the home view: size and centre offset in the view.
 constexpr int kDevicePictureWidth = 420;
 constexpr int kDevicePictureHeight = 190;
+// Space between the device picture and the access message under it.
+constexpr int kHomeMessageGap = 12;
 
 const char* const kContentStyle = "QWidget#KeyboardViewController { background: #1c1d21; }";
 const char* const kPageStyle =
@@ -124,11 +127,11 @@ void KeyboardViewController::initViewUI() {
     keyboard_connect->setFocusPolicy(Qt::NoFocus);
     keyboard_connect->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     keyboard_connect->setIconSize(QSize(kDevicePictureWidth, kDevicePictureHeight));
-    keyboard_connect->setGeometry((kContentWidth - kDevicePictureWidth) / 2,
-                                  (kContentHeight - kDevicePictureHeight) / 2, kDevicePictureWidth,
-                                  kDevicePictureHeight);
     connect(keyboard_connect, &QPushButton::clicked, this,
             &KeyboardViewController::button_keyboard_connect);
+    access_panel = new KeyboardAccessPanel(nodevice_view);
+    connect(access_panel, &KeyboardAccessPanel::allowAccessClicked, this,
+            &KeyboardViewController::button_allow_access);
 
     // Open on the key page under the home view, which says no keyboard is connected.
     viewType = kViewTypeCustomKey;
@@ -138,6 +141,19 @@ void KeyboardViewController::initViewUI() {
     nodevice_view->show();
     nodevice_view->raise();
     setKeyboardConnectImage(QStringLiteral("singledevice_keyboard_none"));
+    layoutHomeView();
+}
+
+void KeyboardViewController::layoutHomeView() {
+    const bool message = access_panel != nullptr && !access_panel->isHidden();
+    const int messageHeight = message ? kHomeMessageGap + access_panel->height() : 0;
+    const int top = (kContentHeight - kDevicePictureHeight - messageHeight) / 2;
+    keyboard_connect->setGeometry((kContentWidth - kDevicePictureWidth) / 2, top, kDevicePictureWidth,
+                                  kDevicePictureHeight);
+    if (message) {
+        access_panel->move((kContentWidth - access_panel->width()) / 2,
+                           top + kDevicePictureHeight + kHomeMessageGap);
+    }
 }
 
 void KeyboardViewController::buildPages() {
@@ -292,6 +308,7 @@ void KeyboardViewController::button_keyboard_connect() {
 
 void KeyboardViewController::refreshUI() {
     window()->setWindowTitle(keyboardTitle);
+    checkKeyboardAccess();
     if (kbHIDdevice) {
         setKeyboardConnectImage(QStringLiteral("singledevice_keyboard"));
         ConnectDevice();

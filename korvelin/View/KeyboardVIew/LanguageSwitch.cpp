@@ -1,3 +1,4 @@
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -21,4 +22,6 @@ void KeyboardViewController::LanguageSwicth() {
     }
     // The Fn switch colours follow the stored mode again.
     keyPage().loadFnSwitchMode();
+    access_panel->applyLanguage();
+    layoutHomeView();
 }
