@@ -44,6 +44,8 @@ loader; fimbrel-pack builds those packages.
 .
 A udev rule gives the user at the seat access to the keyboard's hidraw nodes.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The home view's "Allow access" button installs the udev rule through pkexec.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
   ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
