@@ -6,8 +6,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppDelegate.h"
+#include "FaultSpec.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/HIDDeviceSource.h"
@@ -33,11 +35,12 @@ struct Options {
     bool quitAfterConnect = false;  // end once the first connection's loading is done
     bool quitAfterShow = false;     // end once the main window is shown
     std::string reportLog;
+    std::vector<std::string> virtualFaults;  // --virtual-fault, each occurrence
 };
 
 void printUsage() {
     std::cout << "usage: korvelin [--virtual-keyboard] [--report-log FILE] [--verbose] "
-                 "[--quit-after-connect] [--quit-after-show]\n";
+                 "[--quit-after-connect] [--quit-after-show] [--virtual-fault SPEC]...\n";
 }
 
 // Returns false on an unknown option or a missing value.
@@ -57,6 +60,11 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 return false;
             }
             options.reportLog = argv[++i];
+        } else if (arg == "--virtual-fault") {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            options.virtualFaults.emplace_back(argv[++i]);
         } else {
             return false;
         }
@@ -120,6 +128,16 @@ int main(int argc, char** argv) {
         printUsage();
         return kStartFailureStatus;
     }
+    std::string faultError;
+    const auto faults =
+        vkb::parseFaultSpecs(options.virtualFaults, vkb::FaultTarget::ConfigKeyboard, faultError);
+    if (!options.virtualFaults.empty() && !options.virtualKeyboard) {
+        faultError = "--virtual-fault needs --virtual-keyboard";
+    }
+    if (!faults || !faultError.empty()) {
+        std::cerr << "korvelin: " << faultError << '\n';
+        return kStartFailureStatus;
+    }
     setVerboseReportDiagnostics(options.verbose);
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.
     if (std::string error;
@@ -134,8 +152,9 @@ int main(int argc, char** argv) {
     // The virtual keyboard is plugged in before start-up; otherwise the system's devices.
     std::unique_ptr<HIDDeviceSource> source;
     if (options.virtualKeyboard) {
-        auto virtualSource =
-            std::make_unique<vkb::VirtualKeyboardSource>(std::make_shared<vkb::VirtualConfigKeyboard>());
+        auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
+        keyboard->applyFaults(*faults);
+        auto virtualSource = std::make_unique<vkb::VirtualKeyboardSource>(std::move(keyboard));
         // The source lives as long as the window that takes it, which outlives the event loop.
         watchPlugSignals(app, *virtualSource);
         source = std::move(virtualSource);

@@ -6,6 +6,7 @@ namespace {
 constexpr auto kSilentWord = "slient";
 constexpr auto kVirtualKeyboard = "--virtual-keyboard";
 constexpr auto kReportLog = "--report-log";
+constexpr auto kVirtualFault = "--virtual-fault";
 }  // namespace
 
 bool selectsSilentMode(const QStringList& arguments) {
@@ -23,6 +24,11 @@ LaunchOptions parseLaunchOptions(const QStringList& arguments) {
         } else if (arguments[i].startsWith(QLatin1String(kReportLog) + '=')) {
             options.reportLog =
                 arguments[i].mid(qsizetype(std::char_traits<char>::length(kReportLog)) + 1);
+        } else if (arguments[i] == QLatin1String(kVirtualFault) && i + 1 < arguments.size()) {
+            options.virtualFaults.append(arguments[++i]);
+        } else if (arguments[i].startsWith(QLatin1String(kVirtualFault) + '=')) {
+            options.virtualFaults.append(
+                arguments[i].mid(qsizetype(std::char_traits<char>::length(kVirtualFault)) + 1));
         }
     }
     return options;
