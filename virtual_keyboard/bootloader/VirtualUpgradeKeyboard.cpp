@@ -176,7 +176,12 @@ bool VirtualUpgradeKeyboard::receive(std::uint16_t vid, std::uint16_t pid, const
     State& s = *state_;
     const BootFaults& faults = s.config.faults;
     ++s.sends;
-    const bool taken = s.sends != faults.failSendNumber && takeReport(payload);
+    bool taken = false;
+    if (s.sends != faults.failSendNumber) {
+        taken = takeReport(payload);
+    } else if (s.mode == BootMode::BootLoader) {
+        s.blocksExpected = 0;  // a refused block abandons the write
+    }
     // The report is taken; the keyboard is gone before the next transfer.
     if (s.sends == faults.unplugAfterSends) s.mode = BootMode::Unplugged;
     return taken;
