@@ -144,6 +144,7 @@ constexpr LanguageText kTexts2[] = {
      "with factory settings?"},
     {644, "The settings file could not be moved aside"},
     {645, "Settings will not be saved until the settings file can be used."},
+    {646, "The settings file could not be opened"},
 };
 static_assert(isSortedByKey(kTexts2));
 
