@@ -215,7 +215,9 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         {"macro table", [](Controller& c) { c.downloadMacroTable(); }, {"macros"}},
         {"lighting mode", [](Controller& c) { c.downloadLightMode(); }, {"lighting"}},
         {"user lighting mode", [](Controller& c) { c.downloadUserLightMode(); }, {"user lighting"}},
-        {"key colours", [](Controller& c) { c.downloadUserLightColors(1); }, {"colours", "user lighting"}},
+        {"key colours",
+         [](Controller& c) { c.downloadUserLightColors(1); },
+         {"colours", "user lighting"}},
         {"system settings", [](Controller& c) { c.downloadSystemSettings(); }, {"system"}},
         // Everything after the cut is lost too; each kind is sent again once, in the order cut.
         {"several",

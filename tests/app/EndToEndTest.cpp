@@ -195,9 +195,9 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
         int command;
     };
     const Step connection[] = {
-        {1, kCmdPrepare},   {2, kCmdKeyTableTop},     {12, kCmdFinish},         {13, kCmdPrepare},
-        {14, kCmdLightMode}, {16, kCmdFinish},        {17, kCmdApplyLighting},  {18, kCmdPrepare},
-        {19, kCmdSystemSettings}, {21, kCmdFinish},   {22, kCmdPrepare},        {23, kCmdKeyTableTop},
+        {1, kCmdPrepare},         {2, kCmdKeyTableTop}, {12, kCmdFinish},        {13, kCmdPrepare},
+        {14, kCmdLightMode},      {16, kCmdFinish},     {17, kCmdApplyLighting}, {18, kCmdPrepare},
+        {19, kCmdSystemSettings}, {21, kCmdFinish},     {22, kCmdPrepare},       {23, kCmdKeyTableTop},
         {33, kCmdFinish},
     };
     const std::vector<int> keyTable = {kCmdPrepare, kCmdKeyTableTop, kCmdFinish};
@@ -223,7 +223,8 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
         std::vector<int> expected;
         for (const Step& step : connection)
             if (step.set < c.unplugAfter) expected.push_back(step.command);
-        for (const auto& download : c.sentAgain) expected.insert(expected.end(), download.begin(), download.end());
+        for (const auto& download : c.sentAgain)
+            expected.insert(expected.end(), download.begin(), download.end());
 
         QProcess korvelin;
         startKorvelin(korvelin, dir,
@@ -241,7 +242,8 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
             }
             return done();
         };
-        ASSERT_TRUE(waitUntil([&] { return output.contains("keyboard removed\n"); })) << output.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return output.contains("keyboard removed\n"); }))
+            << output.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(korvelin.processId()), SIGUSR2), 0);
         EXPECT_TRUE(waitUntil([&] { return answeredCommands(logPath) == expected; }))
             << output.toStdString();

@@ -48,7 +48,8 @@ int CFimbrelApp::InitInstance() {
     for (const QString& spec : options.virtualFaults) faultSpecs.push_back(spec.toStdString());
     std::string faultError;
     const auto faults = vkb::parseFaultSpecs(faultSpecs, vkb::FaultTarget::BootKeyboard, faultError);
-    if (!faultSpecs.empty() && !options.virtualKeyboard) faultError = "--virtual-fault needs --virtual-keyboard";
+    if (!faultSpecs.empty() && !options.virtualKeyboard)
+        faultError = "--virtual-fault needs --virtual-keyboard";
     if (!faults || !faultError.empty()) {
         std::fprintf(stderr, "fimbrel: %s\n", faultError.c_str());
         return kFaultOptionStatus;

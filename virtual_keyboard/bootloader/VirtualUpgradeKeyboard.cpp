@@ -74,7 +74,7 @@ struct VirtualUpgradeKeyboard::State {
     int blocksExpected = 0;
     int blocksReceived = 0;
     Payload lastChecksumReply{};
-    int sends = 0;        // reports taken while present, for the counted faults
+    int sends = 0;  // reports taken while present, for the counted faults
     bool refusedBoot = false;
     bool silent = false;
     std::optional<std::uint32_t> verdict;
@@ -253,9 +253,9 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p) {
         reply[kIspParamOffset + 1] = static_cast<std::uint8_t>(s.config.bootCodeSecurity & 0xFF);
         s.pendingReply = reply;
         break;
-    case kCmdEnterBoot:
-    {
-        const bool refuse = s.config.faults.refuseBoot || (s.config.faults.refuseBootOnce && !s.refusedBoot);
+    case kCmdEnterBoot: {
+        const bool refuse = s.config.faults.refuseBoot ||
+                            (s.config.faults.refuseBootOnce && !s.refusedBoot);
         s.refusedBoot = s.refusedBoot || refuse;
         reply[kIspParamOffset] = refuse ? kBootRefusal : kBootAccepted;
         s.pendingReply = reply;

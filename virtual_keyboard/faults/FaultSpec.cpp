@@ -100,10 +100,10 @@ std::optional<std::vector<Fault>> parseFaultSpec(std::string_view spec, FaultTar
     std::size_t start = 0;
     while (true) {
         const std::size_t stop = spec.find(kSeparator, start);
-        const std::string_view item = spec.substr(start, stop == std::string_view::npos ? stop : stop - start);
+        const std::string_view item =
+            spec.substr(start, stop == std::string_view::npos ? stop : stop - start);
         std::string reason;
-        const std::optional<Fault> fault =
-            item.empty() ? std::nullopt : parseItem(item, target, reason);
+        const std::optional<Fault> fault = item.empty() ? std::nullopt : parseItem(item, target, reason);
         if (!fault) {
             error = item.empty() ? "fault list \"" + std::string(spec) + "\": an empty item"
                                  : "fault \"" + std::string(item) + "\": " + reason;

@@ -19,7 +19,15 @@
 
 namespace vkb {
 
-enum class FaultKind { RejectOnce, RejectAlways, FailSet, SilentAfter, RefuseBlock, BadChecksum, UnplugAfter };
+enum class FaultKind {
+    RejectOnce,
+    RejectAlways,
+    FailSet,
+    SilentAfter,
+    RefuseBlock,
+    BadChecksum,
+    UnplugAfter
+};
 
 struct Fault {
     FaultKind kind = FaultKind::RejectOnce;

@@ -233,7 +233,14 @@ private:
 
     // A download the keyboard did not get in full because it went away part-way. One entry per
     // kind (the key table once per layer), holding the latest arguments, in the order cut.
-    enum class DownloadKind { KeyTable, MacroTable, LightMode, UserLightMode, UserLightColors, SystemSettings };
+    enum class DownloadKind {
+        KeyTable,
+        MacroTable,
+        LightMode,
+        UserLightMode,
+        UserLightColors,
+        SystemSettings
+    };
     struct CutDownload {
         DownloadKind kind;
         std::int64_t layer;  // key tables only

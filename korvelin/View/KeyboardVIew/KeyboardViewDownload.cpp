@@ -67,9 +67,9 @@ void KeyboardViewController::trackDownload(DownloadKind kind, std::int64_t layer
     if (!present) {
         return;  // nothing was sent; the keyboard was known to be away
     }
-    const auto same = std::find_if(cutDownloads_.begin(), cutDownloads_.end(), [&](const CutDownload& d) {
-        return d.kind == kind && d.layer == layer;
-    });
+    const auto same =
+        std::find_if(cutDownloads_.begin(), cutDownloads_.end(),
+                     [&](const CutDownload& d) { return d.kind == kind && d.layer == layer; });
     const bool cut = deviceComm->lostTransfers() != lostBefore;
     if (cut && same == cutDownloads_.end()) {
         cutDownloads_.push_back({kind, layer, std::move(send)});
