@@ -32,12 +32,24 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUserLight.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewConfig.h
-  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/LanguageSwitch.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/LanguageSwitch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardAccessPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardAccessPanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/Helper/ProgramRunner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Helper/ProgramRunner.h)
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
   kv_downloads kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
 
+# kv_start: what the command line selects.
+add_library(kv_start STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/StartOptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartOptions.h)
+target_include_directories(kv_start PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
+target_link_libraries(kv_start PUBLIC commandline Qt6::Core)
+
 add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(korvelin PRIVATE kv_app vkb_config)
+target_link_libraries(korvelin PRIVATE kv_app kv_start single_instance vkb_config)
 install(TARGETS korvelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

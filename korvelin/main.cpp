@@ -6,15 +6,17 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "AppDelegate.h"
+#include "CommandLine.h"
 #include "FaultSpec.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
+#include "SingleInstance.h"
+#include "StartOptions.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
@@ -25,51 +27,26 @@
 
 namespace {
 
-// Exit status of a start that went no further: a bad command line or a report log that
-// cannot be opened.
-constexpr int kStartFailureStatus = 2;
+// Exit status of a start that went no further: a report log that cannot be opened (a bad
+// command line ends with the same status).
+constexpr int kStartFailureStatus = commandline::kUsageStatus;
+// Exit status of a later start whose first instance holds the lock but does not answer.
+constexpr int kNoAnswerStatus = 1;
+constexpr auto kProgramName = "korvelin";
+// When set and not empty, names the one-instance socket (an absolute path, or a name placed in
+// the temporary folder) in place of "korvelin-<user id>" or, on the virtual keyboard,
+// "korvelin-virtual-<user id>" in the runtime folder; tests use it to keep apart from each
+// other and from a real instance.
+constexpr auto kInstanceSocketVariable = "KORVELIN_INSTANCE_SOCKET";
+constexpr auto kInstanceName = "korvelin";
+constexpr auto kVirtualInstanceName = "korvelin-virtual";
 
-struct Options {
-    bool virtualKeyboard = false;
-    bool verbose = false;
-    bool quitAfterConnect = false;  // end once the first connection's loading is done
-    bool quitAfterShow = false;     // end once the main window is shown
-    std::string reportLog;
-    std::vector<std::string> virtualFaults;  // --virtual-fault, each occurrence
-};
-
-void printUsage() {
-    std::cout << "usage: korvelin [--virtual-keyboard] [--report-log FILE] [--verbose] "
-                 "[--quit-after-connect] [--quit-after-show] [--virtual-fault SPEC]...\n";
-}
-
-// Returns false on an unknown option or a missing value.
-bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--virtual-keyboard") {
-            options.virtualKeyboard = true;
-        } else if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--quit-after-connect") {
-            options.quitAfterConnect = true;
-        } else if (arg == "--quit-after-show") {
-            options.quitAfterShow = true;
-        } else if (arg == "--report-log") {
-            if (i + 1 >= argc) {
-                return false;
-            }
-            options.reportLog = argv[++i];
-        } else if (arg == "--virtual-fault") {
-            if (i + 1 >= argc) {
-                return false;
-            }
-            options.virtualFaults.emplace_back(argv[++i]);
-        } else {
-            return false;
-        }
+QString instanceSocketPath(bool virtualKeyboard) {
+    if (const QString path = qEnvironmentVariable(kInstanceSocketVariable); !path.isEmpty()) {
+        return SingleInstance::absolutePath(path);
     }
-    return true;
+    return SingleInstance::runtimePath(
+        QLatin1String(virtualKeyboard ? kVirtualInstanceName : kInstanceName));
 }
 
 // SIGUSR1 unplugs the virtual keyboard, SIGUSR2 plugs it in again. The handler only writes the
@@ -122,11 +99,20 @@ QSocketNotifier* watchPlugSignals(QApplication& app, vkb::VirtualKeyboardSource&
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartOptions options;
+    if (commandline::asksForHelpOrVersion(argc, argv)) {
+        const QCoreApplication textOnly(argc, argv);
+        if (const commandline::Reading reading = readStartOptions(QCoreApplication::arguments(), options);
+            reading.action != commandline::Action::Run) {
+            return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
+        }
+    }
     QApplication app(argc, argv);
-    Options options;
-    if (!parseOptions(argc, argv, options)) {
-        printUsage();
-        return kStartFailureStatus;
+    QApplication::setApplicationName(QLatin1String(kProgramName));
+    QApplication::setApplicationVersion(commandline::projectVersion());
+    if (const commandline::Reading reading = readStartOptions(QApplication::arguments(), options);
+        reading.action != commandline::Action::Run) {
+        return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
     }
     std::string faultError;
     const auto faults =
@@ -137,6 +123,18 @@ int main(int argc, char** argv) {
     if (!faults || !faultError.empty()) {
         std::cerr << "korvelin: " << faultError << '\n';
         return kStartFailureStatus;
+    }
+    // A later start only brings the running instance's window forward.
+    SingleInstance instance(instanceSocketPath(options.virtualKeyboard), QLatin1String(kProgramName));
+    switch (instance.claim(true)) {
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Forwarded:
+        std::cout << "korvelin: already running; its window was brought forward" << std::endl;
+        return 0;
+    case SingleInstance::Claim::Busy:
+        std::cerr << "korvelin: another instance holds " << instance.path().toStdString()
+                  << " but does not answer\n";
+        return kNoAnswerStatus;
     }
     setVerboseReportDiagnostics(options.verbose);
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.
@@ -168,6 +166,13 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &MainWindowController::windowShown, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     }
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        std::cout << "window brought forward for a later start" << std::endl;
+    });
     window.show();
     return app.exec();
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the screenshots need.
+# Installs every Debian package the build, the tests, the screenshots and the package check need.
 # Run as root (or through sudo); running it again changes nothing.
 set -euo pipefail
 
@@ -11,7 +11,7 @@ packages=(
   libhidapi-dev libudev-dev
   libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  binutils
+  binutils dpkg-dev lintian
   desktop-file-utils appstream
   fonts-wqy-microhei fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-apps imagemagick

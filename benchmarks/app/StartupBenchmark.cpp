@@ -32,6 +32,8 @@ Run runProgram(const QString& program, const QStringList& args, bool logReports)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    // A Korvelin the user has open would otherwise take the start over and end it at once.
+    env.insert("KORVELIN_INSTANCE_SOCKET", dir.filePath("instance"));
     QStringList allArgs = args;
     const QString logPath = dir.filePath("reports.log");
     if (logReports) {

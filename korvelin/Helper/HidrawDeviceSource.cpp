@@ -15,13 +15,12 @@
 #include <mutex>
 #include <vector>
 
+#include "Helper/KeyboardAccess.h"
 #include "hidshared/ReportDescriptor.h"
 
 namespace {
 
-constexpr const char* kUdevRuleFile = "packaging/70-korvelin-keyboard.rules";
 constexpr std::size_t kMaxReportBytes = 4096;  // hidraw's largest report plus its ID byte
-constexpr int kHexBase = 16;
 constexpr int kBusShift = 24;
 constexpr int kPortDigitBits = 4;
 constexpr int kPortDigits = 6;
@@ -64,20 +63,6 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-// "0003:000005AC:00000256" -> vendor and product.
-bool parseHidId(const std::string& hidId, long& vendor, long& product) {
-    const auto first = hidId.find(':');
-    const auto second = hidId.find(':', first == std::string::npos ? first : first + 1);
-    if (first == std::string::npos || second == std::string::npos) return false;
-    try {
-        vendor = std::stol(hidId.substr(first + 1, second - first - 1), nullptr, kHexBase);
-        product = std::stol(hidId.substr(second + 1), nullptr, kHexBase);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
 }
 
 // Describes the hidraw node `dev`; nullptr when it is not a HID interface we can describe.
@@ -136,6 +121,10 @@ public:
 private:
     void addDevice(udev_device* dev, const std::vector<HIDMonitorData>& match, const Callbacks& cb);
     void removeDevice(udev_device* dev, const Callbacks& cb);
+    // A node's attributes changed (a reloaded rule re-applied, say): a known interface is
+    // reported as changed, so one that could not be opened is tried again; an unknown one as
+    // arrived.
+    void changeDevice(udev_device* dev, const std::vector<HIDMonitorData>& match, const Callbacks& cb);
 
     FileDescriptor wake_;
     std::atomic<bool> stopped_{false};
@@ -158,6 +147,16 @@ void SystemHIDDeviceSource::removeDevice(udev_device* dev, const Callbacks& cb) 
     const HIDDeviceRef device = it->second;
     present_.erase(it);
     if (cb.removed) cb.removed(device);
+}
+
+void SystemHIDDeviceSource::changeDevice(udev_device* dev, const std::vector<HIDMonitorData>& match,
+                                         const Callbacks& cb) {
+    const auto it = present_.find(text(udev_device_get_syspath(dev)));
+    if (it == present_.end()) {
+        addDevice(dev, match, cb);
+        return;
+    }
+    if (cb.changed) cb.changed(it->second);
 }
 
 void SystemHIDDeviceSource::run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks) {
@@ -204,6 +203,7 @@ void SystemHIDDeviceSource::run(const std::vector<HIDMonitorData>& match, const 
         const std::string action = text(udev_device_get_action(dev.get()));
         if (action == "add") addDevice(dev.get(), match, callbacks);
         else if (action == "remove") removeDevice(dev.get(), callbacks);
+        else if (action == "change") changeDevice(dev.get(), match, callbacks);
     }
 }
 
@@ -235,9 +235,9 @@ std::int64_t usbLocationId(int busNumber, std::string_view portPath) {
 
 std::string hidrawPermissionDiagnostic(const std::string& devnode) {
     return "The keyboard is connected but " + devnode +
-           " cannot be opened (permission denied). Install the udev rule " + kUdevRuleFile +
-           " into /etc/udev/rules.d/, run 'udevadm control --reload && udevadm trigger' and "
-           "plug the keyboard in again.";
+           " cannot be opened (permission denied). Install the udev rule packaging/" +
+           std::string(kUdevRuleFileName) + " into " + std::string(kUdevAdminRuleDir) +
+           "/, run 'udevadm control --reload && udevadm trigger' and plug the keyboard in again.";
 }
 
 void HidrawDevice::Closer::operator()(hid_device_* device) const { hid_close(device); }

@@ -1,12 +1,13 @@
 # kv_transport: HID interface description, feature-report transport, the process's report log,
-# pauses and the system's device source (hidapi + udev). std only, no Qt, so the download
-# sequences can use it.
+# pauses, the system's device source (hidapi + udev) and the keyboard access check. std only,
+# no Qt, so the download sequences can use it.
 add_library(kv_transport STATIC
   ${CMAKE_CURRENT_LIST_DIR}/HIDDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceComm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessReportLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sleeper.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HidrawDeviceSource.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/HidrawDeviceSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyboardAccess.cpp)
 target_include_directories(kv_transport PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_transport PRIVATE PkgConfig::HIDAPI PkgConfig::UDEV PUBLIC hidshared Threads::Threads)
 

@@ -145,6 +145,17 @@ constexpr LanguageText kTexts2[] = {
     {644, "The settings file could not be moved aside"},
     {645, "Settings will not be saved until the settings file can be used."},
     {646, "The settings file could not be opened"},
+    {650, "The keyboard is connected, but this user may not use it."},
+    {651, "Run these two commands, or click \"Allow access\" and enter your password:"},
+    {652,
+     "The access rule is installed, but this login session has not received access yet. Log out and log "
+     "in again."},
+    {653, "Allow access"},
+    {654, "Access was not allowed"},
+    {655, "The password was not entered, or pkexec is not installed. Nothing was changed."},
+    {656, "The access rule could not be installed"},
+    {657, "Run the two commands shown on the home view in a terminal."},
+    {658, "Run these two commands in a terminal:"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -23,6 +23,7 @@
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -99,6 +100,22 @@ TEST_F(ConnectionTest, StartsOnTheHomeViewAndTheDevicePictureDoesNothingWithoutA
     EXPECT_FALSE(controller_->deviceDB);
     EXPECT_FALSE(controller_->deviceComm);
     EXPECT_TRUE(keyboard_->received().empty());
+}
+
+// The window comes up with the home view alone; the pages follow once it has been painted, and
+// widgets added to the already shown key page view are shown with it.
+TEST_F(ConnectionTest, PagesAreBuiltAfterTheFirstPaintAndShowTheirWidgets) {
+    start(false);
+    EXPECT_FALSE(controller_->pagesBuilt());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->pagesBuilt(); }, kWaitMs));
+    EXPECT_TRUE(controller_->customkey_view->isVisible());
+    EXPECT_FALSE(controller_->macro_view->isVisible());
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    EXPECT_TRUE(controller_->keyPage().customkey_keyboardctrl->isVisible());
+    EXPECT_TRUE(controller_->keyPage().customkey_btn_add->isVisible());
+    controller_->macro_btn->click();
+    EXPECT_TRUE(controller_->macroPage().macro_tableview->isVisible());
 }
 
 TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {

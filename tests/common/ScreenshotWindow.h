@@ -20,8 +20,11 @@ public:
     // How long the first connection may take, in milliseconds.
     static constexpr int kConnectWaitMs = 20000;
 
-    // Shows the window at the screen's top-left corner; the keyboard connects in the event loop.
-    ScreenshotWindow() : window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard)) {
+    // Shows the window at the screen's top-left corner; the keyboard connects in the event loop
+    // unless `plugged` is false.
+    explicit ScreenshotWindow(bool plugged = true)
+        : keyboard(makeKeyboard(plugged)),
+          window(std::make_unique<vkb::VirtualKeyboardSource>(keyboard)) {
         window.move(0, 0);
         window.show();
     }
@@ -39,6 +42,12 @@ public:
     }
 
 private:
+    static std::shared_ptr<vkb::VirtualConfigKeyboard> makeKeyboard(bool plugged) {
+        auto made = std::make_shared<vkb::VirtualConfigKeyboard>();
+        if (!plugged) made->unplug();
+        return made;
+    }
+
     static bool useDataHome(const QTemporaryDir& dir) {
         return ::setenv("XDG_DATA_HOME", dir.path().toLocal8Bit().constData(), 1) == 0;
     }
@@ -48,7 +57,6 @@ private:
     bool dataHomeSet_ = useDataHome(dataHome_);
 
 public:
-    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard =
-        std::make_shared<vkb::VirtualConfigKeyboard>();
+    std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard;
     MainWindowController window;
 };

@@ -101,6 +101,67 @@ TEST(HIDDeviceMonitor, CallbackResults) {
     EXPECT_FALSE(monitor.rawDeviceRemoved(0, nullptr, interfaceOf(0x05AC, 0x0256, 0)));
 }
 
+// An interface whose open() answers as `openable` says.
+class GatedDevice : public FakeDevice {
+public:
+    bool openable = false;
+    int opens = 0;
+    bool open() override {
+        ++opens;
+        return openable;
+    }
+};
+
+TEST(HIDDeviceMonitor, InterfaceThatDoesNotOpenIsAnnouncedOnceItOpens) {
+    struct Case {
+        const char* name;
+        bool byChange;  // the node's change event retries; otherwise retryPending()
+    };
+    for (const Case c : {Case{"change event", true}, Case{"retry after access was granted", false}}) {
+        SCOPED_TRACE(c.name);
+        NotificationCenter center;
+        std::vector<QString> posted;
+        for (const QString& name : {HIDDeviceConnected, HIDDeviceDisconnected, HIDDeviceAccessChanged})
+            center.addObserver(name, [&](const Notification& n) { posted.push_back(n.name); });
+        HIDDeviceMonitor monitor({{0x05AC, 0x0256}}, 64, std::make_unique<ScriptedSource>(), &center);
+        auto config = std::make_shared<GatedDevice>();
+        config->properties = interfaceOf(0x05AC, 0x0256, 64)->properties;
+
+        EXPECT_TRUE(monitor.rawDeviceAdded(0, nullptr, config));
+        EXPECT_EQ(posted, std::vector<QString>{HIDDeviceAccessChanged});
+        // Still refused: nothing new is posted.
+        EXPECT_FALSE(c.byChange ? monitor.rawDeviceChanged(config) : monitor.retryPending() > 0);
+        EXPECT_EQ(posted.size(), 1u);
+
+        config->openable = true;
+        EXPECT_TRUE(c.byChange ? monitor.rawDeviceChanged(config) : monitor.retryPending() == 1);
+        EXPECT_EQ(posted, (std::vector<QString>{HIDDeviceAccessChanged, HIDDeviceConnected}));
+        // Announced once: later changes and retries do not open or post again.
+        const int opens = config->opens;
+        EXPECT_FALSE(monitor.rawDeviceChanged(config));
+        EXPECT_EQ(monitor.retryPending(), 0);
+        EXPECT_EQ(config->opens, opens);
+        EXPECT_TRUE(monitor.rawDeviceRemoved(0, nullptr, config));
+        EXPECT_EQ(posted.back(), HIDDeviceDisconnected);
+    }
+}
+
+TEST(HIDDeviceMonitor, PendingInterfaceThatGoesAwayIsNotReportedAsDisconnected) {
+    NotificationCenter center;
+    std::vector<QString> posted;
+    for (const QString& name : {HIDDeviceConnected, HIDDeviceDisconnected, HIDDeviceAccessChanged})
+        center.addObserver(name, [&](const Notification& n) { posted.push_back(n.name); });
+    HIDDeviceMonitor monitor({{0x05AC, 0x0256}}, 64, std::make_unique<ScriptedSource>(), &center);
+    auto config = std::make_shared<GatedDevice>();
+    config->properties = interfaceOf(0x05AC, 0x0256, 64)->properties;
+    monitor.rawDeviceAdded(0, nullptr, config);
+    EXPECT_TRUE(monitor.rawDeviceRemoved(0, nullptr, config));
+    EXPECT_EQ(posted, (std::vector<QString>{HIDDeviceAccessChanged, HIDDeviceAccessChanged}));
+    config->openable = true;
+    EXPECT_EQ(monitor.retryPending(), 0);  // gone, so never announced
+    EXPECT_FALSE(monitor.rawDeviceChanged(nullptr));
+}
+
 TEST(HIDDevice, MissingAndMistypedPropertiesGiveZeros) {
     auto d = std::make_shared<FakeDevice>();
     d->properties.emplace("VendorID", std::string("05ac"));

@@ -122,6 +122,46 @@ TEST(LaunchOptions, ReadsVirtualKeyboardAndReportLog) {
     EXPECT_TRUE(parseLaunchOptions({"--report-log"}).reportLog.isEmpty());
 }
 
+// Words are taken as they come; the silent word stays the word even when dressed as an option,
+// while any other unknown option refuses the command line.
+TEST(LaunchOptions, SilentWordDressedAsAnOptionIsTheWordOtherOptionsAreRefused) {
+    struct Case {
+        QStringList args;
+        commandline::Action action;
+        bool silent;
+        bool virtualKeyboard;
+        QString reportLog;
+        QString error;
+    };
+    using commandline::Action;
+    const Case cases[] = {
+        {{"-slient"}, Action::Run, true, false, {}, {}},
+        {{"--SLIENT", "--virtual-keyboard"}, Action::Run, true, true, {}, {}},
+        {{"/SLIENT", "x-slient", "any", "--report-log", "r.log"}, Action::Run, true, false, "r.log", {}},
+        {{"--report-log=/x/slient.log"}, Action::Run, true, false, "/x/slient.log", {}},
+        {{"--report-log", "-slient"}, Action::Run, true, false, "-slient", {}},
+        {{"-slient", "--bogus"}, Action::Refuse, true, false, {}, "unknown option '--bogus'"},
+        {{"-silent"}, Action::Refuse, false, false, {}, "unknown option '-silent'"},
+        {{"slient", "--virtual-keyboard=1"},
+         Action::Refuse,
+         true,
+         false,
+         {},
+         "unexpected value after '--virtual-keyboard'"},
+        {{"--version", "-slient"}, Action::ShowVersion, true, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        LaunchOptions options;
+        const commandline::Reading reading = readLaunchOptions(c.args, options);
+        EXPECT_EQ(reading.action, c.action);
+        EXPECT_EQ(reading.error, c.error);
+        EXPECT_EQ(options.silent, c.silent);
+        EXPECT_EQ(options.virtualKeyboard, c.virtualKeyboard);
+        EXPECT_EQ(options.reportLog, c.reportLog);
+    }
+}
+
 TEST(ArrivalGuard, IgnoresArrivalsShortlyAfterAVerification) {
     struct Case {
         int64_t now;
@@ -175,13 +215,12 @@ TEST(WordEllipsis, ChineseAndMixedTextsBreakBetweenCharacters) {
     font.setBold(true);
     const QFontMetrics metrics(font);
     const auto isCjk = [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF; };
-    const QString texts[] =
-        {
-            QStringLiteral(
-                "K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
-            QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update "
-                           "\u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
-        };
+    const QString texts[] = {
+        QStringLiteral(
+            "K81\u673A\u68B0\u952E\u76D8\u56FA\u4EF6\u5347\u7EA7\u5DE5\u5177"),  // K81机械键盘固件升级工具
+        QStringLiteral("\u6B63\u5728\u5199\u5165 firmware update "
+                       "\u8BF7\u52FF\u62D4\u51FA\u952E\u76D8"),  // 正在写入 … 请勿拔出键盘
+    };
     for (const QString& text : texts) {
         const int first = metrics.horizontalAdvance(text.left(4) + QStringLiteral("..."));
         for (int width = first; width < metrics.horizontalAdvance(text); width += 5) {

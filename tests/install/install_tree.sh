@@ -56,7 +56,14 @@ env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_R
   || status=$?
 [ "$status" -eq 0 ] || fail "the installed korvelin exited $status: $(cat "$work/korvelin.log")"
 
-checked="files, desktop entry, metadata version, start on the virtual keyboard"
+# Each installed program names itself and the release's version.
+for program in korvelin fimbrel fimbrel-pack; do
+  said="$(env HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+          timeout 60 "$root/bin/$program" --version 2>&1)" || fail "$program --version failed: $said"
+  [ "$said" = "$program $version" ] || fail "$program --version said: $said"
+done
+
+checked="files, desktop entry, metadata version, start on the virtual keyboard, --version"
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejected the desktop entry"
   checked="$checked, desktop-file-validate"

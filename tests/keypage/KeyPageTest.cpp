@@ -732,8 +732,14 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
         auto* editor = page_->keyPage().customkey_keyprofile->findChild<QLineEdit*>("profileNameEditor");
         ASSERT_NE(editor, nullptr);
         editor->setText(c.text);
+        int edits = 0;
+        const NotificationCenter::Token token = center_.addObserver(
+            notify::kKeyTableItemViewEdit, [&edits](const Notification&) { ++edits; });
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(20);  // the row posts the edit from the event queue
+        // The row posts the edit from the event queue; the page observed it first.
+        const bool edited = QTest::qWaitFor([&edits] { return edits > 0; }, kWaitMs);
+        center_.removeObserver(token);
+        ASSERT_TRUE(edited);
         std::vector<ProfileData> profiles;
         page_->deviceDB->queryProfileList(profiles);
         EXPECT_EQ(profiles[0].name, c.stored);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +32,7 @@
 #include "Protocol/ReportFormat.h"
 #include "Protocol/SlotTables.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -667,9 +669,13 @@ TEST_F(MacroPage, AMacroIsRenamedInPlaceWithAtMost30Characters) {
         auto* editor = list->findChild<QLineEdit*>(QStringLiteral("macroNameEditor"));
         ASSERT_NE(editor, nullptr);
         editor->setText(c.typed);
+        auto* names = qobject_cast<MacroListDelegate*>(list->itemDelegate());
+        ASSERT_NE(names, nullptr);
+        QSignalSpy edited(names, &MacroListDelegate::nameEdited);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(editor, &enter);
-        QTest::qWait(20);
+        // The edit reaches the page from the event queue once the list is done with the editor.
+        ASSERT_TRUE(edited.wait(kWaitMs));
         MacroInfo info;
         ASSERT_TRUE(store().queryMacroInfo(macroIdAt(0), info));
         EXPECT_EQ(QString::fromStdString(info.macroName), c.kept);

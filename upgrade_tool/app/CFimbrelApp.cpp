@@ -13,6 +13,7 @@
 #include "ProgressMessage.h"
 #include "QuitOnSignal.h"
 #include "ResultCodes.h"
+#include "SingleInstance.h"
 #include "Timing.h"
 #include "UpgradeSettings.h"
 #include "VirtualKeyboardArrivals.h"
@@ -20,6 +21,7 @@
 #include "WorkFolder.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -33,10 +35,27 @@ namespace {
 constexpr int kReportLogFailureStatus = 2;
 // Exit status when the faults asked of the virtual keyboard are not understood.
 constexpr int kFaultOptionStatus = 2;
+// Exit status of a start refused because another run of this user is under way; nothing else
+// has happened then. Above every result code of a run (sysexits' EX_TEMPFAIL: try again later).
+constexpr int kAlreadyRunningStatus = 75;
+constexpr const char* kAlreadyRunningMessage = "another upgrade is already running";
+constexpr const char* kTryLaterMessage = "start again when it has ended";
+constexpr const char* kBroughtForwardMessage = "its window was brought forward";
 // Exit status when there is no home folder to work in; nothing else has happened then.
 constexpr int kNoHomeFolderStatus = 1;
 constexpr const char* kNoHomeFolderMessage =
     "no home folder (HOME is not set to an absolute path): nowhere to unpack the upgrade";
+// Hex digits of the working folder's hash in the lock's name.
+constexpr qsizetype kLockHashDigits = 16;
+
+// The one-run lock and socket of a working folder: "fimbrel-<hash of the folder>-<user id>" in
+// the user's runtime folder.
+QString runLockPath(const std::string& workFolder) {
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray::fromStdString(workFolder), QCryptographicHash::Sha256);
+    return SingleInstance::runtimePath(QLatin1String(fimbrel::kProgramName) + '-' +
+                                       QString::fromLatin1(hash.toHex().left(kLockHashDigits)));
+}
 }  // namespace
 
 CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
@@ -59,6 +78,21 @@ int CFimbrelApp::InitInstance() {
     if (workFolder.empty()) {
         std::fprintf(stderr, "fimbrel: %s\n", kNoHomeFolderMessage);
         return kNoHomeFolderStatus;
+    }
+    // Every run of this user unpacks into the same working folder and removes it at its start
+    // and end, so a second run would pull the package from under the first: it is refused, and
+    // when started by hand it brings the first one's window forward.
+    SingleInstance instance(runLockPath(workFolder), QLatin1String(fimbrel::kProgramName));
+    switch (instance.claim(!options.silent)) {
+    case SingleInstance::Claim::First: break;
+    case SingleInstance::Claim::Forwarded:
+        std::fprintf(stderr, "%s: %s; %s\n", fimbrel::kProgramName, kAlreadyRunningMessage,
+                     kBroughtForwardMessage);
+        return kAlreadyRunningStatus;
+    case SingleInstance::Claim::Busy:
+        std::fprintf(stderr, "%s: %s; %s\n", fimbrel::kProgramName, kAlreadyRunningMessage,
+                     kTryLaterMessage);
+        return kAlreadyRunningStatus;
     }
     // Before the working folder or the keyboard is touched: a run asked to be logged never
     // goes unlogged.
@@ -124,6 +158,14 @@ int CFimbrelApp::InitInstance() {
                              &dlg, &CFimbrelDlg::onDeviceArrived);
             virtualArrivals->start();
         }
+        QObject::connect(&instance, &SingleInstance::activationRequested, &dlg, [&dlg] {
+            dlg.setWindowState(dlg.windowState() & ~Qt::WindowMinimized);
+            dlg.show();
+            dlg.raise();
+            dlg.activateWindow();
+            std::printf("%s: window brought forward for a later start\n", fimbrel::kProgramName);
+            std::fflush(stdout);
+        });
         const fimbrel::QuitOnSignal quitOnSignal;
         dlg.show();
         QApplication::exec();

@@ -11,9 +11,10 @@ public:
     CFimbrelApp(QStringList arguments, std::string executablePath);
 
     // Runs the tool; returns the process exit code: in silent mode the run's result code
-    // (0 on success), else 0. A --report-log file that cannot be opened ends it at once with
-    // 2 and one line on stderr, before the working folder or the keyboard is touched.
-    // A QApplication must exist.
+    // (0 on success), else 0. Before the working folder or the keyboard is touched, it ends at
+    // once with one line on stderr: with 1 when there is no home folder, with 75 while another
+    // run of this user is under way (whose window a start outside silent mode brings forward),
+    // and with 2 when the --report-log file cannot be opened. A QApplication must exist.
     int InitInstance();
 
 private:

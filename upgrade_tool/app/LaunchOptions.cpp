@@ -1,36 +1,74 @@
 #include "LaunchOptions.h"
 
+#include <QCommandLineParser>
+
 namespace fimbrel {
 
 namespace {
 constexpr auto kSilentWord = "slient";
-constexpr auto kVirtualKeyboard = "--virtual-keyboard";
-constexpr auto kReportLog = "--report-log";
-constexpr auto kVirtualFault = "--virtual-fault";
+constexpr auto kVirtualKeyboard = "virtual-keyboard";
+constexpr auto kReportLog = "report-log";
+constexpr auto kVirtualFault = "virtual-fault";
+
+bool holdsSilentWord(const QString& argument) {
+    return argument.contains(QLatin1String(kSilentWord), Qt::CaseInsensitive);
+}
+
+void addOptions(QCommandLineParser& parser) {
+    commandline::addStandardOptions(
+        parser, QStringLiteral("Writes the firmware carried in this tool into the keyboard."));
+    parser.addOptions({
+        {QLatin1String(kVirtualKeyboard),
+         QStringLiteral("Upgrade the built-in model of the keyboard instead of USB.")},
+        {QLatin1String(kReportLog),
+         QStringLiteral("Append one line per feature report set or got to FILE."),
+         QStringLiteral("FILE")},
+        {QLatin1String(kVirtualFault),
+         QStringLiteral("Make the virtual keyboard show the faults in SPEC (repeatable)."),
+         QStringLiteral("SPEC")},
+    });
+    parser.addPositionalArgument(
+        QLatin1String(kSilentWord),
+        QStringLiteral("Upgrade at once, unattended, and exit with the run's result code (any "
+                       "argument holding the word, in any case, e.g. /SLIENT)."),
+        QStringLiteral("[slient]"));
+}
+
 }  // namespace
 
 bool selectsSilentMode(const QStringList& arguments) {
     return arguments.join(' ').toLower().contains(QLatin1String(kSilentWord));
 }
 
+commandline::Reading readLaunchOptions(const QStringList& arguments, LaunchOptions& options) {
+    options.silent = selectsSilentMode(arguments);
+    QStringList words = QStringList{QLatin1String(kProgramName)} + arguments;
+    for (;;) {
+        QCommandLineParser parser;
+        addOptions(parser);
+        const commandline::Reading reading = commandline::readCommandLine(parser, words, true);
+        if (reading.action == commandline::Action::Refuse) {
+            // The silent word dressed as an option ("-slient") is still the word: read again
+            // without it.
+            const QStringList unknown = commandline::typedOptions(words, parser.unknownOptionNames());
+            qsizetype removed = 0;
+            for (const QString& argument : unknown) {
+                if (holdsSilentWord(argument) && words.removeOne(argument)) ++removed;
+            }
+            if (removed > 0) continue;
+        }
+        if (reading.action == commandline::Action::Run) {
+            options.virtualKeyboard = parser.isSet(QLatin1String(kVirtualKeyboard));
+            options.reportLog = parser.value(QLatin1String(kReportLog));
+            options.virtualFaults = parser.values(QLatin1String(kVirtualFault));
+        }
+        return reading;
+    }
+}
+
 LaunchOptions parseLaunchOptions(const QStringList& arguments) {
     LaunchOptions options;
-    options.silent = selectsSilentMode(arguments);
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String(kVirtualKeyboard)) {
-            options.virtualKeyboard = true;
-        } else if (arguments[i] == QLatin1String(kReportLog) && i + 1 < arguments.size()) {
-            options.reportLog = arguments[++i];
-        } else if (arguments[i].startsWith(QLatin1String(kReportLog) + '=')) {
-            options.reportLog =
-                arguments[i].mid(qsizetype(std::char_traits<char>::length(kReportLog)) + 1);
-        } else if (arguments[i] == QLatin1String(kVirtualFault) && i + 1 < arguments.size()) {
-            options.virtualFaults.append(arguments[++i]);
-        } else if (arguments[i].startsWith(QLatin1String(kVirtualFault) + '=')) {
-            options.virtualFaults.append(
-                arguments[i].mid(qsizetype(std::char_traits<char>::length(kVirtualFault)) + 1));
-        }
-    }
+    readLaunchOptions(arguments, options);
     return options;
 }
 

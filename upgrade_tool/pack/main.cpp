@@ -1,13 +1,17 @@
 // fimbrel-pack: appends an upgrade package to the upgrade tool, and converts Intel HEX.
 //   fimbrel-pack --tool FIMBREL --from FOLDER --out PACKED
 //   fimbrel-pack hex2bin IN.hex OUT.bin      (prints the conversion code; exit status = code)
+// Qt reads the command line only; the packing itself is Qt-free.
 #include "AppendedData.h"
 #include "ArchiveWriter.h"
+#include "CommandLine.h"
 #include "IntelHex.h"
+#include "PackOptions.h"
 #include "PackageFormat.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: fimbrel-pack --tool FIMBREL --from FOLDER --out PACKED\n"
-                 "       fimbrel-pack hex2bin IN.hex OUT.bin\n");
-    return 2;
-}
+constexpr auto kProgramName = "fimbrel-pack";
 
 std::vector<std::uint8_t> readAll(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
@@ -99,23 +98,24 @@ int pack(const std::string& tool, const std::string& from, const std::string& ou
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "hex2bin") == 0) {
+    PackOptions options;
+    {
+        const QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QLatin1String(kProgramName));
+        QCoreApplication::setApplicationVersion(commandline::projectVersion());
+        if (const commandline::Reading reading = readPackOptions(QCoreApplication::arguments(), options);
+            reading.action != commandline::Action::Run) {
+            return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
+        }
+    }
+    if (options.task == PackOptions::Task::HexToBin) {
         std::error_code ec;
-        if (std::filesystem::equivalent(argv[2], argv[3], ec))
+        if (std::filesystem::equivalent(options.hexIn, options.binOut, ec))
             std::fprintf(stderr, "fimbrel-pack: %s is the source file; refusing to overwrite it\n",
-                         argv[3]);
-        const int code = fimbrel::HexToBin(argv[2], argv[3]);
+                         options.binOut.c_str());
+        const int code = fimbrel::HexToBin(options.hexIn, options.binOut);
         std::printf("%d\n", code);
         return code;
     }
-    std::string tool, from, out;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--tool") tool = argv[i + 1];
-        else if (option == "--from") from = argv[i + 1];
-        else if (option == "--out") out = argv[i + 1];
-        else return usage();
-    }
-    if (argc % 2 == 0 || tool.empty() || from.empty() || out.empty()) return usage();
-    return pack(tool, from, out);
+    return pack(options.tool, options.from, options.out);
 }

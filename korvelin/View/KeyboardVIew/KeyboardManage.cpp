@@ -48,6 +48,9 @@ void KeyboardViewController::ConnectDevice() {
     if (deviceComm || !kbHIDdevice) {
         return;
     }
+    // The pages are made before the store opens, as when they are built at start-up; they read
+    // the store only through the loads that follow.
+    buildPages();
     initSQLite();
     setCurrentKeyboardMaps();
     rebuildKeyCodeLists();
@@ -56,7 +59,7 @@ void KeyboardViewController::ConnectDevice() {
     initMacroList();
     initFinish = true;
     // A store file that could not be opened is said; an unusable one may be moved aside.
-    configPage_->reportStoreNotOpened();
+    configPage().reportStoreNotOpened();
     emit connectDeviceFinished();
 }
 

@@ -39,6 +39,7 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
                                                Keylogger* inputMonitor)
     : QWidget(parent),
       keyboardTitle(uiText(kTitleTextKey)),
+      access_(source ? KeyboardAccessSetup{} : systemKeyboardAccessSetup(this)),
       rfDeviceMonitor(
           std::make_unique<HIDDeviceMonitor>(std::vector<HIDMonitorData>{{vendor_id, product_id}},
                                              kMonitorInputReportSize, std::move(source), center)),
@@ -70,6 +71,7 @@ void KeyboardViewController::viewDidLoad() {
 void KeyboardViewController::viewDidAppear() {
     window()->setWindowTitle(keyboardTitle);
     initHIDDevice();
+    checkKeyboardAccess();
 }
 
 void KeyboardViewController::viewDidDisappear() { ColorPanel::closeShared(this); }
@@ -77,6 +79,16 @@ void KeyboardViewController::viewDidDisappear() { ColorPanel::closeShared(this);
 void KeyboardViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     viewDidAppear();
+}
+
+void KeyboardViewController::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The window is on screen with its home view: the pages are built next. Whatever needs a
+    // page before then builds them on the spot.
+    if (!pagesBuilt() && !pageBuildQueued_) {
+        pageBuildQueued_ = true;
+        QMetaObject::invokeMethod(this, &KeyboardViewController::buildPages, Qt::QueuedConnection);
+    }
 }
 
 void KeyboardViewController::hideEvent(QHideEvent* event) {
@@ -110,6 +122,12 @@ void KeyboardViewController::initHIDDevice() {
         HIDDeviceDisconnected,
         [this](const Notification& n) {
             postToMainThread(&KeyboardViewController::deviceDisconnected, n);
+        },
+        this);
+    center_->addObserver(
+        HIDDeviceAccessChanged,
+        [this](const Notification& n) {
+            postToMainThread(&KeyboardViewController::deviceAccessChanged, n);
         },
         this);
     deviceWatchThread_ = std::thread([monitor = rfDeviceMonitor.get()] { monitor->start(); });
@@ -149,11 +167,11 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
     const int row = table->selectedRow();
     const QString& id = table->identifier();
     if (id == listid::kRecordList) {
-        macroPage_->recordSelectionDidChange(row);
+        macroPage().recordSelectionDidChange(row);
         return;
     }
     if (id == listid::kMacroList) {
-        macroPage_->macroSelectionDidChange(row);
+        macroPage().macroSelectionDidChange(row);
         return;
     }
     if (row < 0) {
@@ -163,10 +181,10 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
         setKeyProfileTableSelect(row);
         selectProfileIndex(row);
     } else if (id == listid::kLightMode) {
-        lightPage_->setLightModeTableSelect(row);
-        lightPage_->setBacklightMode(row);
+        lightPage().setLightModeTableSelect(row);
+        lightPage().setBacklightMode(row);
     } else if (id == listid::kUserLightList) {
-        userLightPage_->loadUserLightInfo(row);
+        userLightPage().loadUserLightInfo(row);
     }
 }
 
@@ -196,9 +214,9 @@ constexpr int kLightFieldTagLast = 363;
 void KeyboardViewController::colorButtonAction(const Notification& notification) {
     const int tag = notification.object.toInt();
     if (tag >= kLightColorTagFirst && tag <= kLightColorTagLast) {
-        lightPage_->colorButtonAction(tag);
+        lightPage().colorButtonAction(tag);
     } else if (tag >= kUserLightColorTagFirst && tag <= kUserLightColorTagLast) {
-        userLightPage_->colorButtonAction(tag);
+        userLightPage().colorButtonAction(tag);
     }
 }
 
@@ -207,56 +225,56 @@ void KeyboardViewController::controlTextDidChange(const Notification& notificati
     const int tag = field.value(QStringLiteral("tag")).toInt();
     const QString text = field.value(QStringLiteral("text")).toString();
     if (tag >= kLightFieldTagFirst && tag <= kLightFieldTagLast) {
-        lightPage_->controlTextDidChange(tag, text);
+        lightPage().controlTextDidChange(tag, text);
     } else if (tag >= kUserLightFieldTagFirst && tag <= kUserLightFieldTagLast) {
-        userLightPage_->controlTextDidChange(tag, text);
+        userLightPage().controlTextDidChange(tag, text);
     } else if (std::find(std::begin(kMacroFieldTags), std::end(kMacroFieldTags), tag) !=
                std::end(kMacroFieldTags)) {
-        macroPage_->controlTextDidChange(tag, text);
+        macroPage().controlTextDidChange(tag, text);
     }
 }
 
 void KeyboardViewController::customKeywindowCloseDid(const Notification& n) {
-    keyPage_->customKeywindowCloseDid(n);
+    keyPage().customKeywindowCloseDid(n);
 }
 
 void KeyboardViewController::windowClose(const Notification&) {}
 
 // ---- Forwards to the pages ----
 
-void KeyboardViewController::keyboardKeyAction(const Notification& n) { keyPage_->keyboardKeyAction(n); }
+void KeyboardViewController::keyboardKeyAction(const Notification& n) { keyPage().keyboardKeyAction(n); }
 void KeyboardViewController::customKeyFuncAction(const Notification& n) {
-    keyPage_->customKeyFuncAction(n);
+    keyPage().customKeyFuncAction(n);
 }
 void KeyboardViewController::ShowKeyboardToolTipWnd(const Notification& n) {
-    keyPage_->ShowKeyboardToolTipWnd(n);
+    keyPage().ShowKeyboardToolTipWnd(n);
 }
 void KeyboardViewController::selectButtonAction(const Notification& n) {
-    keyPage_->selectButtonAction(n);
+    keyPage().selectButtonAction(n);
 }
-void KeyboardViewController::textButtonAction(const Notification& n) { keyPage_->textButtonAction(n); }
+void KeyboardViewController::textButtonAction(const Notification& n) { keyPage().textButtonAction(n); }
 void KeyboardViewController::keyTableItemViewEdit(const Notification& n) {
-    keyPage_->keyTableItemViewEdit(n);
+    keyPage().keyTableItemViewEdit(n);
 }
 void KeyboardViewController::MenuItemMouseUpAction(const Notification& n) {
-    keyPage_->MenuItemMouseUpAction(n);
+    keyPage().MenuItemMouseUpAction(n);
 }
-void KeyboardViewController::initCustomKeyKBLayout() { keyPage_->initCustomKeyKBLayout(); }
-void KeyboardViewController::initCustomKeyFunc() { keyPage_->initCustomKeyFunc(); }
-void KeyboardViewController::loadKeyProfile() { keyPage_->loadKeyProfile(); }
+void KeyboardViewController::initCustomKeyKBLayout() { keyPage().initCustomKeyKBLayout(); }
+void KeyboardViewController::initCustomKeyFunc() { keyPage().initCustomKeyFunc(); }
+void KeyboardViewController::loadKeyProfile() { keyPage().loadKeyProfile(); }
 void KeyboardViewController::setKeyProfileTableSelect(int row) {
-    keyPage_->setKeyProfileTableSelect(row);
+    keyPage().setKeyProfileTableSelect(row);
 }
-void KeyboardViewController::loadKeyMacroData() { keyPage_->loadKeyMacroData(); }
-void KeyboardViewController::initMacroList() { macroPage_->initMacroList(); }
-void KeyboardViewController::stopMacroRecord() { macroPage_->stopMacroRecord(); }
-void KeyboardViewController::initLightKBLayout() { lightPage_->initLightKBLayout(); }
-void KeyboardViewController::initLightTableData() { lightPage_->initLightTableData(); }
-void KeyboardViewController::loadLightModeData() { lightPage_->loadLightModeData(); }
-void KeyboardViewController::initUserLightKBLayout() { userLightPage_->initUserLightKBLayout(); }
-void KeyboardViewController::loadUserLightData() { userLightPage_->loadUserLightData(); }
-void KeyboardViewController::initConfigKBLayout() { configPage_->initConfigKBLayout(); }
-void KeyboardViewController::initLanguageData() { configPage_->initLanguageData(); }
-void KeyboardViewController::loadGameModeData() { configPage_->loadGameModeData(); }
-void KeyboardViewController::restoreLanguage() { configPage_->restoreLanguage(); }
-void KeyboardViewController::resetUserLightKeyColor() { userLightPage_->resetKeyColor(); }
+void KeyboardViewController::loadKeyMacroData() { keyPage().loadKeyMacroData(); }
+void KeyboardViewController::initMacroList() { macroPage().initMacroList(); }
+void KeyboardViewController::stopMacroRecord() { macroPage().stopMacroRecord(); }
+void KeyboardViewController::initLightKBLayout() { lightPage().initLightKBLayout(); }
+void KeyboardViewController::initLightTableData() { lightPage().initLightTableData(); }
+void KeyboardViewController::loadLightModeData() { lightPage().loadLightModeData(); }
+void KeyboardViewController::initUserLightKBLayout() { userLightPage().initUserLightKBLayout(); }
+void KeyboardViewController::loadUserLightData() { userLightPage().loadUserLightData(); }
+void KeyboardViewController::initConfigKBLayout() { configPage().initConfigKBLayout(); }
+void KeyboardViewController::initLanguageData() { configPage().initLanguageData(); }
+void KeyboardViewController::loadGameModeData() { configPage().loadGameModeData(); }
+void KeyboardViewController::restoreLanguage() { configPage().restoreLanguage(); }
+void KeyboardViewController::resetUserLightKeyColor() { userLightPage().resetKeyColor(); }

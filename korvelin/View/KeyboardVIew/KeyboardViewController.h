@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,11 +16,14 @@
 
 #include "Helper/HIDDevice.h"
 #include "Helper/HIDDeviceSource.h"
+#include "Helper/KeyboardAccess.h"
+#include "Helper/ProgramRunner.h"
 #include "View/KeyboardVIew/PageContext.h"
 
 class DeviceComm;
 class DeviceSQLite;
 class HIDDeviceMonitor;
+class KeyboardAccessPanel;
 class Keylogger;
 class KeyboardPage;
 class KeyboardViewConfig;
@@ -36,6 +40,20 @@ struct Notification;
 // true while the home view covers the configuration pages. Main thread only.
 extern bool g_show_homepage;
 
+// How the home view learns whether a plugged-in keyboard may be opened, and how access is
+// granted. With no probe nothing is checked and no message is shown.
+struct KeyboardAccessSetup {
+    std::function<KeyboardAccessReport()> probe;
+    std::optional<std::filesystem::path> ruleSource;  // the rule file the button installs
+    std::filesystem::path ruleTarget = std::filesystem::path(kUdevAdminRuleDir) /
+                                       std::filesystem::path(kUdevRuleFileName);
+    ProgramRunner runner;  // runs kPrivilegeProgram
+};
+
+// The system's: scans /sys and /dev, installs the rule found beside the running program, runs
+// the installation through QProcess (children of `owner`).
+KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
+
 // Content of the main window and the application's spine: the page-button column, the home
 // view and the five pages. Owns the device watch, the transport, the configuration store and
 // the pages; follows the keyboard's arrivals and removals, selects the current profile,
@@ -46,7 +64,8 @@ extern bool g_show_homepage;
 // Implemented by concern: KeyboardViewController.cpp (set-up, notifications, dispatch),
 // KeyboardViewUI.cpp (interface build, page switching, refreshUI), KeyboardManage.cpp (device
 // connection, store), KeyboardViewProfile.cpp (profile selection), KeyboardViewDownload.cpp
-// (downloads), LanguageSwitch.cpp (the language switch over every page).
+// (downloads), LanguageSwitch.cpp (the language switch over every page), KeyboardViewAccess.cpp
+// (the home view's message when the keyboard may not be opened, and its fix).
 //
 // Threads: everything runs on the main thread. The device watch runs on a thread of its own;
 // its notifications are handed to the main thread whole and in order, so no field is shared
@@ -77,7 +96,8 @@ public:
     // `source`: where the device watch learns about HID interfaces (nullptr: the system's).
     // `center`: where notifications are observed (nullptr: the default centre).
     // `inputMonitor`: the input monitor for recording and key capture (nullptr: the
-    // application's).
+    // application's). With the system's devices, access to the keyboard is checked the
+    // system's way (systemKeyboardAccessSetup); otherwise not, until setKeyboardAccessSetup().
     explicit KeyboardViewController(std::unique_ptr<HIDDeviceSource> source = nullptr,
                                     NotificationCenter* center = nullptr, QWidget* parent = nullptr,
                                     Keylogger* inputMonitor = nullptr);
@@ -100,6 +120,18 @@ public:
     void refreshUI();
     void ConnectDevice();
     void initSQLite() override;
+
+    // ---- Keyboard access (KeyboardViewAccess.cpp) ----
+    // Replaces how access is checked and granted, then checks again.
+    void setKeyboardAccessSetup(KeyboardAccessSetup setup);
+    // Shows on the home view why a plugged-in keyboard cannot be used, or hides that message
+    // (always while a keyboard is connected).
+    void checkKeyboardAccess();
+    void deviceAccessChanged(const Notification& notification);
+    // Installs the rule with administrator rights. On success checks again and retries the
+    // keyboard's interfaces, so it connects at once; when it fails an alert says so and
+    // nothing else changes.
+    void button_allow_access();
 
     // ---- Profiles (KeyboardViewProfile.cpp) ----
     void getAllProfile() override;
@@ -170,11 +202,17 @@ public:
     void setInitFinished(bool finished) override { initFinish = finished; }
 
     // ---- Pages ----
-    KeyboardViewKeyFunc& keyPage() const { return *keyPage_; }
-    KeyboardViewMacro& macroPage() const { return *macroPage_; }
-    KeyboardViewLight& lightPage() const { return *lightPage_; }
-    KeyboardViewUserLight& userLightPage() const { return *userLightPage_; }
-    KeyboardViewConfig& configPage() const { return *configPage_; }
+    // The window is shown with the page-button column, the empty page views and the home view;
+    // the five pages are built just after its first paint, or earlier on first use: each accessor
+    // builds them all if they are not built yet.
+    KeyboardViewKeyFunc& keyPage();
+    KeyboardViewMacro& macroPage();
+    KeyboardViewLight& lightPage();
+    KeyboardViewUserLight& userLightPage();
+    KeyboardViewConfig& configPage();
+    bool pagesBuilt() const { return keyPage_ != nullptr; }
+    // Builds the five pages into their views; does nothing once they are built.
+    void buildPages();
 
     // ---- Connection state ----
     QString keyboardTitle;
@@ -191,6 +229,7 @@ public:
     // ---- Views ----
     QPointer<QWidget> nodevice_view;
     QPointer<QPushButton> keyboard_connect;
+    QPointer<KeyboardAccessPanel> access_panel;
     QPointer<QWidget> customkey_view;
     QPointer<QWidget> macro_view;
     QPointer<QWidget> light_view;
@@ -212,11 +251,12 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct PageEntry {
         int viewType;
-        KeyboardPage* page;
+        KeyboardPage* page;  // nullptr until the pages are built
         QPointer<QPushButton> button;
         QString image;  // page button image; the highlighted one adds "_check"
     };
@@ -225,9 +265,13 @@ private:
     QPushButton* buildPageButton(const QString& name, const QString& image, int y);
     void showPageButton(QPushButton* button, const QString& image, bool highlighted);
     const PageEntry* pageEntry(int type) const;
+    KeyboardPage* builtPage(int type) const;  // nullptr before buildPages()
     void switchToPage(int type);
     void showHomeView();
     void setKeyboardConnectImage(const QString& name);
+    // Places the device picture and, when shown, the access message under it, centred.
+    void layoutHomeView();
+    void accessFixFinished(int exitCode);
     void postToMainThread(void (KeyboardViewController::*handler)(const Notification&),
                           const Notification& notification);
 
@@ -253,11 +297,14 @@ private:
     void resendCutDownloads();
 
     std::vector<CutDownload> cutDownloads_;
+    KeyboardAccessSetup access_;
+    bool accessFixRunning_ = false;
     std::unique_ptr<HIDDeviceMonitor> rfDeviceMonitor;
     NotificationCenter* center_;
     Keylogger* inputMonitor_;
     std::thread deviceWatchThread_;
     bool deviceWatchStarted_ = false;
+    bool pageBuildQueued_ = false;
     QList<PageEntry> pages_;
     std::unique_ptr<KeyboardViewKeyFunc> keyPage_;
     std::unique_ptr<KeyboardViewMacro> macroPage_;

@@ -34,7 +34,7 @@ void KeyboardViewController::downloadMacroTable() {
 void KeyboardViewController::downloadLightMode() {
     if (deviceComm) {
         trackDownload(DownloadKind::LightMode, 0, [this] {
-            SendLightModeData(keyboardLink(), currentProfile, lightPage_->currentLightMode);
+            SendLightModeData(keyboardLink(), currentProfile, lightPage().currentLightMode);
         });
     }
 }
@@ -55,7 +55,7 @@ void KeyboardViewController::downloadUserLightColors(std::int64_t userlightId) {
 void KeyboardViewController::downloadSystemSettings() {
     if (deviceComm) {
         trackDownload(DownloadKind::SystemSettings, 0,
-                      [this] { SendSystemFunctionData(keyboardLink(), configPage_->gameModeBoxes); });
+                      [this] { SendSystemFunctionData(keyboardLink(), configPage().gameModeBoxes); });
     }
 }
 

@@ -17,7 +17,7 @@ void KeyboardViewController::getAllProfile() {
     LanguageSwicth();
 
     // The Fn switch buttons are hidden at interface build; the key page draws them.
-    keyPage_->loadFnSwitchMode();
+    keyPage().loadFnSwitchMode();
 
     loadKeyProfile();
     loadLightModeData();
@@ -31,12 +31,12 @@ void KeyboardViewController::selectProfile(std::int64_t profile) {
     loadKeyMacroData();
     if (deviceDB) {
         deviceDB->writeLightProfile(profile);
-        lightPage_->currentLightMode = deviceDB->getLightModeSelectIndex(profile);
+        lightPage().currentLightMode = deviceDB->getLightModeSelectIndex(profile);
     }
 }
 
 void KeyboardViewController::selectProfileIndex(int row) {
-    const std::int64_t profile = keyPage_->profileIdAt(row);
+    const std::int64_t profile = keyPage().profileIdAt(row);
     if (profile == 0) {
         return;
     }

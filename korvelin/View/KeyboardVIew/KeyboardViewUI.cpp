@@ -3,6 +3,7 @@
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -23,6 +24,8 @@ static_assert(kPageHeight == KeyboardViewController::kContentHeight);
 // Device picture of the home view: size and centre offset in the view.
 constexpr int kDevicePictureWidth = 420;
 constexpr int kDevicePictureHeight = 190;
+// Space between the device picture and the access message under it.
+constexpr int kHomeMessageGap = 12;
 
 const char* const kContentStyle = "QWidget#KeyboardViewController { background: #1c1d21; }";
 const char* const kPageStyle =
@@ -103,26 +106,14 @@ void KeyboardViewController::initViewUI() {
     userlight_view = buildPage(QStringLiteral("userlight_view"));
     config_view = buildPage(QStringLiteral("config_view"));
 
-    // The pages, each owning its content; their lists report selection changes here.
-    const PageContext context{*this, *center_, *inputMonitor_, this};
-    keyPage_ = std::make_unique<KeyboardViewKeyFunc>(context, customkey_view);
-    macroPage_ = std::make_unique<KeyboardViewMacro>(context, macro_view);
-    lightPage_ = std::make_unique<KeyboardViewLight>(context, light_view);
-    userLightPage_ = std::make_unique<KeyboardViewUserLight>(context, userlight_view);
-    configPage_ = std::make_unique<KeyboardViewConfig>(context, config_view);
+    // Each page's place in the column; the pages themselves come with buildPages().
     pages_ = {
-        {kViewTypeCustomKey, keyPage_.get(), customkey_btn, QStringLiteral("icon_menu_customkey")},
-        {kViewTypeMacro, macroPage_.get(), macro_btn, QStringLiteral("icon_menu_macro")},
-        {kViewTypeLight, lightPage_.get(), light_btn, QStringLiteral("icon_menu_light")},
-        {kViewTypeUserLight, userLightPage_.get(), userlight_btn, QStringLiteral("icon_menu_userlight")},
-        {kViewTypeConfig, configPage_.get(), config_btn, QStringLiteral("icon_menu_config")},
+        {kViewTypeCustomKey, nullptr, customkey_btn, QStringLiteral("icon_menu_customkey")},
+        {kViewTypeMacro, nullptr, macro_btn, QStringLiteral("icon_menu_macro")},
+        {kViewTypeLight, nullptr, light_btn, QStringLiteral("icon_menu_light")},
+        {kViewTypeUserLight, nullptr, userlight_btn, QStringLiteral("icon_menu_userlight")},
+        {kViewTypeConfig, nullptr, config_btn, QStringLiteral("icon_menu_config")},
     };
-    for (const PageEntry& entry : pages_) {
-        for (PageListTable* table : entry.page->lists()) {
-            connect(table, &PageListTable::selectionDidChange, this,
-                    &KeyboardViewController::tableViewSelectionDidChange);
-        }
-    }
 
     // Home view over everything, with the device picture.
     nodevice_view = new QWidget(this);
@@ -136,20 +127,11 @@ void KeyboardViewController::initViewUI() {
     keyboard_connect->setFocusPolicy(Qt::NoFocus);
     keyboard_connect->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     keyboard_connect->setIconSize(QSize(kDevicePictureWidth, kDevicePictureHeight));
-    keyboard_connect->setGeometry((kContentWidth - kDevicePictureWidth) / 2,
-                                  (kContentHeight - kDevicePictureHeight) / 2, kDevicePictureWidth,
-                                  kDevicePictureHeight);
     connect(keyboard_connect, &QPushButton::clicked, this,
             &KeyboardViewController::button_keyboard_connect);
-
-    // The page builds.
-    initCustomKeyKBLayout();
-    initCustomKeyFunc();
-    initLightTableData();
-    initLightKBLayout();
-    initUserLightKBLayout();
-    initConfigKBLayout();
-    initLanguageData();
+    access_panel = new KeyboardAccessPanel(nodevice_view);
+    connect(access_panel, &KeyboardAccessPanel::allowAccessClicked, this,
+            &KeyboardViewController::button_allow_access);
 
     // Open on the key page under the home view, which says no keyboard is connected.
     viewType = kViewTypeCustomKey;
@@ -159,6 +141,101 @@ void KeyboardViewController::initViewUI() {
     nodevice_view->show();
     nodevice_view->raise();
     setKeyboardConnectImage(QStringLiteral("singledevice_keyboard_none"));
+    layoutHomeView();
+}
+
+void KeyboardViewController::layoutHomeView() {
+    const bool message = access_panel != nullptr && !access_panel->isHidden();
+    const int messageHeight = message ? kHomeMessageGap + access_panel->height() : 0;
+    const int top = (kContentHeight - kDevicePictureHeight - messageHeight) / 2;
+    keyboard_connect->setGeometry((kContentWidth - kDevicePictureWidth) / 2, top, kDevicePictureWidth,
+                                  kDevicePictureHeight);
+    if (message) {
+        access_panel->move((kContentWidth - access_panel->width()) / 2,
+                           top + kDevicePictureHeight + kHomeMessageGap);
+    }
+}
+
+void KeyboardViewController::buildPages() {
+    if (pagesBuilt()) {
+        return;
+    }
+    // Widgets added to a shown parent stay hidden: the views are hidden while their pages are
+    // built and the shown one is shown again after.
+    const QList<QWidget*> views{customkey_view, macro_view, light_view, userlight_view, config_view};
+    QList<QWidget*> shownViews;
+    for (QWidget* view : views) {
+        if (!view->isHidden()) {
+            shownViews.append(view);
+            view->hide();
+        }
+    }
+    // The pages, each owning its content; their lists report selection changes here.
+    const PageContext context{*this, *center_, *inputMonitor_, this};
+    keyPage_ = std::make_unique<KeyboardViewKeyFunc>(context, customkey_view);
+    macroPage_ = std::make_unique<KeyboardViewMacro>(context, macro_view);
+    lightPage_ = std::make_unique<KeyboardViewLight>(context, light_view);
+    userLightPage_ = std::make_unique<KeyboardViewUserLight>(context, userlight_view);
+    configPage_ = std::make_unique<KeyboardViewConfig>(context, config_view);
+    for (PageEntry& entry : pages_) {
+        entry.page = builtPage(entry.viewType);
+        for (PageListTable* table : entry.page->lists()) {
+            connect(table, &PageListTable::selectionDidChange, this,
+                    &KeyboardViewController::tableViewSelectionDidChange);
+        }
+    }
+    initCustomKeyKBLayout();
+    initCustomKeyFunc();
+    initLightTableData();
+    initLightKBLayout();
+    initUserLightKBLayout();
+    initConfigKBLayout();
+    initLanguageData();
+    for (QWidget* view : shownViews) {
+        view->show();
+    }
+}
+
+KeyboardPage* KeyboardViewController::builtPage(int type) const {
+    switch (type) {
+    case kViewTypeCustomKey:
+        return keyPage_.get();
+    case kViewTypeMacro:
+        return macroPage_.get();
+    case kViewTypeLight:
+        return lightPage_.get();
+    case kViewTypeUserLight:
+        return userLightPage_.get();
+    case kViewTypeConfig:
+        return configPage_.get();
+    default:
+        return nullptr;
+    }
+}
+
+KeyboardViewKeyFunc& KeyboardViewController::keyPage() {
+    buildPages();
+    return *keyPage_;
+}
+
+KeyboardViewMacro& KeyboardViewController::macroPage() {
+    buildPages();
+    return *macroPage_;
+}
+
+KeyboardViewLight& KeyboardViewController::lightPage() {
+    buildPages();
+    return *lightPage_;
+}
+
+KeyboardViewUserLight& KeyboardViewController::userLightPage() {
+    buildPages();
+    return *userLightPage_;
+}
+
+KeyboardViewConfig& KeyboardViewController::configPage() {
+    buildPages();
+    return *configPage_;
 }
 
 const KeyboardViewController::PageEntry* KeyboardViewController::pageEntry(int type) const {
@@ -172,7 +249,7 @@ const KeyboardViewController::PageEntry* KeyboardViewController::pageEntry(int t
 
 void KeyboardViewController::removePreView() {
     const PageEntry* current = pageEntry(viewType);
-    if (current == nullptr) {
+    if (current == nullptr || current->page == nullptr) {
         return;
     }
     current->page->leave();
@@ -181,6 +258,7 @@ void KeyboardViewController::removePreView() {
 }
 
 void KeyboardViewController::switchToPage(int type) {
+    buildPages();
     const PageEntry* next = pageEntry(type);
     if (next == nullptr) {
         return;
@@ -207,7 +285,9 @@ void KeyboardViewController::button_action_config() { switchToPage(kViewTypeConf
 
 void KeyboardViewController::showHomeView() {
     for (const PageEntry& entry : pages_) {
-        entry.page->covered();
+        if (entry.page != nullptr) {
+            entry.page->covered();
+        }
     }
     nodevice_view->show();
     nodevice_view->raise();
@@ -228,6 +308,7 @@ void KeyboardViewController::button_keyboard_connect() {
 
 void KeyboardViewController::refreshUI() {
     window()->setWindowTitle(keyboardTitle);
+    checkKeyboardAccess();
     if (kbHIDdevice) {
         setKeyboardConnectImage(QStringLiteral("singledevice_keyboard"));
         const bool reconnection = deviceComm != nullptr;

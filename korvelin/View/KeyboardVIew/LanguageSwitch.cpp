@@ -1,3 +1,4 @@
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -14,11 +15,13 @@ void KeyboardViewController::LanguageSwicth() {
     keyboardTitle = uiText(kTitleTextKey);
     window()->setWindowTitle(keyboardTitle);
     for (KeyboardPage* page :
-         {static_cast<KeyboardPage*>(keyPage_.get()), static_cast<KeyboardPage*>(macroPage_.get()),
-          static_cast<KeyboardPage*>(lightPage_.get()), static_cast<KeyboardPage*>(userLightPage_.get()),
-          static_cast<KeyboardPage*>(configPage_.get())}) {
+         {static_cast<KeyboardPage*>(&keyPage()), static_cast<KeyboardPage*>(&macroPage()),
+          static_cast<KeyboardPage*>(&lightPage()), static_cast<KeyboardPage*>(&userLightPage()),
+          static_cast<KeyboardPage*>(&configPage())}) {
         page->applyLanguage();
     }
     // The Fn switch colours follow the stored mode again.
-    keyPage_->loadFnSwitchMode();
+    keyPage().loadFnSwitchMode();
+    access_panel->applyLanguage();
+    layoutHomeView();
 }

@@ -1,0 +1,100 @@
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
+
+#include <QFontDatabase>
+#include <QVBoxLayout>
+
+#include "View/KeyboardVIew/KeyboardViewText.h"
+
+namespace {
+
+constexpr int kSpacing = 10;
+
+// On the home view's #1c1d21: the message (#e6e6e6) 13.6:1, the hint (#c8cad0) 10.4:1, the
+// commands (#e6e6e6) 11.2:1 on #2c2e34, and the button's black title 4.7:1 on the accent
+// orange (white would be 4.48:1); disabled, #9a9ca3 on #33363d 4.9:1.
+const char* const kStyle =
+    "QLabel { background: transparent; }"
+    "QLabel#access_message { color: #e6e6e6; font-size: 15px; font-weight: bold; }"
+    "QLabel#access_hint { color: #c8cad0; font-size: 13px; }"
+    "QLabel#access_commands { color: #e6e6e6; background: #2c2e34; border: 1px solid #3a3d44;"
+    "  border-radius: 4px; padding: 8px 12px; font-size: 13px; }"
+    "QPushButton#access_allow_btn { background: rgb(202, 81, 0); color: black; font-weight: bold;"
+    "  font-size: 13px; border: 1px solid rgb(202, 81, 0); border-radius: 4px;"
+    "  min-height: 28px; padding: 0px 20px; }"
+    "QPushButton#access_allow_btn:hover { background: rgb(222, 101, 20); }"
+    "QPushButton#access_allow_btn:focus { border-color: #e6e6e6; }"
+    "QPushButton#access_allow_btn:disabled { background: #33363d; color: #9a9ca3;"
+    "  border-color: #3a3d44; }";
+
+QLabel* makeLabel(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return label;
+}
+
+}  // namespace
+
+KeyboardAccessPanel::KeyboardAccessPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("access_panel"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QString::fromLatin1(kStyle));
+    setFixedWidth(kWidth);
+
+    message_ = makeLabel("access_message", this);
+    hint_ = makeLabel("access_hint", this);
+    commands_ = makeLabel("access_commands", this);
+    commands_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    commands_->setTextFormat(Qt::PlainText);
+    commands_->setTextInteractionFlags(Qt::TextSelectableByMouse);  // to copy into a terminal
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    commands_->setFont(mono);
+    allow_ = new QPushButton(this);
+    allow_->setObjectName(QStringLiteral("access_allow_btn"));
+    allow_->setCursor(Qt::PointingHandCursor);
+    connect(allow_, &QPushButton::clicked, this, &KeyboardAccessPanel::allowAccessClicked);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpacing);
+    layout->addWidget(message_);
+    layout->addWidget(hint_);
+    layout->addWidget(commands_);
+    layout->addWidget(allow_, 0, Qt::AlignHCenter);
+    hide();
+}
+
+void KeyboardAccessPanel::showState(KeyboardAccessState state,
+                                    const std::optional<std::filesystem::path>& ruleSource) {
+    state_ = state;
+    ruleSource_ = ruleSource;
+    applyLanguage();
+}
+
+void KeyboardAccessPanel::applyLanguage() {
+    const bool needsRule = state_ == KeyboardAccessState::needsRule;
+    const bool needsRelogin = state_ == KeyboardAccessState::needsRelogin;
+    if (!needsRule && !needsRelogin) {
+        hide();
+        return;
+    }
+    message_->setText(uiText(kTextNotAccessible));
+    const int hint = !needsRule    ? kTextLogInAgain
+                     : ruleSource_ ? kTextRunCommands
+                                   : kTextRunCommandsInATerminal;  // no button to mention
+    hint_->setText(uiText(hint));
+    const std::filesystem::path source =
+        ruleSource_ ? *ruleSource_ : std::filesystem::path(std::string(kUdevRuleFileName));
+    commands_->setText(QString::fromStdString(ruleInstallCommands(source)));
+    commands_->setVisible(needsRule);
+    allow_->setText(uiText(kTextAllowAccess));
+    allow_->setVisible(needsRule && ruleSource_.has_value());
+    // The labels wrap: the height that shows every line at the fixed width.
+    layout()->activate();
+    setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth)
+                                                 : layout()->sizeHint().height());
+    show();
+}
+
+void KeyboardAccessPanel::setBusy(bool busy) { allow_->setEnabled(!busy); }

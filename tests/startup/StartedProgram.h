@@ -1,0 +1,112 @@
+#pragma once
+// Starting the built programs as a shell would, each test with its own home, data and runtime
+// folders, on the offscreen platform.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace startup_test {
+
+// Long enough for a loaded machine; no test measures time with it.
+constexpr int kWaitMs = 60000;
+
+inline QProcessEnvironment environmentIn(const QTemporaryDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dir.path());
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.remove("XDG_DOCUMENTS_DIR");
+    env.remove("FIMBREL_PROGRESS_SOCKET");
+    env.remove("KORVELIN_INSTANCE_SOCKET");
+    return env;
+}
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs `program` to its end.
+inline Finished runToEnd(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    Finished finished;
+    if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+        finished.err = "did not end normally: " + process.errorString();
+        return finished;
+    }
+    finished.status = process.exitCode();
+    finished.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    finished.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return finished;
+}
+
+// A program left running while the test starts others; killed at the end of the test.
+class Running {
+public:
+    Running(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, arguments);
+    }
+    ~Running() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kWaitMs);
+        }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // Waits until `line` has appeared `times` times in the output (stdout and stderr).
+    bool waitForLine(const QString& line, int times = 1) {
+        QElapsedTimer timer;
+        timer.start();
+        while (output_.count(line + '\n') < times && timer.elapsed() < kWaitMs &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+            output_ += QString::fromLocal8Bit(process_.readAll());
+        }
+        output_ += QString::fromLocal8Bit(process_.readAll());
+        return output_.count(line + '\n') >= times;
+    }
+
+    // Waits, reading the output meanwhile, until `done` () holds or the program has ended.
+    template <class Done>
+    bool waitUntil(Done done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < kWaitMs && process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+            output_ += QString::fromLocal8Bit(process_.readAll());
+        }
+        return done();
+    }
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    const QString& output() const { return output_; }
+    qint64 pid() const { return process_.processId(); }
+
+    // Ends the program the hard way, as a crash would, leaving its lock and socket behind.
+    void crash() {
+        process_.kill();
+        process_.waitForFinished(kWaitMs);
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+};
+
+}  // namespace startup_test
