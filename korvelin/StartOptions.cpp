@@ -10,6 +10,7 @@ constexpr auto kReportLog = "report-log";
 constexpr auto kVerbose = "verbose";
 constexpr auto kQuitAfterConnect = "quit-after-connect";
 constexpr auto kQuitAfterShow = "quit-after-show";
+constexpr auto kVirtualFault = "virtual-fault";
 }  // namespace
 
 commandline::Reading readStartOptions(const QStringList& arguments, StartOptions& options) {
@@ -26,6 +27,9 @@ commandline::Reading readStartOptions(const QStringList& arguments, StartOptions
         {QLatin1String(kQuitAfterConnect),
          QStringLiteral("Quit once the first connection's downloads are done.")},
         {QLatin1String(kQuitAfterShow), QStringLiteral("Quit once the main window is shown.")},
+        {QLatin1String(kVirtualFault),
+         QStringLiteral("Make the virtual keyboard show the faults in SPEC (repeatable)."),
+         QStringLiteral("SPEC")},
     });
     const commandline::Reading reading = commandline::readCommandLine(parser, arguments, false);
     if (reading.action != commandline::Action::Run) return reading;
@@ -34,5 +38,8 @@ commandline::Reading readStartOptions(const QStringList& arguments, StartOptions
     options.quitAfterConnect = parser.isSet(QLatin1String(kQuitAfterConnect));
     options.quitAfterShow = parser.isSet(QLatin1String(kQuitAfterShow));
     options.reportLog = QFile::encodeName(parser.value(QLatin1String(kReportLog))).toStdString();
+    options.virtualFaults.clear();
+    for (const QString& spec : parser.values(QLatin1String(kVirtualFault)))
+        options.virtualFaults.push_back(spec.toStdString());
     return reading;
 }

@@ -9,6 +9,7 @@
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
+#include "FaultSpec.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/HIDDeviceSource.h"
@@ -113,6 +114,16 @@ int main(int argc, char** argv) {
         reading.action != commandline::Action::Run) {
         return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
     }
+    std::string faultError;
+    const auto faults =
+        vkb::parseFaultSpecs(options.virtualFaults, vkb::FaultTarget::ConfigKeyboard, faultError);
+    if (!options.virtualFaults.empty() && !options.virtualKeyboard) {
+        faultError = "--virtual-fault needs --virtual-keyboard";
+    }
+    if (!faults || !faultError.empty()) {
+        std::cerr << "korvelin: " << faultError << '\n';
+        return kStartFailureStatus;
+    }
     // A later start only brings the running instance's window forward.
     SingleInstance instance(instanceSocketPath(options.virtualKeyboard), QLatin1String(kProgramName));
     switch (instance.claim(true)) {
@@ -139,8 +150,9 @@ int main(int argc, char** argv) {
     // The virtual keyboard is plugged in before start-up; otherwise the system's devices.
     std::unique_ptr<HIDDeviceSource> source;
     if (options.virtualKeyboard) {
-        auto virtualSource =
-            std::make_unique<vkb::VirtualKeyboardSource>(std::make_shared<vkb::VirtualConfigKeyboard>());
+        auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
+        keyboard->applyFaults(*faults);
+        auto virtualSource = std::make_unique<vkb::VirtualKeyboardSource>(std::move(keyboard));
         // The source lives as long as the window that takes it, which outlives the event loop.
         watchPlugSignals(app, *virtualSource);
         source = std::move(virtualSource);

@@ -52,26 +52,33 @@ void DeviceComm::setDevice(HIDDeviceRef device) {
 
 void DeviceComm::hidSleep() { sleeper_->pause(HID_SLEEP); }
 
+bool DeviceComm::lost() {
+    ++lostTransfers_;
+    return false;
+}
+
 bool DeviceComm::setReport(std::span<const std::uint8_t> payload) {
     const auto log = log_ ? log_ : processReportLog();
     if (log) log->logSet(kConfigReportId, payload);
     const HIDDeviceRef device = this->device();
-    return device && device->setFeatureReport(kConfigReportId, payload);
+    return (device && device->setFeatureReport(kConfigReportId, payload)) || lost();
 }
 
 std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload) {
     const HIDDeviceRef device = this->device();
-    if (!device) return std::nullopt;
-    const auto got = device->getFeatureReport(kConfigReportId, payload);
-    if (got) {
-        const auto log = log_ ? log_ : processReportLog();
-        if (log) log->logGet(kConfigReportId, payload);
+    const auto got = device ? device->getFeatureReport(kConfigReportId, payload) : std::nullopt;
+    if (!got) {
+        lost();
+        return std::nullopt;
     }
+    const auto log = log_ ? log_ : processReportLog();
+    if (log) log->logGet(kConfigReportId, payload);
     return got;
 }
 
 bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data) {
-    if (deviceStatus() == 0 || data.size() < kConfigReportSize) return false;
+    if (deviceStatus() == 0) return lost();
+    if (data.size() < kConfigReportSize) return false;
     const auto report = data.first(kConfigReportSize);
 
     hidSleep();
@@ -95,7 +102,7 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data) {
 }
 
 bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t length) {
-    if (deviceStatus() == 0) return false;
+    if (deviceStatus() == 0) return lost();
     const std::size_t reports = length / kConfigReportSize;
     if (reports <= 1) return true;
     const std::size_t slices = reports - 1;
@@ -110,7 +117,11 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t 
 }
 
 void DeviceComm::sendDataReport(std::span<const std::uint8_t> data) {
-    if (deviceStatus() == 0 || data.size() < kConfigReportSize) return;
+    if (deviceStatus() == 0) {
+        lost();
+        return;
+    }
+    if (data.size() < kConfigReportSize) return;
     hidSleep();
     setReport(data.first(kConfigReportSize));
 }

@@ -77,16 +77,22 @@ public:
     // 1 while the keyboard is present, 0 after it was removed; every send refuses while 0.
     int deviceStatus() const { return deviceStatus_.load(); }
     void setDeviceStatus(int status) { deviceStatus_.store(status); }
+    // Transfers that did not happen: sends refused while the keyboard is absent, and sets or
+    // read-backs that failed. Only grows; callers compare it before and after a download.
+    std::uint64_t lostTransfers() const { return lostTransfers_.load(); }
     // The device's "ProductID" read at creation, for information only.
     int productId() const { return productId_; }
 
 private:
+    // Counts a transfer that did not happen; returns false for the caller to pass on.
+    bool lost();
     bool setReport(std::span<const std::uint8_t> payload);
     std::optional<std::size_t> getReport(std::span<std::uint8_t> payload);
 
     mutable std::mutex deviceMutex_;
     HIDDeviceRef device_;
     std::atomic<int> deviceStatus_{1};
+    std::atomic<std::uint64_t> lostTransfers_{0};
     int productId_ = 0;
     Sleeper* sleeper_;
     std::shared_ptr<hidshared::ReportLog> log_;

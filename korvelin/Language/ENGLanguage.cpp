@@ -144,6 +144,7 @@ constexpr LanguageText kTexts2[] = {
      "with factory settings?"},
     {644, "The settings file could not be moved aside"},
     {645, "Settings will not be saved until the settings file can be used."},
+    {646, "The settings file could not be opened"},
     {650, "The keyboard is connected, but this user may not use it."},
     {651, "Run these two commands, or click \"Allow access\" and enter your password:"},
     {652,

@@ -32,7 +32,8 @@ public:
     // (see SQLite/StoreLocation.h), creates missing tables and the factory contents.
     // Never fails outwardly: on error it prints "init: connect fail <reason>" and the object
     // has no connection. A file that is not a SQLite database, that holds tables of another
-    // application, that is damaged or that cannot be written is left untouched.
+    // application, that is damaged or that cannot be written is left untouched. A file locked
+    // by another connection is waited for up to 2 s; locked for longer, it is not opened.
     explicit DeviceSQLite(const std::string& device);
     ~DeviceSQLite();
     DeviceSQLite(const DeviceSQLite&) = delete;

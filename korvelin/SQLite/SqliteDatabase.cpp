@@ -10,6 +10,9 @@ constexpr const char* kSavepointBegin = "SAVEPOINT kv_transaction";
 constexpr const char* kSavepointRelease = "RELEASE kv_transaction";
 constexpr const char* kSavepointRollback = "ROLLBACK TO kv_transaction";
 constexpr const char* kRollbackAll = "ROLLBACK";
+// How long a statement waits for a lock another connection holds on the file before it fails
+// as busy, in milliseconds. A store locked for longer than this at start-up is not opened.
+constexpr int kLockWaitMs = 2000;
 
 }  // namespace
 
@@ -34,6 +37,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::string& e
         return nullptr;
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kLockWaitMs);
     return std::make_unique<Database>(OpenKey{}, std::move(db));
 }
 

@@ -32,7 +32,8 @@ class Database {
 
 public:
     // Opens `path` read-write, creating it when missing. Returns null and sets `error` when
-    // the file cannot be opened or could only be opened read-only.
+    // the file cannot be opened or could only be opened read-only. Every statement on the
+    // connection waits up to 2 s for a lock held elsewhere before it fails as busy.
     static std::unique_ptr<Database> open(const std::string& path, std::string& error);
 
     // Built by open() only.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,73 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothin
     // recording still marked as running (macro table), then the lighting page sends its mode.
     controller_->light_btn->click();
     EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
+}
+
+// A download the keyboard loses part-way because it is unplugged is sent again, whole, when
+// it comes back; downloads that went through are not. The window is back on the home view
+// meanwhile.
+TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
+    using Controller = KeyboardViewController;
+    struct Case {
+        const char* name;
+        std::function<void(Controller&)> downloads;
+        std::vector<std::string> sentAgain;
+    };
+    const std::vector<Case> cases = {
+        {"key table, top layer", [](Controller& c) { c.downloadKeyTable(1, 0); }, {"keys top"}},
+        {"key table, Fn layer", [](Controller& c) { c.downloadKeyTable(1, 1); }, {"keys fn"}},
+        {"macro table", [](Controller& c) { c.downloadMacroTable(); }, {"macros"}},
+        {"lighting mode", [](Controller& c) { c.downloadLightMode(); }, {"lighting"}},
+        {"user lighting mode", [](Controller& c) { c.downloadUserLightMode(); }, {"user lighting"}},
+        {"key colours",
+         [](Controller& c) { c.downloadUserLightColors(1); },
+         {"colours", "user lighting"}},
+        {"system settings", [](Controller& c) { c.downloadSystemSettings(); }, {"system"}},
+        // Everything after the cut is lost too; each kind is sent again once, in the order cut.
+        {"several",
+         [](Controller& c) {
+             c.downloadSystemSettings();
+             c.downloadKeyTable(1, 0);
+             c.downloadSystemSettings();
+             c.downloadKeyTable(1, 1);
+         },
+         {"system", "keys top", "keys fn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        {
+            DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+            ASSERT_GT(store.addUserLight(1, "Scheme"), 0);
+        }
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+        controller_->keyboard_connect->click();
+        ASSERT_FALSE(controller_->nodevice_view->isVisible());
+
+        keyboard_->unplugAfterSets(2);  // the first command is taken, its reply is lost
+        c.downloads(*controller_);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !controller_->kbHIDdevice; }, kWaitMs));
+        settle();
+        EXPECT_TRUE(controller_->nodevice_view->isVisible());
+
+        keyboard_->clearObservations();
+        connectAndWait();
+        settle();
+        EXPECT_EQ(downloadsOf(*keyboard_), c.sentAgain);
+        EXPECT_TRUE(keyboard_->problems().empty());
+
+        // Sent in full: a further reconnection sends nothing.
+        unplugAndWait();
+        keyboard_->clearObservations();
+        connectAndWait();
+        settle();
+        EXPECT_EQ(keyboard_->setCount(), 0u);
+        controller_.reset();
+        g_show_homepage = true;
+    }
 }
 
 TEST_F(ConnectionTest, UnpluggingOnTheHomeViewLeavesIt) {

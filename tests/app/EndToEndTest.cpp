@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 #include <signal.h>
@@ -154,6 +155,132 @@ TEST(EndToEndTest, SignalsUnplugAndPlugTheVirtualKeyboard) {
     EXPECT_EQ(korvelin.state(), QProcess::Running);  // the signals do not end the program
     korvelin.terminate();
     korvelin.waitForFinished(kRunTimeoutMs);
+}
+
+// The commands of a report log the keyboard answered: a set followed by a read-back; the
+// report's second byte names the command.
+std::vector<int> answeredCommands(const QString& logPath) {
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    const QStringList lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    constexpr qsizetype kCommandByte = 9;  // "SET 04 " and the report's first byte precede it
+    std::vector<int> commands;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].startsWith("SET") && lines[i + 1].startsWith("GET"))
+            commands.push_back(lines[i].mid(kCommandByte, 2).toInt(nullptr, 16));
+    }
+    return commands;
+}
+
+// The program on the virtual keyboard with stdout and stderr merged, its data in `dir`.
+void startKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("HOME", dir.path());
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    korvelin.setProcessEnvironment(env);
+    korvelin.setProcessChannelMode(QProcess::MergedChannels);
+    korvelin.start(KORVELIN_BINARY, arguments);
+}
+
+// A keyboard that unplugs itself part-way through one of the first connection's downloads:
+// the program goes on, and when the keyboard is plugged in again it sends every download that
+// was cut, whole, once each, in the order they were cut.
+TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
+    using namespace protocol;
+    // The first connection's commands, each with the number of its set among all the sets.
+    struct Step {
+        int set;
+        int command;
+    };
+    const Step connection[] = {
+        {1, kCmdPrepare},         {2, kCmdKeyTableTop}, {12, kCmdFinish},        {13, kCmdPrepare},
+        {14, kCmdLightMode},      {16, kCmdFinish},     {17, kCmdApplyLighting}, {18, kCmdPrepare},
+        {19, kCmdSystemSettings}, {21, kCmdFinish},     {22, kCmdPrepare},       {23, kCmdKeyTableTop},
+        {33, kCmdFinish},
+    };
+    const std::vector<int> keyTable = {kCmdPrepare, kCmdKeyTableTop, kCmdFinish};
+    const std::vector<int> lighting = {kCmdPrepare, kCmdLightMode, kCmdFinish, kCmdApplyLighting};
+    const std::vector<int> system = {kCmdPrepare, kCmdSystemSettings, kCmdFinish};
+    struct Case {
+        int unplugAfter;  // sets
+        const char* cut;
+        std::vector<std::vector<int>> sentAgain;
+    };
+    const Case cases[] = {
+        {5, "key table data", {keyTable, lighting, system}},
+        {15, "lighting mode data", {lighting, system, keyTable}},
+        {17, "lighting switch", {lighting, system, keyTable}},
+        {20, "system settings data", {system, keyTable}},
+        {25, "second key table data", {keyTable}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString logPath = dir.filePath("r.log");
+        std::vector<int> expected;
+        for (const Step& step : connection)
+            if (step.set < c.unplugAfter) expected.push_back(step.command);
+        for (const auto& download : c.sentAgain)
+            expected.insert(expected.end(), download.begin(), download.end());
+
+        QProcess korvelin;
+        startKorvelin(korvelin, dir,
+                      {"--virtual-keyboard", "--virtual-fault",
+                       QString("unplug-after=%1").arg(c.unplugAfter), "--report-log", logPath});
+        ASSERT_TRUE(korvelin.waitForStarted(kRunTimeoutMs));
+        QString output;
+        QElapsedTimer timer;
+        timer.start();
+        // Waits until `done` holds, reading the output meanwhile; false when the program ended.
+        const auto waitUntil = [&](const std::function<bool()>& done) {
+            while (!done() && timer.elapsed() < kRunTimeoutMs && korvelin.state() == QProcess::Running) {
+                korvelin.waitForReadyRead(100);
+                output += QString::fromUtf8(korvelin.readAll());
+            }
+            return done();
+        };
+        ASSERT_TRUE(waitUntil([&] { return output.contains("keyboard removed\n"); }))
+            << output.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(korvelin.processId()), SIGUSR2), 0);
+        EXPECT_TRUE(waitUntil([&] { return answeredCommands(logPath) == expected; }))
+            << output.toStdString();
+        EXPECT_EQ(output.count("keyboard connected\n"), 2) << output.toStdString();
+        EXPECT_EQ(korvelin.state(), QProcess::Running) << output.toStdString();
+        korvelin.terminate();
+        korvelin.waitForFinished(kRunTimeoutMs);
+    }
+}
+
+// The fault option is for the virtual keyboard only, and a fault it does not know ends the
+// start with one line naming it, before anything else happens.
+TEST(EndToEndTest, FaultOptionsThatCannotBeUsedEndTheStart) {
+    struct Case {
+        QStringList arguments;
+        QString error;
+    };
+    const Case cases[] = {
+        {{"--virtual-fault", "ff-once"}, "korvelin: --virtual-fault needs --virtual-keyboard\n"},
+        {{"--virtual-keyboard", "--virtual-fault", "ff-once,unplug-after=x"},
+         "korvelin: fault \"unplug-after=x\": the count is a whole number from 1 to 1000000\n"},
+        {{"--virtual-keyboard", "--virtual-fault", "ff-once", "--virtual-fault", "bad-checksum"},
+         "korvelin: fault \"bad-checksum\": only the boot loader has this fault\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess korvelin;
+        startKorvelin(korvelin, dir, c.arguments + QStringList{"--report-log", dir.filePath("r.log")});
+        ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs));
+        EXPECT_EQ(korvelin.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(korvelin.exitCode(), 2);
+        EXPECT_EQ(QString::fromLocal8Bit(korvelin.readAll()), c.error);
+        EXPECT_FALSE(QFile::exists(dir.filePath("data")));
+        EXPECT_FALSE(QFile::exists(dir.filePath("r.log")));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <numeric>
+#include <set>
 
 #include "FakeDevice.h"
 #include "Helper/DeviceComm.h"
@@ -134,6 +135,41 @@ TEST_F(DeviceCommTest, AbsentKeyboardGetsNothing) {
     ASSERT_EQ(fake->transfers.size(), 1u);
     EXPECT_TRUE(fake->transfers[0].isSet);
     EXPECT_EQ(sleeper.pauses.size(), 1u);
+}
+
+// Lost transfers tell a caller that a download did not reach the keyboard whole; a refusal
+// (0xFF) is an answer, not a loss, and a buffer too short is the caller's own mistake.
+TEST_F(DeviceCommTest, CountsTransfersThatDidNotHappen) {
+    struct Case {
+        const char* what;
+        std::set<std::size_t> failingSets;
+        bool failGets;
+        bool absent;
+        std::vector<std::uint8_t> replies;
+        std::uint64_t lost;
+    };
+    const Case cases[] = {
+        {"all through", {}, false, false, {}, 0},
+        {"refused twice", {}, false, false, {0xFF, 0xFF}, 0},
+        {"command's set fails", {0}, false, false, {}, 1},
+        {"read-backs fail", {}, true, false, {}, 1},
+        {"a series stops at its failed report; a lone data report fails", {3, 4}, false, false, {}, 2},
+        {"keyboard absent: every send", {}, false, true, {}, 4},
+    };
+    for (const Case& c : cases) {
+        auto device = std::make_shared<FakeDevice>();
+        device->failingSets = c.failingSets;
+        device->failGets = c.failGets;
+        device->replyStatus = c.replies;
+        DeviceComm link(device, {&sleeper, nullptr});
+        link.setDeviceStatus(c.absent ? 0 : 1);
+        std::array<std::uint8_t, 640> image{};
+        link.sendDeviceData(command(0x18));
+        link.sendDeviceData(image, 640);
+        link.sendDataReport(image);
+        link.sendDeviceData(std::array<std::uint8_t, 10>{});
+        EXPECT_EQ(link.lostTransfers(), c.lost) << c.what;
+    }
 }
 
 TEST_F(DeviceCommTest, ProductIdComesFromTheDevice) {

@@ -244,6 +244,47 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NeverReappears", false, with(&BootFaults::neverReappear), 1, "Starting", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The faults the tool's --virtual-fault option gives the keyboard. A fault met once in the
+// boot loader costs one attempt and the next one succeeds; a fault met every time, or one met
+// before the switch to the boot loader, ends the run with its code.
+struct SpecCase {
+    const char* name;
+    const char* spec;
+    int code;
+};
+
+void PrintTo(const SpecCase& c, std::ostream* os) { *os << c.spec; }
+
+class CommandLineFaultTest : public UpgradeRunTest, public ::testing::WithParamInterface<SpecCase> {};
+
+TEST_P(CommandLineFaultTest, EndsWithItsResultCode) {
+    const SpecCase& c = GetParam();
+    std::string error;
+    const auto faults = vkb::parseFaultSpec(c.spec, vkb::FaultTarget::BootKeyboard, error);
+    ASSERT_TRUE(faults) << error;
+    keyboard(false, vkb::BootFaultsFor(*faults));
+    EXPECT_EQ(run(true), c.code);
+    EXPECT_EQ(observer_.closeCodes, std::vector<int>{c.code});
+    const bool upgraded = flashHoldsFirmware() && keyboard_->verdict() == kVerdictMatch;
+    EXPECT_EQ(upgraded, c.code == kResultSuccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, CommandLineFaultTest,
+    ::testing::Values(SpecCase{"BootRefusesOnce", "ff-once", kResultSuccess},
+                      SpecCase{"BootRefusesAlways", "ff-always", kResultBootRefused},
+                      SpecCase{"FirstReportFails", "fail-set=1", kResultSwitchRejected},
+                      SpecCase{"OneBlockFails", "fail-set=100", kResultSuccess},
+                      SpecCase{"SilentAfterQuery", "silent-after=81", kResultSwitchRejected},
+                      SpecCase{"SilentAfterBootSwitch", "silent-after=82", kResultHandshakeNoReply},
+                      // No reply to 85, then none to the next attempt's handshake.
+                      SpecCase{"SilentAfterWriteStart", "silent-after=0x83", kResultHandshakeNoReply},
+                      SpecCase{"BlockRefused", "refuse-block=907", kResultBlockRejected},
+                      SpecCase{"WrongChecksum", "bad-checksum", kResultChecksumMismatch},
+                      SpecCase{"UnpluggedBeforeTheSwitch", "unplug-after=2", kResultSwitchRejected},
+                      SpecCase{"UnpluggedWhileWriting", "unplug-after=400", kResultNotFound}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UpgradeRunTest, CodeSecurityMismatch) {
     vkb::BootKeyboardConfig config = vkb::ConfigFor(settings_.devices[0]);
     config.codeSecurity = 0x8052;

@@ -4,7 +4,8 @@
 # as packed (the upgrade must complete and exit 0, its log appended to what the file held) and
 # with a damaged firmware file (it must fail, exit non-zero, print the failure line and never
 # start writing); stopped by SIGTERM mid-write (exit 15) and with the version already installed
-# (exit 18).
+# (exit 18); with each boot-loader fault of --virtual-fault (its exit code and failure line, the
+# working folder removed), and with fault options it must refuse (exit 2, one line).
 #   end_to_end.sh SAMPLE_TOOL FIMBREL FIMBREL_PACK PACK_SAMPLE_SCRIPT FIRMWARE_HEX
 set -euo pipefail
 sample="$1" fimbrel="$2" pack="$3" pack_sample="$4" firmware="$5"
@@ -98,5 +99,70 @@ grep -q "already installed" "$home/stdout" || fail "same version not reported: $
 [ ! -s "$home/stderr" ] || fail "same version printed as a failure: $(cat "$home/stderr")"
 ! grep -Eq '^SET 00 a55a5581' "$home/same.log" || fail "same version asked for the boot loader"
 
+# Boot-loader faults. A tool packed with 1 ms pauses keeps the six attempts of a failing run
+# short; the runs go at once, each in its own home, as they mostly wait.
+fast_ini="$home/fast.ini"
+sed -e 's/^sleep=.*/sleep=1/' "$(dirname "$pack_sample")/config_en.ini" > "$fast_ini"
+"$pack_sample" --fimbrel "$fimbrel" --pack "$pack" --firmware "$firmware" --lang en \
+  --config "$fast_ini" --out "$home/fast-tool"
+fault_run() {  # fault_run HOME ARGS... -> exit status of the tool; stderr in HOME/stderr
+  local h="$1"; shift
+  env -u XDG_DOCUMENTS_DIR HOME="$h" XDG_CONFIG_HOME="$h/.config" XDG_RUNTIME_DIR="$h" \
+      QT_QPA_PLATFORM=offscreen FIMBREL_PROGRESS_SOCKET= \
+      "$home/fast-tool" slient "$@" --report-log "$h/r.log" 2>"$h/stderr"
+}
+# option value | exit code: refused once the boot loader gets the next attempt right; the
+# others end the run with the code of the step they stop.
+fault_cases=(
+  "ff-once|0"
+  "ff-always|12"
+  "fail-set=1|5"
+  "silent-after=81|5"
+  "silent-after=0x82|9"
+  "refuse-block=10|15"
+  "bad-checksum|17"
+  "unplug-after=2|5"
+  "ff-once,refuse-block=0|15"
+)
+i=0
+for case in "${fault_cases[@]}"; do
+  h="$home/fault-$i"; mkdir -m 700 "$h"
+  ( status=0; fault_run "$h" --virtual-keyboard "--virtual-fault=${case%|*}" || status=$?
+    echo "$status" > "$h/status" ) &
+  i=$((i + 1))
+done
+wait
+i=0
+for case in "${fault_cases[@]}"; do
+  h="$home/fault-$i" spec="${case%|*}" code="${case#*|}"
+  status=$(cat "$h/status")
+  [ "$status" -eq "$code" ] || fail "fault $spec exited $status, expected $code: $(cat "$h/stderr")"
+  if [ "$code" -eq 0 ]; then
+    [ ! -s "$h/stderr" ] || fail "fault $spec: $(cat "$h/stderr")"
+  else
+    [ "$(cat "$h/stderr")" = "fimbrel: Upgrade failed, error  $code" ] \
+      || fail "fault $spec: no failure line for $code: $(cat "$h/stderr")"
+  fi
+  [ -d "$h/Documents" ] || fail "fault $spec: the package was never unpacked"
+  [ ! -e "$h/Documents/TessaroTemp" ] || fail "fault $spec: working folder left behind"
+  i=$((i + 1))
+done
+
+# Fault options refused before anything is unpacked or logged.
+refused=(
+  "--virtual-fault|ff-once|fimbrel: --virtual-fault needs --virtual-keyboard"
+  "--virtual-keyboard|--virtual-fault=ff-once,,bad-checksum|fimbrel: fault list \"ff-once,,bad-checksum\": an empty item"
+  "--virtual-keyboard|--virtual-fault=fail-set=0|fimbrel: fault \"fail-set=0\": the count is a whole number from 1 to 1000000"
+)
+for case in "${refused[@]}"; do
+  IFS='|' read -r first second expected <<< "$case"
+  h="$home/refused"; rm -rf "$h"; mkdir -m 700 "$h"
+  status=0; fault_run "$h" "$first" "$second" || status=$?
+  [ "$status" -eq 2 ] || fail "$first $second exited $status: $(cat "$h/stderr")"
+  [ "$(cat "$h/stderr")" = "$expected" ] || fail "$first $second said: $(cat "$h/stderr")"
+  [ -z "$(ls -A "$h" | grep -v '^stderr$')" ] || fail "$first $second left: $(ls -A "$h")"
+done
+
 echo "end to end: unwritable logs refused; upgrade completed with 908 blocks; damaged firmware refused with code $bad_status"
 echo "end to end: SIGTERM mid-write exits 15; same version exits 18; no home folder exits 1"
+echo "end to end: ${#fault_cases[@]} boot-loader fault runs ended with their codes; ${#refused[@]} fault options refused"

@@ -562,6 +562,10 @@ TEST_F(SettingsPage, AStoreThatCannotBeOpenedForAnotherReasonIsNotOffered) {
     std::filesystem::create_directories(dbPath());
     start();
     ASSERT_FALSE(store().isOpen());
+    // Said once at the connection, without an offer.
+    expectAlert(646, 645);
+    EXPECT_EQ(alert()->rejectButton(), nullptr);
+    answer(true);
     EXPECT_EQ(alert(), nullptr);
     page().btn_resetalldata->click();
     expectAlert(640, 645);

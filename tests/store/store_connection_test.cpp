@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <thread>
 
 #include "SQLite/StoreLocation.h"
 #include "StoreFixture.h"
@@ -420,6 +422,43 @@ TEST_F(StoreTest, FullDiskInUseFailsWritesAndKeepsReads) {
     EXPECT_EQ(raw().count("t_lightdata"), 0);
     EXPECT_EQ(raw().count("t_configdata"), 13);
     EXPECT_EQ(raw().count("t_profile"), 1);
+}
+
+// A file another connection keeps locked is waited for: released within the wait the store
+// opens as usual; held past it the store is not opened, the file is not taken for damaged and
+// its rows stay as they were.
+TEST_F(StoreTest, LockedFileIsWaitedForThenNotOpened) {
+    open();
+    raw().exec(R"(UPDATE "t_profile" SET "name" = 'kept' WHERE "profId" = 1)");
+    struct Case {
+        std::chrono::milliseconds held;
+        bool opens;
+        const char* output;
+    };
+    const Case cases[] = {
+        {std::chrono::milliseconds(500), true, kConnected},
+        {std::chrono::milliseconds(3000), false, "init: connect fail database is locked\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held.count());
+        std::promise<void> locked;
+        std::thread holder([&] {
+            RawDb other(dbPath());
+            other.exec("BEGIN EXCLUSIVE");
+            locked.set_value();
+            std::this_thread::sleep_for(c.held);
+            other.exec("COMMIT");
+        });
+        locked.get_future().wait();
+        std::string output;
+        const auto store = open(&output);
+        holder.join();
+        EXPECT_EQ(store->isOpen(), c.opens);
+        EXPECT_FALSE(store->unusableFile());
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(raw().rows(R"(SELECT "name" FROM "t_profile")"), std::vector<std::string>{"kept"});
+        EXPECT_EQ(raw().count("t_configdata"), 13);
+    }
 }
 
 }  // namespace

@@ -230,6 +230,43 @@ TEST(VirtualKeyboard, FailedTransfersAndUnplugging) {
     EXPECT_TRUE(fresh->setFeatureReport(4, command(0x18)));
 }
 
+// Faults from the command line: a keyboard that stops replying after a command until it is
+// plugged in again, and one that unplugs itself once it has taken a given report.
+TEST(VirtualKeyboard, CommandLineFaults) {
+    std::array<std::uint8_t, 64> reply{};
+    {
+        vkb::VirtualConfigKeyboard keyboard;
+        keyboard.applyFaults({{vkb::FaultKind::SilentAfter, 0x13}});
+        auto port = keyboard.configInterface();
+        ASSERT_TRUE(port->setFeatureReport(4, command(0x18)));
+        EXPECT_TRUE(port->getFeatureReport(4, reply));
+        ASSERT_TRUE(port->setFeatureReport(4, command(0x13, 1)));
+        EXPECT_FALSE(port->getFeatureReport(4, reply));
+        ASSERT_TRUE(port->setFeatureReport(4, command(0x02)));
+        EXPECT_FALSE(port->getFeatureReport(4, reply)) << "silent for good";
+        keyboard.unplug();
+        keyboard.replug();
+        port = keyboard.configInterface();
+        ASSERT_TRUE(port->setFeatureReport(4, command(0x02)));
+        EXPECT_TRUE(port->getFeatureReport(4, reply)) << "plugged in again, it answers";
+    }
+    {
+        vkb::VirtualConfigKeyboard keyboard;
+        keyboard.applyFaults({{vkb::FaultKind::UnplugAfter, 2}, {vkb::FaultKind::FailSet, 2}});
+        const auto port = keyboard.configInterface();
+        EXPECT_TRUE(port->setFeatureReport(4, command(0x18)));
+        EXPECT_TRUE(port->getFeatureReport(4, reply));
+        EXPECT_TRUE(keyboard.plugged());
+        EXPECT_FALSE(port->setFeatureReport(4, command(0x13, 1)));  // failed, and then unplugged
+        EXPECT_FALSE(keyboard.plugged());
+        EXPECT_FALSE(port->getFeatureReport(4, reply));
+        keyboard.replug();
+        const auto fresh = keyboard.configInterface();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(fresh->setFeatureReport(4, command(0x18)));
+        EXPECT_TRUE(keyboard.plugged()) << "it unplugs once";
+    }
+}
+
 TEST(VirtualKeyboard, InterfacesLookLikeTheKeyboard) {
     vkb::VirtualConfigKeyboard keyboard;
     const HIDDevice config(keyboard.configInterface());
@@ -289,6 +326,28 @@ TEST(VirtualKeyboard, StandsInForTheKeyboardInDiscovery) {
     EXPECT_EQ(events[1], std::make_pair(HIDDeviceDisconnected, first));
     EXPECT_EQ(events[2], std::make_pair(HIDDeviceConnected, keyboard->configInterface()));
     EXPECT_NE(events[2].second, first);
+}
+
+// A keyboard that unplugs itself in the middle of a transfer is reported as removed.
+TEST(VirtualKeyboard, UnpluggingItselfIsAReportedRemoval) {
+    auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
+    keyboard->unplugAfterSets(3);
+    NotificationCenter center;
+    Collector collector(center);
+    HIDDeviceMonitor monitor({{0x05AC, 0x0256}}, 64,
+                             std::make_unique<vkb::VirtualKeyboardSource>(keyboard), &center);
+    std::thread watch([&] { monitor.start(); });
+    const auto first = keyboard->configInterface();
+    collector.waitFor(1);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(first->setFeatureReport(4, command(0x18)));
+    EXPECT_FALSE(first->setFeatureReport(4, command(0x18)));
+    const auto events = collector.waitFor(2);
+    monitor.stop();
+    watch.join();
+
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], std::make_pair(HIDDeviceDisconnected, first));
+    EXPECT_FALSE(keyboard->plugged());
 }
 
 }  // namespace

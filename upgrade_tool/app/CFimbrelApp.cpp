@@ -3,6 +3,7 @@
 #include "AppendedData.h"
 #include "CFimbrelDlg.h"
 #include "DocumentsFolder.h"
+#include "FaultSpec.h"
 #include "HidFeatureDevice.h"
 #include "IniFile.h"
 #include "LaunchOptions.h"
@@ -27,10 +28,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 // Exit status when the report log cannot be opened; nothing else has happened then.
 constexpr int kReportLogFailureStatus = 2;
+// Exit status when the faults asked of the virtual keyboard are not understood.
+constexpr int kFaultOptionStatus = 2;
 // Exit status of a start refused because another run of this user is under way; nothing else
 // has happened then. Above every result code of a run (sysexits' EX_TEMPFAIL: try again later).
 constexpr int kAlreadyRunningStatus = 75;
@@ -59,6 +63,16 @@ CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
 
 int CFimbrelApp::InitInstance() {
     const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
+    std::vector<std::string> faultSpecs;
+    for (const QString& spec : options.virtualFaults) faultSpecs.push_back(spec.toStdString());
+    std::string faultError;
+    const auto faults = vkb::parseFaultSpecs(faultSpecs, vkb::FaultTarget::BootKeyboard, faultError);
+    if (!faultSpecs.empty() && !options.virtualKeyboard)
+        faultError = "--virtual-fault needs --virtual-keyboard";
+    if (!faults || !faultError.empty()) {
+        std::fprintf(stderr, "fimbrel: %s\n", faultError.c_str());
+        return kFaultOptionStatus;
+    }
     // Without a home folder the working folder would land at the root of the file system.
     const std::string workFolder = fimbrel::WorkFolder();
     if (workFolder.empty()) {
@@ -116,8 +130,9 @@ int CFimbrelApp::InitInstance() {
     if (options.virtualKeyboard) {
         const fimbrel::UpgradeSettings settings = fimbrel::LoadUpgradeSettings(
             fimbrel::IniFile::Load(fimbrel::FindPackageFile(workFolder, fimbrel::kSettingsFileName)));
-        virtualKeyboard =
-            std::make_unique<vkb::VirtualUpgradeKeyboard>(vkb::ConfigFor(settings.current), timing);
+        vkb::BootKeyboardConfig config = vkb::ConfigFor(settings.current);
+        config.faults = vkb::BootFaultsFor(*faults);
+        virtualKeyboard = std::make_unique<vkb::VirtualUpgradeKeyboard>(config, timing);
     } else {
         hardware = std::make_unique<fimbrel::HidapiAccess>();
     }

@@ -8,6 +8,7 @@ namespace {
 constexpr auto kSilentWord = "slient";
 constexpr auto kVirtualKeyboard = "virtual-keyboard";
 constexpr auto kReportLog = "report-log";
+constexpr auto kVirtualFault = "virtual-fault";
 
 bool holdsSilentWord(const QString& argument) {
     return argument.contains(QLatin1String(kSilentWord), Qt::CaseInsensitive);
@@ -22,6 +23,9 @@ void addOptions(QCommandLineParser& parser) {
         {QLatin1String(kReportLog),
          QStringLiteral("Append one line per feature report set or got to FILE."),
          QStringLiteral("FILE")},
+        {QLatin1String(kVirtualFault),
+         QStringLiteral("Make the virtual keyboard show the faults in SPEC (repeatable)."),
+         QStringLiteral("SPEC")},
     });
     parser.addPositionalArgument(
         QLatin1String(kSilentWord),
@@ -56,6 +60,7 @@ commandline::Reading readLaunchOptions(const QStringList& arguments, LaunchOptio
         if (reading.action == commandline::Action::Run) {
             options.virtualKeyboard = parser.isSet(QLatin1String(kVirtualKeyboard));
             options.reportLog = parser.value(QLatin1String(kReportLog));
+            options.virtualFaults = parser.values(QLatin1String(kVirtualFault));
         }
         return reading;
     }

@@ -74,9 +74,30 @@ struct VirtualUpgradeKeyboard::State {
     int blocksExpected = 0;
     int blocksReceived = 0;
     Payload lastChecksumReply{};
+    int sends = 0;  // reports taken while present, for the counted faults
+    bool refusedBoot = false;
+    bool silent = false;
     std::optional<std::uint32_t> verdict;
     bool verdictEchoed = false;
 };
+
+BootFaults BootFaultsFor(const std::vector<Fault>& faults) {
+    BootFaults boot;
+    for (const Fault& fault : faults) {
+        switch (fault.kind) {
+        case FaultKind::RejectOnce: boot.refuseBootOnce = true; break;
+        case FaultKind::RejectAlways: boot.refuseBoot = true; break;
+        case FaultKind::FailSet: boot.failSendNumber = fault.value; break;
+        case FaultKind::SilentAfter: boot.silentAfter = fault.value; break;
+        case FaultKind::RefuseBlock:
+            boot.failSend = FaultPoint{BootMode::BootLoader, kDataBlock, fault.value};
+            break;
+        case FaultKind::BadChecksum: boot.badChecksum = true; break;
+        case FaultKind::UnplugAfter: boot.unplugAfterSends = fault.value; break;
+        }
+    }
+    return boot;
+}
 
 BootKeyboardConfig ConfigFor(const DeviceEntry& entry) {
     BootKeyboardConfig config;
@@ -152,7 +173,27 @@ bool VirtualUpgradeKeyboard::faultHere(const std::optional<FaultPoint>& point, i
 bool VirtualUpgradeKeyboard::receive(std::uint16_t vid, std::uint16_t pid, const Payload& payload) {
     std::lock_guard lock(mutex_);
     if (!presentLocked(vid, pid)) return false;
-    return state_->mode == BootMode::Normal ? receiveNormal(payload) : receiveBoot(payload);
+    State& s = *state_;
+    const BootFaults& faults = s.config.faults;
+    ++s.sends;
+    bool taken = false;
+    if (s.sends != faults.failSendNumber) {
+        taken = takeReport(payload);
+    } else if (s.mode == BootMode::BootLoader) {
+        s.blocksExpected = 0;  // a refused block abandons the write
+    }
+    // The report is taken; the keyboard is gone before the next transfer.
+    if (s.sends == faults.unplugAfterSends) s.mode = BootMode::Unplugged;
+    return taken;
+}
+
+bool VirtualUpgradeKeyboard::takeReport(const Payload& payload) {
+    State& s = *state_;
+    const std::size_t logged = s.log.size();
+    const bool taken = s.mode == BootMode::Normal ? receiveNormal(payload) : receiveBoot(payload);
+    if (taken && s.log.size() > logged && s.config.faults.silentAfter == s.log.back().second)
+        s.silent = true;
+    return taken;
 }
 
 bool VirtualUpgradeKeyboard::receiveNormal(const Payload& p) {
@@ -212,10 +253,14 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p) {
         reply[kIspParamOffset + 1] = static_cast<std::uint8_t>(s.config.bootCodeSecurity & 0xFF);
         s.pendingReply = reply;
         break;
-    case kCmdEnterBoot:
-        reply[kIspParamOffset] = s.config.faults.refuseBoot ? kBootRefusal : kBootAccepted;
+    case kCmdEnterBoot: {
+        const bool refuse = s.config.faults.refuseBoot ||
+                            (s.config.faults.refuseBootOnce && !s.refusedBoot);
+        s.refusedBoot = s.refusedBoot || refuse;
+        reply[kIspParamOffset] = refuse ? kBootRefusal : kBootAccepted;
         s.pendingReply = reply;
         break;
+    }
     case kCmdWriteStart:
         s.writeAddress = static_cast<std::size_t>(p[kIspParamOffset] | p[kIspParamOffset + 1] << 8);
         s.blocksExpected = p[kIspParamOffset + 2] | p[kIspParamOffset + 3] << 8;
@@ -250,7 +295,8 @@ bool VirtualUpgradeKeyboard::receiveBoot(const Payload& p) {
 
 int VirtualUpgradeKeyboard::reply(std::uint16_t vid, std::uint16_t pid, Payload& payload) {
     std::lock_guard lock(mutex_);
-    if (!presentLocked(vid, pid) || faultHere(state_->config.faults.noReply, state_->lastCommand, 0))
+    if (!presentLocked(vid, pid) || state_->silent ||
+        faultHere(state_->config.faults.noReply, state_->lastCommand, 0))
         return -1;
     payload = state_->pendingReply.value_or(Payload{});
     return kReportBytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FaultSpec.h"
 #include "FeatureDevice.h"
 #include "UpgradeSettings.h"
 
@@ -37,7 +38,14 @@ struct BootFaults {
     bool refuseBoot = false;             // boot loader answers 82 with FF
     bool neverReappear = false;          // stays off the bus after 82
     bool badChecksum = false;            // reply to 85 carries a wrong checksum byte
+    bool refuseBootOnce = false;         // boot loader answers its first 82 with FF
+    int failSendNumber = 0;              // the n-th report sent (from 1) is refused; 0: none
+    std::optional<int> silentAfter;      // once this command is taken, gets fail for good
+    int unplugAfterSends = 0;            // unplugged once the n-th report is taken; 0: never
 };
+
+// The command-line faults (FaultTarget::BootKeyboard) as faults of the keyboard.
+BootFaults BootFaultsFor(const std::vector<Fault>& faults);
 
 struct BootKeyboardConfig {
     std::uint16_t vid = 0x05AC;
@@ -92,6 +100,7 @@ private:
     void updateLocked() const;
     bool presentLocked(std::uint16_t vid, std::uint16_t pid) const;
     bool faultHere(const std::optional<FaultPoint>& point, int command, int block) const;
+    bool takeReport(const Payload& payload);
     bool receiveNormal(const Payload& payload);
     bool receiveBoot(const Payload& payload);
 

@@ -110,6 +110,10 @@ struct VirtualConfigKeyboard::Core {
     bool rejectAlways = false;
     int failSetCountdown = 0;
     bool failGets = false;
+    std::optional<std::uint8_t> silentAfter;
+    bool silent = false;  // silentAfter was taken; until the next replug
+    int unplugCountdown = 0;
+    std::function<void()> unplugHandler;  // empty: the keyboard unplugs itself
 
     KeyboardMemory memory;
     Session session;
@@ -123,10 +127,12 @@ struct VirtualConfigKeyboard::Core {
 
     bool live(int gen) const { return plugged && gen == generation; }
 
-    bool set(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload) {
-        std::lock_guard lock(mutex);
+    // Returns what the set returns; `unplugNow` tells the caller to unplug once the lock is gone.
+    bool setLocked(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload,
+                   bool& unplugNow) {
         ++sets;
         if (!live(gen)) return false;
+        unplugNow = unplugCountdown > 0 && --unplugCountdown == 0;
         if (failSetCountdown > 0 && --failSetCountdown == 0) return false;
         if (reportId != kConfigReportId) return false;
         Report report{};
@@ -144,10 +150,34 @@ struct VirtualConfigKeyboard::Core {
         return true;
     }
 
+    bool set(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload) {
+        bool unplugNow = false;
+        bool done = false;
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(mutex);
+            done = setLocked(gen, reportId, payload, unplugNow);
+            if (unplugNow && !unplugHandler) unplugLocked();
+            if (unplugNow) handler = unplugHandler;
+        }
+        if (handler) handler();
+        return done;
+    }
+
+    void unplugLocked() {
+        plugged = false;
+        // A download cut off by the unplugging is lost; the keyboard keeps what it had.
+        session = {};
+        session.finishCount = memory.finishCount;
+        session.applyCount = memory.applyCount;
+        session.applied = memory.appliedLightMode;
+        beforeLastCommand.reset();
+    }
+
     std::optional<std::size_t> get(int gen, std::uint8_t reportId, std::span<std::uint8_t> payload) {
         std::lock_guard lock(mutex);
         ++gets;
-        if (!live(gen) || failGets || reportId != kConfigReportId) return std::nullopt;
+        if (!live(gen) || failGets || silent || reportId != kConfigReportId) return std::nullopt;
         Report reply = lastCommand;
         reply[kCommandReplyStatusOffset] = kReplyAccepted;
         if (beforeLastCommand) {
@@ -167,6 +197,7 @@ struct VirtualConfigKeyboard::Core {
         received.push_back({true, r});
         const std::uint8_t code = r[kCommandCodeOffset];
         commandCodes.push_back(code);
+        if (silentAfter == code) silent = true;
         lastCommand = r;
         beforeLastCommand = session;
 
@@ -357,15 +388,38 @@ void VirtualConfigKeyboard::setFailGets(bool on) {
     core_->failGets = on;
 }
 
+void VirtualConfigKeyboard::silenceAfterCommand(std::uint8_t code) {
+    std::lock_guard lock(core_->mutex);
+    core_->silentAfter = code;
+}
+
+void VirtualConfigKeyboard::unplugAfterSets(int count) {
+    std::lock_guard lock(core_->mutex);
+    core_->unplugCountdown = std::max(count, 0);
+}
+
+void VirtualConfigKeyboard::setUnplugHandler(std::function<void()> handler) {
+    std::lock_guard lock(core_->mutex);
+    core_->unplugHandler = std::move(handler);
+}
+
+void VirtualConfigKeyboard::applyFaults(const std::vector<Fault>& faults) {
+    for (const Fault& fault : faults) {
+        switch (fault.kind) {
+        case FaultKind::RejectOnce: rejectNextCommands(1); break;
+        case FaultKind::RejectAlways: setRejectAlways(true); break;
+        case FaultKind::FailSet: failSetNumber(fault.value); break;
+        case FaultKind::SilentAfter: silenceAfterCommand(static_cast<std::uint8_t>(fault.value)); break;
+        case FaultKind::UnplugAfter: unplugAfterSets(fault.value); break;
+        case FaultKind::RefuseBlock:
+        case FaultKind::BadChecksum: break;  // nothing of the kind here
+        }
+    }
+}
+
 void VirtualConfigKeyboard::unplug() {
     std::lock_guard lock(core_->mutex);
-    core_->plugged = false;
-    // A download cut off by the unplugging is lost; the keyboard keeps what it had.
-    core_->session = {};
-    core_->session.finishCount = core_->memory.finishCount;
-    core_->session.applyCount = core_->memory.applyCount;
-    core_->session.applied = core_->memory.appliedLightMode;
-    core_->beforeLastCommand.reset();
+    core_->unplugLocked();
 }
 
 void VirtualConfigKeyboard::replug() {
@@ -374,6 +428,7 @@ void VirtualConfigKeyboard::replug() {
         std::lock_guard lock(core_->mutex);
         if (core_->plugged) return;
         core_->plugged = true;
+        core_->silent = false;
         generation = ++core_->generation;
     }
     makeInterfaces(generation);

@@ -6,6 +6,7 @@
 // injected: refused commands, failed sets or gets, unplugging. Thread-safe.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ConfigDecoders.h"
+#include "FaultSpec.h"
 #include "Helper/HIDDevice.h"
 #include "Protocol/ReportFormat.h"
 
@@ -57,6 +59,17 @@ public:
     void setRejectAlways(bool on);
     void failSetNumber(int n);  // the n-th set from now (1 = the next) fails
     void setFailGets(bool on);
+    // Once command `code` has been taken, every read-back fails until the next replug.
+    void silenceAfterCommand(std::uint8_t code);
+    // Once the keyboard has taken its `count`-th set from now, it is unplugged (once) through
+    // the unplug handler.
+    void unplugAfterSets(int count);
+    // What unplugging from inside a transfer does; by default unplug(). Whoever reports the
+    // keyboard's removal installs its own; an empty handler restores the default. Called on
+    // the sending thread with no lock of the keyboard held.
+    void setUnplugHandler(std::function<void()> handler);
+    // The command-line faults (FaultTarget::ConfigKeyboard).
+    void applyFaults(const std::vector<Fault>& faults);
     void unplug();  // every transfer fails until replug
     void replug();  // new interface handles; memory is kept
     bool plugged() const;

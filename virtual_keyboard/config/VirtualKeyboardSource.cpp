@@ -16,7 +16,11 @@ bool matches(const HIDDeviceRef& device, const std::vector<HIDMonitorData>& matc
 }  // namespace
 
 VirtualKeyboardSource::VirtualKeyboardSource(std::shared_ptr<VirtualConfigKeyboard> keyboard)
-    : keyboard_(std::move(keyboard)) {}
+    : keyboard_(std::move(keyboard)) {
+    keyboard_->setUnplugHandler([this] { unplug(); });
+}
+
+VirtualKeyboardSource::~VirtualKeyboardSource() { keyboard_->setUnplugHandler({}); }
 
 void VirtualKeyboardSource::run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks) {
     std::vector<HIDDeviceRef> present;

@@ -2,7 +2,8 @@
 
 // Stands in for the system's HID devices with the virtual keyboard: announces its interfaces
 // when the watch starts (a keyboard plugged in before start-up), and its removal and return
-// when unplug() and replug() are called here, on the watching thread like real events.
+// when unplug() and replug() are called here, on the watching thread like real events. An
+// unplugging the keyboard does by itself (a fault) is reported the same way.
 
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,9 @@ namespace vkb {
 class VirtualKeyboardSource final : public HIDDeviceSource {
 public:
     explicit VirtualKeyboardSource(std::shared_ptr<VirtualConfigKeyboard> keyboard);
+    ~VirtualKeyboardSource() override;
+    VirtualKeyboardSource(const VirtualKeyboardSource&) = delete;
+    VirtualKeyboardSource& operator=(const VirtualKeyboardSource&) = delete;
 
     void run(const std::vector<HIDMonitorData>& match, const Callbacks& callbacks) override;
     void stop() override;

@@ -58,8 +58,8 @@ void KeyboardViewController::ConnectDevice() {
     selectProfile(1);
     initMacroList();
     initFinish = true;
-    // A store file that could not be used may be moved aside for a fresh store.
-    configPage().offerToMoveUnusableStore();
+    // A store file that could not be opened is said; an unusable one may be moved aside.
+    configPage().reportStoreNotOpened();
     emit connectDeviceFinished();
 }
 

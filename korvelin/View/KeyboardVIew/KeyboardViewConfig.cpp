@@ -45,6 +45,7 @@ constexpr int kTextStoreUnusable = 642;
 constexpr int kTextMoveAsideQuestion = 643;
 constexpr int kTextMoveAsideFailed = 644;
 constexpr int kTextSettingsNotSaved = 645;
+constexpr int kTextStoreNotOpened = 646;
 // Key combinations named on the page as they are printed on the keys, in every language.
 constexpr const char* kAltTabCaption = "Alt+Tab";
 constexpr const char* kAltF4Caption = "Alt+F4";
@@ -571,6 +572,18 @@ void KeyboardViewConfig::restoreFactorySettings() {
     host().initSQLite();
     loadFactoryState();
     host().setInitFinished(finished);
+}
+
+void KeyboardViewConfig::reportStoreNotOpened() {
+    if (store() == nullptr || store()->isOpen()) {
+        return;
+    }
+    if (store()->unusableFile()) {
+        offerToMoveUnusableStore();
+        return;
+    }
+    AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextStoreNotOpened,
+                            kTextSettingsNotSaved);
 }
 
 void KeyboardViewConfig::offerToMoveUnusableStore() {

@@ -64,6 +64,10 @@ public:
     // connection. A failed restore changes nothing and says so. Without an open store it
     // offers to move an unusable file aside instead.
     void configResetAllDatas();
+    // Tells the user when the store is not open: an unusable file is offered to be moved aside;
+    // a file that could not be opened (locked, no permission, ...) is reported with the warning
+    // that changes will not be saved.
+    void reportStoreNotOpened();
     // When the store was refused because its file cannot be used, asks whether to move the
     // file aside (renamed, never deleted) and start on a new store with factory settings.
     void offerToMoveUnusableStore();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Helper/HIDDevice.h"
 #include "Helper/HIDDeviceSource.h"
@@ -274,6 +275,28 @@ private:
     void postToMainThread(void (KeyboardViewController::*handler)(const Notification&),
                           const Notification& notification);
 
+    // A download the keyboard did not get in full because it went away part-way. One entry per
+    // kind (the key table once per layer), holding the latest arguments, in the order cut.
+    enum class DownloadKind {
+        KeyTable,
+        MacroTable,
+        LightMode,
+        UserLightMode,
+        UserLightColors,
+        SystemSettings
+    };
+    struct CutDownload {
+        DownloadKind kind;
+        std::int64_t layer;  // key tables only
+        std::function<void()> send;
+    };
+    // Runs `send`; a download that started with the keyboard present and lost a transfer is
+    // kept to be sent again, one that went through replaces nothing and clears its kind.
+    void trackDownload(DownloadKind kind, std::int64_t layer, std::function<void()> send);
+    // Sends the cut downloads again (the keyboard is back); those cut once more stay.
+    void resendCutDownloads();
+
+    std::vector<CutDownload> cutDownloads_;
     KeyboardAccessSetup access_;
     bool accessFixRunning_ = false;
     std::unique_ptr<HIDDeviceMonitor> rfDeviceMonitor;

@@ -311,8 +311,12 @@ void KeyboardViewController::refreshUI() {
     checkKeyboardAccess();
     if (kbHIDdevice) {
         setKeyboardConnectImage(QStringLiteral("singledevice_keyboard"));
+        const bool reconnection = deviceComm != nullptr;
         ConnectDevice();
         initFinish = true;
+        if (reconnection) {
+            resendCutDownloads();
+        }
         return;
     }
     if (!g_show_homepage) {
