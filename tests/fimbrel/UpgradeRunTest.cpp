@@ -251,6 +251,7 @@ struct SpecCase {
     const char* name;
     const char* spec;
     int code;
+    int exitCode = code;  // a silent run's: the code its last status line shows
 };
 
 void PrintTo(const SpecCase& c, std::ostream* os) { *os << c.spec; }
@@ -264,7 +265,7 @@ TEST_P(CommandLineFaultTest, EndsWithItsResultCode) {
     ASSERT_TRUE(faults) << error;
     keyboard(false, vkb::BootFaultsFor(*faults));
     EXPECT_EQ(run(true), c.code);
-    EXPECT_EQ(observer_.closeCodes, std::vector<int>{c.code});
+    EXPECT_EQ(observer_.closeCodes, std::vector<int>{c.exitCode});
     const bool upgraded = flashHoldsFirmware() && keyboard_->verdict() == kVerdictMatch;
     EXPECT_EQ(upgraded, c.code == kResultSuccess);
 }
@@ -282,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecCase{"BlockRefused", "refuse-block=907", kResultBlockRejected},
                       SpecCase{"WrongChecksum", "bad-checksum", kResultChecksumMismatch},
                       SpecCase{"UnpluggedBeforeTheSwitch", "unplug-after=2", kResultSwitchRejected},
-                      SpecCase{"UnpluggedWhileWriting", "unplug-after=400", kResultNotFound}),
+                      // The write fails with 15; the later attempts find no boot loader.
+                      SpecCase{"UnpluggedWhileWriting", "unplug-after=400", kResultNotFound,
+                               kResultBlockRejected}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeRunTest, CodeSecurityMismatch) {

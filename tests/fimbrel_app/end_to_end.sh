@@ -122,6 +122,7 @@ fault_cases=(
   "refuse-block=10|15"
   "bad-checksum|17"
   "unplug-after=2|5"
+  "unplug-after=400|15"  # the write fails; no boot loader comes back, the failure line stands
   "ff-once,refuse-block=0|15"
 )
 i=0

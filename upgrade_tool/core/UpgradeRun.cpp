@@ -88,6 +88,7 @@ void UpgradeRun::notifyStopTimer() {
 }
 
 void UpgradeRun::showText(const char* key) {
+    lineCode_ = 0;
     setStatusText(uiText(key));
     notifyStatus();
 }
@@ -160,6 +161,7 @@ void UpgradeRun::ShowFailure() {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "  %d", code);
     setStatusText(uiText("ISPNoDevice") + suffix);
+    lineCode_ = code;
     notifyStatus();
 }
 
@@ -245,7 +247,9 @@ void UpgradeRun::RunUpgrade() {
     // Finish.
     engine_.setDevice(nullptr);
     workerDevice_.reset();
-    const int code = result_;
+    // A silent run exits with the code its last status line shows: a failure line left by an
+    // attempt stands even when a later attempt found no boot loader.
+    const int code = result_ != kResultSuccess && lineCode_ != 0 ? lineCode_.load() : result_.load();
     if (code == kResultSuccess) {
         if (silent_) sink_.post(kPostRunSucceeded);
         timing_.sleepMs(kFinishWaitMs);

@@ -96,6 +96,8 @@ private:
 
     std::atomic<bool> busy_{false};
     std::atomic<int> result_{0};
+    // The code the status line shows when it is a failure line, 0 when it is any other text.
+    std::atomic<int> lineCode_{0};
     std::atomic<std::uint64_t> lastVerificationMs_{0};
     mutable std::mutex mutex_;  // guards statusText_ and current_
     std::string statusText_;
