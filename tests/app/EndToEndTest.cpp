@@ -22,13 +22,17 @@ constexpr int kRunTimeoutMs = 60000;
 // Starts the program on the virtual keyboard, offscreen, with its data, home and runtime folder
 // in `dir` (a runtime folder keeps Qt's own warning about a missing one off stderr), and waits
 // for it to end.
-void runKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QString& logPath) {
+QProcessEnvironment korvelinEnvironment(const QTemporaryDir& dir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_DATA_HOME", dir.filePath("data"));
     env.insert("HOME", dir.path());
     env.insert("XDG_RUNTIME_DIR", dir.path());
-    korvelin.setProcessEnvironment(env);
+    return env;
+}
+
+void runKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QString& logPath) {
+    korvelin.setProcessEnvironment(korvelinEnvironment(dir));
     korvelin.start(KORVELIN_BINARY,
                    {"--virtual-keyboard", "--report-log", logPath, "--quit-after-connect"});
     ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs)) << korvelin.errorString().toStdString();
@@ -114,12 +118,7 @@ TEST(EndToEndTest, SignalsUnplugAndPlugTheVirtualKeyboard) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QProcess korvelin;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("HOME", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    korvelin.setProcessEnvironment(env);
+    korvelin.setProcessEnvironment(korvelinEnvironment(dir));
     korvelin.setProcessChannelMode(QProcess::MergedChannels);
     korvelin.start(KORVELIN_BINARY, {"--virtual-keyboard", "--report-log", dir.filePath("r.log")});
     ASSERT_TRUE(korvelin.waitForStarted(kRunTimeoutMs));
@@ -174,12 +173,7 @@ std::vector<int> answeredCommands(const QString& logPath) {
 
 // The program on the virtual keyboard with stdout and stderr merged, its data in `dir`.
 void startKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("HOME", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    korvelin.setProcessEnvironment(env);
+    korvelin.setProcessEnvironment(korvelinEnvironment(dir));
     korvelin.setProcessChannelMode(QProcess::MergedChannels);
     korvelin.start(KORVELIN_BINARY, arguments);
 }
