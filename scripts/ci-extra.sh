@@ -55,7 +55,6 @@ stage_asan() {
   # The build runs test programs too (test discovery, packing the sample tools).
   export ASAN_OPTIONS="$common:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="$common"
-  export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
   local status=0
   cmake --build build-asan -j "$jobs" && ctest --test-dir build-asan --output-on-failure -j "$jobs" ||
     status=$?
