@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the screenshots and the package check need.
+# Installs every Debian package the build, the tests, the screenshots, the package check and the
+# fuzz targets need (clang with its libFuzzer runtime builds the fuzz targets).
 # Run as root (or through sudo); running it again changes nothing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3

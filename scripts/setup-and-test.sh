@@ -11,3 +11,6 @@ fi
 cmake -S . -B build -G Ninja "${launcher[@]}"
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
+# Every GoogleTest program once more, all its tests in one process, in shuffled order three times:
+# a test that depends on the order or on what an earlier test left behind fails here.
+bash scripts/run-gtests.sh build --gtest_shuffle --gtest_repeat=3

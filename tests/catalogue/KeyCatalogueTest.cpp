@@ -163,7 +163,19 @@ TEST(KeyCatalogue, EntriesOfNotableKeys) {
     }
 }
 
+// Gives the process-wide current-keyboard state back empty, as a fresh process has it, so the
+// test can run again in the same process (repeats, shuffled orders).
+struct EmptyCurrentKeyboardAfterwards {
+    ~EmptyCurrentKeyboardAfterwards() {
+        G_KB_SuperKeyNameMap.clear();
+        G_KB_SuperKeyCodeMap.clear();
+        G_KB_FlagKeys.clear();
+        G_KB_NormalKeys.clear();
+    }
+};
+
 TEST(CurrentKeyboard, StartsEmptyThenFollowsTheModel) {
+    const EmptyCurrentKeyboardAfterwards restore;
     EXPECT_TRUE(G_KB_SuperKeyNameMap.empty());
     EXPECT_TRUE(G_KB_SuperKeyCodeMap.empty());
     EXPECT_EQ(currentKeyCode(41), nullptr);

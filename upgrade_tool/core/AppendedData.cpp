@@ -44,7 +44,11 @@ std::uint64_t readField(const std::vector<std::uint8_t>& bytes, std::size_t at, 
     return value;
 }
 
-bool readAt(std::ifstream& in, std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& out) {
+// Reads size bytes at offset; false when the file (fileSize bytes) does not hold them all. The
+// check comes first so that sizes claimed by a damaged header allocate nothing.
+bool readAt(std::ifstream& in, std::uint64_t fileSize, std::uint64_t offset, std::size_t size,
+            std::vector<std::uint8_t>& out) {
+    if (offset > fileSize || size > fileSize - offset) return false;
     out.assign(size, 0);
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
@@ -57,7 +61,12 @@ bool readAt(std::ifstream& in, std::uint64_t offset, std::size_t size, std::vect
 std::uint64_t ElfImageEnd(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> header;
-    if (!in || !readAt(in, 0, kIdentSize, header)) return 0;
+    if (!in) return 0;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0) return 0;
+    const auto fileSize = static_cast<std::uint64_t>(length);
+    if (!readAt(in, fileSize, 0, kIdentSize, header)) return 0;
     if (!std::equal(kElfMagic.begin(), kElfMagic.end(), header.begin())) return 0;
     const std::uint8_t elfClass = header[kClassOffset];
     const std::uint8_t data = header[kDataOffset];
@@ -65,7 +74,7 @@ std::uint64_t ElfImageEnd(const std::string& path) {
         return 0;
     const ElfLayout& layout = elfClass == kClass64 ? kElf64 : kElf32;
     const bool big = data == kBigEndian;
-    if (!readAt(in, 0, layout.headerSize, header)) return 0;
+    if (!readAt(in, fileSize, 0, layout.headerSize, header)) return 0;
     const auto field = [&](const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t width) {
         return readField(bytes, at, width, big);
     };
@@ -81,7 +90,7 @@ std::uint64_t ElfImageEnd(const std::string& path) {
     std::uint64_t end = layout.headerSize;
     std::vector<std::uint8_t> table;
     if (phNum > 0 && phEntSize >= layout.phFileSizeField + layout.word) {
-        if (!readAt(in, phOff, phEntSize * phNum, table)) return 0;
+        if (!readAt(in, fileSize, phOff, phEntSize * phNum, table)) return 0;
         end = std::max(end, phOff + phEntSize * phNum);
         for (std::size_t i = 0; i < phNum; ++i) {
             const std::size_t at = i * phEntSize;
@@ -90,7 +99,7 @@ std::uint64_t ElfImageEnd(const std::string& path) {
         }
     }
     if (shNum > 0 && shEntSize >= layout.shSizeField + layout.word) {
-        if (!readAt(in, shOff, shEntSize * shNum, table)) return 0;
+        if (!readAt(in, fileSize, shOff, shEntSize * shNum, table)) return 0;
         end = std::max(end, shOff + shEntSize * shNum);
         for (std::size_t i = 0; i < shNum; ++i) {
             const std::size_t at = i * shEntSize;
