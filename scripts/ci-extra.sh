@@ -23,6 +23,10 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 export QT_QPA_PLATFORM=offscreen
+# Sanitizer builds optimise lightly and keep line tables only: they compile in about half the
+# time of the default build and their reports still name files and lines.
+light_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -DKV_BUILD_BENCHMARKS=OFF)
 
 # Sanitizer reports also go to files (<dir>/report.<pid>), so a finding in a program a test
 # starts fails the stage even when the test itself does not look at that program's status.
@@ -47,8 +51,7 @@ stage_shuffle() {
 }
 
 stage_asan() {
-  cmake -S . -B build-asan -G Ninja "${launcher[@]}" -DKV_SANITIZE=address,undefined \
-    -DKV_BUILD_BENCHMARKS=OFF
+  cmake -S . -B build-asan -G Ninja "${launcher[@]}" "${light_build[@]}" -DKV_SANITIZE=address,undefined
   local reports=$root/build-asan/sanitizer-reports
   fresh_report_dir "$reports"
   local common="halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$reports/report"
@@ -68,7 +71,7 @@ tsan_targets=(devicelink_tests app_connection_tests fimbrel_tests fimbrel_dlg_te
   hidshared_tests)
 
 stage_tsan() {
-  cmake -S . -B build-tsan -G Ninja "${launcher[@]}" -DKV_SANITIZE=thread -DKV_BUILD_BENCHMARKS=OFF
+  cmake -S . -B build-tsan -G Ninja "${launcher[@]}" "${light_build[@]}" -DKV_SANITIZE=thread
   local reports=$root/build-tsan/sanitizer-reports
   fresh_report_dir "$reports"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp:log_path=$reports/report"
