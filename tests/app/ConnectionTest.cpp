@@ -18,18 +18,22 @@
 #include "Language/LanguageText.h"
 #include "Protocol/ReportFormat.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
 namespace {
 
 constexpr int kWaitMs = 20000;
+// Key code of the A key.
+constexpr std::int64_t kKeyCodeA = 4;
 
 using testsupport::downloadsOf;
 
@@ -236,6 +240,15 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
          [](Controller& c) { c.downloadUserLightColors(1); },
          {"colours", "user lighting"}},
         {"system settings", [](Controller& c) { c.downloadSystemSettings(); }, {"system"}},
+        // The custom-function window downloads through the controller too.
+        {"custom-function window",
+         [](Controller& c) {
+             c.keyPage().currentKeyValue = kKeyCodeA;
+             c.keyPage().openCustomKeyWindow();
+             ASSERT_NE(c.keyPage().customKeyWindow, nullptr);
+             c.keyPage().customKeyWindow->contentViewController()->setKeyMacroData(1, 1);
+         },
+         {"keys fn"}},
         // Everything after the cut is lost too; each kind is sent again once, in the order cut.
         {"several",
          [](Controller& c) {

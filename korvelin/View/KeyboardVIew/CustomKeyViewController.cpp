@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
@@ -30,6 +31,7 @@ std::int64_t customKeyFnLayer = 0;
 QString customKeyDesc;
 DeviceSQLite* customKeydeviceDB = nullptr;
 DeviceComm* customKeydeviceComm = nullptr;
+std::function<void(std::int64_t, std::int64_t)> customKeyDownload;
 
 namespace {
 
@@ -139,6 +141,7 @@ CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, Notificat
       fnLayer(customKeyFnLayer),
       deviceDB(customKeydeviceDB),
       deviceComm(customKeydeviceComm),
+      keyTableDownload(std::exchange(customKeyDownload, {})),
       keylogger_(keylogger),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()) {
     setObjectName(QStringLiteral("CustomKeyViewController"));
@@ -567,6 +570,10 @@ void CustomKeyViewController::keyAssignment() {
 }
 
 void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId) {
+    if (keyTableDownload) {
+        keyTableDownload(profileId, fnlayerId);
+        return;
+    }
     ::setKeyMacroData(KeyboardLink{deviceDB, deviceComm}, profileId, fnlayerId);
 }
 

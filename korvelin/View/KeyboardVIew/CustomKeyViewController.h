@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ extern std::int64_t customKeyFnLayer;  // layer: 0 top, 1 Fn
 extern QString customKeyDesc;          // the key's full name
 extern DeviceSQLite* customKeydeviceDB;
 extern DeviceComm* customKeydeviceComm;
+// Downloads a layer's key table (profile id, layer) through the key page's controller, which
+// sends it again if the keyboard goes away part-way. Empty: the window sends it itself. Taken
+// (and emptied) by the window that is created next.
+extern std::function<void(std::int64_t, std::int64_t)> customKeyDownload;
 
 // Content of the custom-function window: the user picks a function type and a function, a
 // macro with its play mode, or presses a key combination, and saves it as the assignment of
@@ -96,6 +101,7 @@ public:
     std::int64_t fnLayer = 0;
     DeviceSQLite* deviceDB = nullptr;
     DeviceComm* deviceComm = nullptr;
+    std::function<void(std::int64_t, std::int64_t)> keyTableDownload;  // customKeyDownload's
     int key_functiontypevalue = 1;
     std::int64_t key_functionvalue = 0;
     QList<QVariantMap> keyFunctionTypeDatas;
