@@ -28,8 +28,9 @@ commandline::Reading readStartOptions(const QStringList& arguments, StartOptions
          QStringLiteral("Quit once the first connection's downloads are done.")},
         {QLatin1String(kQuitAfterShow), QStringLiteral("Quit once the main window is shown.")},
         {QLatin1String(kVirtualFault),
-         QStringLiteral("Make the virtual keyboard show the faults in SPEC (repeatable)."),
-         QStringLiteral("SPEC")},
+         QStringLiteral(
+             "Make the virtual keyboard show these faults, separated by commas (repeatable)."),
+         QStringLiteral("FAULTS")},
     });
     const commandline::Reading reading = commandline::readCommandLine(parser, arguments, false);
     if (reading.action != commandline::Action::Run) return reading;
@@ -39,7 +40,7 @@ commandline::Reading readStartOptions(const QStringList& arguments, StartOptions
     options.quitAfterShow = parser.isSet(QLatin1String(kQuitAfterShow));
     options.reportLog = QFile::encodeName(parser.value(QLatin1String(kReportLog))).toStdString();
     options.virtualFaults.clear();
-    for (const QString& spec : parser.values(QLatin1String(kVirtualFault)))
-        options.virtualFaults.push_back(spec.toStdString());
+    for (const QString& faults : parser.values(QLatin1String(kVirtualFault)))
+        options.virtualFaults.push_back(faults.toStdString());
     return reading;
 }

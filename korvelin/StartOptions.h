@@ -13,7 +13,7 @@ struct StartOptions {
     bool quitAfterConnect = false;           // end once the first connection's loading is done
     bool quitAfterShow = false;              // end once the main window is shown
     std::string reportLog;                   // --report-log FILE; empty for none
-    std::vector<std::string> virtualFaults;  // --virtual-fault SPEC, each occurrence
+    std::vector<std::string> virtualFaults;  // --virtual-fault FAULTS, each occurrence
 };
 
 // Reads `arguments` (program name first) into `options`. Korvelin takes no positional words.

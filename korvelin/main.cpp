@@ -9,7 +9,7 @@
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
-#include "FaultSpec.h"
+#include "FaultList.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/HIDDeviceSource.h"
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     StartOptions options;
     if (commandline::asksForHelpOrVersion(argc, argv)) {
         const QCoreApplication textOnly(argc, argv);
-        if (const commandline::Reading reading = readStartOptions(QCoreApplication::arguments(), options);
+        if (const commandline::Reading reading =
+                readStartOptions(QCoreApplication::arguments(), options);
             reading.action != commandline::Action::Run) {
             return commandline::finishCommandLine(reading, QLatin1String(kProgramName));
         }
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     }
     std::string faultError;
     const auto faults =
-        vkb::parseFaultSpecs(options.virtualFaults, vkb::FaultTarget::ConfigKeyboard, faultError);
+        vkb::parseFaultLists(options.virtualFaults, vkb::FaultTarget::ConfigKeyboard, faultError);
     if (!options.virtualFaults.empty() && !options.virtualKeyboard) {
         faultError = "--virtual-fault needs --virtual-keyboard";
     }

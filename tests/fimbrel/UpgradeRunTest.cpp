@@ -247,21 +247,22 @@ INSTANTIATE_TEST_SUITE_P(
 // The faults the tool's --virtual-fault option gives the keyboard. A fault met once in the
 // boot loader costs one attempt and the next one succeeds; a fault met every time, or one met
 // before the switch to the boot loader, ends the run with its code.
-struct SpecCase {
+struct FaultOptionCase {
     const char* name;
-    const char* spec;
+    const char* faultList;
     int code;
     int exitCode = code;  // a silent run's: the code its last status line shows
 };
 
-void PrintTo(const SpecCase& c, std::ostream* os) { *os << c.spec; }
+void PrintTo(const FaultOptionCase& c, std::ostream* os) { *os << c.faultList; }
 
-class CommandLineFaultTest : public UpgradeRunTest, public ::testing::WithParamInterface<SpecCase> {};
+class CommandLineFaultTest : public UpgradeRunTest,
+                             public ::testing::WithParamInterface<FaultOptionCase> {};
 
 TEST_P(CommandLineFaultTest, EndsWithItsResultCode) {
-    const SpecCase& c = GetParam();
+    const FaultOptionCase& c = GetParam();
     std::string error;
-    const auto faults = vkb::parseFaultSpec(c.spec, vkb::FaultTarget::BootKeyboard, error);
+    const auto faults = vkb::parseFaultList(c.faultList, vkb::FaultTarget::BootKeyboard, error);
     ASSERT_TRUE(faults) << error;
     keyboard(false, vkb::BootFaultsFor(*faults));
     EXPECT_EQ(run(true), c.code);
@@ -271,21 +272,22 @@ TEST_P(CommandLineFaultTest, EndsWithItsResultCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specs, CommandLineFaultTest,
-    ::testing::Values(SpecCase{"BootRefusesOnce", "ff-once", kResultSuccess},
-                      SpecCase{"BootRefusesAlways", "ff-always", kResultBootRefused},
-                      SpecCase{"FirstReportFails", "fail-set=1", kResultSwitchRejected},
-                      SpecCase{"OneBlockFails", "fail-set=100", kResultSuccess},
-                      SpecCase{"SilentAfterQuery", "silent-after=81", kResultSwitchRejected},
-                      SpecCase{"SilentAfterBootSwitch", "silent-after=82", kResultHandshakeNoReply},
-                      // No reply to 85, then none to the next attempt's handshake.
-                      SpecCase{"SilentAfterWriteStart", "silent-after=0x83", kResultHandshakeNoReply},
-                      SpecCase{"BlockRefused", "refuse-block=907", kResultBlockRejected},
-                      SpecCase{"WrongChecksum", "bad-checksum", kResultChecksumMismatch},
-                      SpecCase{"UnpluggedBeforeTheSwitch", "unplug-after=2", kResultSwitchRejected},
-                      // The write fails with 15; the later attempts find no boot loader.
-                      SpecCase{"UnpluggedWhileWriting", "unplug-after=400", kResultNotFound,
-                               kResultBlockRejected}),
+    FaultOptions, CommandLineFaultTest,
+    ::testing::Values(
+        FaultOptionCase{"BootRefusesOnce", "ff-once", kResultSuccess},
+        FaultOptionCase{"BootRefusesAlways", "ff-always", kResultBootRefused},
+        FaultOptionCase{"FirstReportFails", "fail-set=1", kResultSwitchRejected},
+        FaultOptionCase{"OneBlockFails", "fail-set=100", kResultSuccess},
+        FaultOptionCase{"SilentAfterQuery", "silent-after=81", kResultSwitchRejected},
+        FaultOptionCase{"SilentAfterBootSwitch", "silent-after=82", kResultHandshakeNoReply},
+        // No reply to 85, then none to the next attempt's handshake.
+        FaultOptionCase{"SilentAfterWriteStart", "silent-after=0x83", kResultHandshakeNoReply},
+        FaultOptionCase{"BlockRefused", "refuse-block=907", kResultBlockRejected},
+        FaultOptionCase{"WrongChecksum", "bad-checksum", kResultChecksumMismatch},
+        FaultOptionCase{"UnpluggedBeforeTheSwitch", "unplug-after=2", kResultSwitchRejected},
+        // The write fails with 15; the later attempts find no boot loader.
+        FaultOptionCase{"UnpluggedWhileWriting", "unplug-after=400", kResultNotFound,
+                        kResultBlockRejected}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeRunTest, CodeSecurityMismatch) {

@@ -135,17 +135,17 @@ done
 wait
 i=0
 for case in "${fault_cases[@]}"; do
-  h="$home/fault-$i" spec="${case%|*}" code="${case#*|}"
+  h="$home/fault-$i" faults="${case%|*}" code="${case#*|}"
   status=$(cat "$h/status")
-  [ "$status" -eq "$code" ] || fail "fault $spec exited $status, expected $code: $(cat "$h/stderr")"
+  [ "$status" -eq "$code" ] || fail "fault $faults exited $status, expected $code: $(cat "$h/stderr")"
   if [ "$code" -eq 0 ]; then
-    [ ! -s "$h/stderr" ] || fail "fault $spec: $(cat "$h/stderr")"
+    [ ! -s "$h/stderr" ] || fail "fault $faults: $(cat "$h/stderr")"
   else
     [ "$(cat "$h/stderr")" = "fimbrel: Upgrade failed, error  $code" ] \
-      || fail "fault $spec: no failure line for $code: $(cat "$h/stderr")"
+      || fail "fault $faults: no failure line for $code: $(cat "$h/stderr")"
   fi
-  [ -d "$h/Documents" ] || fail "fault $spec: the package was never unpacked"
-  [ ! -e "$h/Documents/TessaroTemp" ] || fail "fault $spec: working folder left behind"
+  [ -d "$h/Documents" ] || fail "fault $faults: the package was never unpacked"
+  [ ! -e "$h/Documents/TessaroTemp" ] || fail "fault $faults: working folder left behind"
   i=$((i + 1))
 done
 

@@ -3,7 +3,7 @@
 #include "AppendedData.h"
 #include "CFimbrelDlg.h"
 #include "DocumentsFolder.h"
-#include "FaultSpec.h"
+#include "FaultList.h"
 #include "HidFeatureDevice.h"
 #include "IniFile.h"
 #include "LaunchOptions.h"
@@ -63,11 +63,11 @@ CFimbrelApp::CFimbrelApp(QStringList arguments, std::string executablePath)
 
 int CFimbrelApp::InitInstance() {
     const fimbrel::LaunchOptions options = fimbrel::parseLaunchOptions(arguments_);
-    std::vector<std::string> faultSpecs;
-    for (const QString& spec : options.virtualFaults) faultSpecs.push_back(spec.toStdString());
+    std::vector<std::string> faultLists;
+    for (const QString& faults : options.virtualFaults) faultLists.push_back(faults.toStdString());
     std::string faultError;
-    const auto faults = vkb::parseFaultSpecs(faultSpecs, vkb::FaultTarget::BootKeyboard, faultError);
-    if (!faultSpecs.empty() && !options.virtualKeyboard)
+    const auto faults = vkb::parseFaultLists(faultLists, vkb::FaultTarget::BootKeyboard, faultError);
+    if (!faultLists.empty() && !options.virtualKeyboard)
         faultError = "--virtual-fault needs --virtual-keyboard";
     if (!faults || !faultError.empty()) {
         std::fprintf(stderr, "fimbrel: %s\n", faultError.c_str());

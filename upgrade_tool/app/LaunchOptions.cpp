@@ -24,8 +24,9 @@ void addOptions(QCommandLineParser& parser) {
          QStringLiteral("Append one line per feature report set or got to FILE."),
          QStringLiteral("FILE")},
         {QLatin1String(kVirtualFault),
-         QStringLiteral("Make the virtual keyboard show the faults in SPEC (repeatable)."),
-         QStringLiteral("SPEC")},
+         QStringLiteral(
+             "Make the virtual keyboard show these faults, separated by commas (repeatable)."),
+         QStringLiteral("FAULTS")},
     });
     parser.addPositionalArgument(
         QLatin1String(kSilentWord),

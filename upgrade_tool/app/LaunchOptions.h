@@ -14,7 +14,7 @@ struct LaunchOptions {
     bool silent = false;           // "slient" anywhere in the lower-cased arguments
     bool virtualKeyboard = false;  // --virtual-keyboard
     QString reportLog;             // --report-log FILE; empty for none
-    QStringList virtualFaults;     // --virtual-fault SPEC, each occurrence
+    QStringList virtualFaults;     // --virtual-fault FAULTS, each occurrence
 };
 
 // The maker's packing tool starts the tool with this word (its spelling) to run it unattended.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaultSpec.h"
+#include "FaultList.h"
 #include "FeatureDevice.h"
 #include "UpgradeSettings.h"
 

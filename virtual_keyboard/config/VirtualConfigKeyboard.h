@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ConfigDecoders.h"
-#include "FaultSpec.h"
+#include "FaultList.h"
 #include "Helper/HIDDevice.h"
 #include "Protocol/ReportFormat.h"
 

@@ -1,4 +1,4 @@
-#include "FaultSpec.h"
+#include "FaultList.h"
 
 #include <array>
 #include <charconv>
@@ -94,18 +94,18 @@ std::optional<Fault> parseItem(std::string_view item, FaultTarget target, std::s
 
 }  // namespace
 
-std::optional<std::vector<Fault>> parseFaultSpec(std::string_view spec, FaultTarget target,
+std::optional<std::vector<Fault>> parseFaultList(std::string_view text, FaultTarget target,
                                                  std::string& error) {
     std::vector<Fault> faults;
     std::size_t start = 0;
     while (true) {
-        const std::size_t stop = spec.find(kSeparator, start);
+        const std::size_t stop = text.find(kSeparator, start);
         const std::string_view item =
-            spec.substr(start, stop == std::string_view::npos ? stop : stop - start);
+            text.substr(start, stop == std::string_view::npos ? stop : stop - start);
         std::string reason;
         const std::optional<Fault> fault = item.empty() ? std::nullopt : parseItem(item, target, reason);
         if (!fault) {
-            error = item.empty() ? "fault list \"" + std::string(spec) + "\": an empty item"
+            error = item.empty() ? "fault list \"" + std::string(text) + "\": an empty item"
                                  : "fault \"" + std::string(item) + "\": " + reason;
             return std::nullopt;
         }
@@ -116,11 +116,11 @@ std::optional<std::vector<Fault>> parseFaultSpec(std::string_view spec, FaultTar
     return faults;
 }
 
-std::optional<std::vector<Fault>> parseFaultSpecs(const std::vector<std::string>& specs,
+std::optional<std::vector<Fault>> parseFaultLists(const std::vector<std::string>& texts,
                                                   FaultTarget target, std::string& error) {
     std::vector<Fault> faults;
-    for (const std::string& spec : specs) {
-        const auto parsed = parseFaultSpec(spec, target, error);
+    for (const std::string& text : texts) {
+        const auto parsed = parseFaultList(text, target, error);
         if (!parsed) return std::nullopt;
         faults.insert(faults.end(), parsed->begin(), parsed->end());
     }

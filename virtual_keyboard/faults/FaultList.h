@@ -43,11 +43,11 @@ inline constexpr int kMaxFaultNumber = 1'000'000;
 
 // Parses one option value. On a bad item returns nothing and sets `error` to one line that
 // names the item and the reason, e.g. "fault \"fail-set=0\": K counts from 1".
-std::optional<std::vector<Fault>> parseFaultSpec(std::string_view spec, FaultTarget target,
+std::optional<std::vector<Fault>> parseFaultList(std::string_view text, FaultTarget target,
                                                  std::string& error);
 
 // Parses every option value in order and joins the faults; the first bad value ends it.
-std::optional<std::vector<Fault>> parseFaultSpecs(const std::vector<std::string>& specs,
+std::optional<std::vector<Fault>> parseFaultLists(const std::vector<std::string>& texts,
                                                   FaultTarget target, std::string& error);
 
 }  // namespace vkb

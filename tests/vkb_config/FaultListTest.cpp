@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FaultSpec.h"
+#include "FaultList.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ using vkb::FaultTarget;
 constexpr FaultTarget kConfig = FaultTarget::ConfigKeyboard;
 constexpr FaultTarget kBoot = FaultTarget::BootKeyboard;
 
-TEST(FaultSpec, ReadsEveryFault) {
+TEST(FaultList, ReadsEveryFault) {
     struct Case {
-        const char* spec;
+        const char* faultList;
         FaultTarget target;
         std::vector<Fault> faults;
     };
@@ -39,16 +39,16 @@ TEST(FaultSpec, ReadsEveryFault) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto faults = vkb::parseFaultSpec(c.spec, c.target, error);
-        ASSERT_TRUE(faults) << c.spec << ": " << error;
-        EXPECT_EQ(*faults, c.faults) << c.spec;
-        EXPECT_TRUE(error.empty()) << c.spec;
+        const auto faults = vkb::parseFaultList(c.faultList, c.target, error);
+        ASSERT_TRUE(faults) << c.faultList << ": " << error;
+        EXPECT_EQ(*faults, c.faults) << c.faultList;
+        EXPECT_TRUE(error.empty()) << c.faultList;
     }
 }
 
-TEST(FaultSpec, RefusesBadItemsNamingThem) {
+TEST(FaultList, RefusesBadItemsNamingThem) {
     struct Case {
-        const char* spec;
+        const char* faultList;
         FaultTarget target;
         const char* error;
     };
@@ -91,21 +91,21 @@ TEST(FaultSpec, RefusesBadItemsNamingThem) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(vkb::parseFaultSpec(c.spec, c.target, error)) << c.spec;
-        EXPECT_EQ(error, c.error) << c.spec;
+        EXPECT_FALSE(vkb::parseFaultList(c.faultList, c.target, error)) << c.faultList;
+        EXPECT_EQ(error, c.error) << c.faultList;
     }
 }
 
-TEST(FaultSpec, JoinsRepeatedOptionsAndStopsAtTheFirstBadOne) {
+TEST(FaultList, JoinsRepeatedOptionsAndStopsAtTheFirstBadOne) {
     std::string error;
-    const auto faults = vkb::parseFaultSpecs({"ff-once", "bad-checksum,refuse-block=7"}, kBoot, error);
+    const auto faults = vkb::parseFaultLists({"ff-once", "bad-checksum,refuse-block=7"}, kBoot, error);
     ASSERT_TRUE(faults) << error;
     EXPECT_EQ(*faults, (std::vector<Fault>{{FaultKind::RejectOnce, 0},
                                            {FaultKind::BadChecksum, 0},
                                            {FaultKind::RefuseBlock, 7}}));
-    EXPECT_TRUE(vkb::parseFaultSpecs({}, kConfig, error).value().empty());
+    EXPECT_TRUE(vkb::parseFaultLists({}, kConfig, error).value().empty());
 
-    EXPECT_FALSE(vkb::parseFaultSpecs({"ff-once", "nothing", "also-nothing"}, kConfig, error));
+    EXPECT_FALSE(vkb::parseFaultLists({"ff-once", "nothing", "also-nothing"}, kConfig, error));
     EXPECT_EQ(error, "fault \"nothing\": unknown fault");
 }
 
