@@ -40,11 +40,57 @@ std::optional<Event> recordEvent(const MacroRecord& r) {
 
 std::size_t ceilDiv(std::size_t a, std::size_t b) { return (a + b - 1) / b; }
 
+std::int64_t sizeCheckBytes(std::int64_t recordCount, std::int64_t macroCount) {
+    return kMacroSizeCheckPerRecord * recordCount + kMacroSizeCheckPerMacro * macroCount;
+}
+
+// Bytes of one macro's event block; a macro without events has none.
+std::size_t blockSize(std::size_t recordCount, std::size_t eventCount) {
+    return recordCount == 0 ? 0 : kMacroBlockHeaderSize + kMacroEventSize * eventCount;
+}
+
+// Data reports of a table whose blocks end at byte `end`: one more follows the report holding
+// the last byte, and it carries only the trailer.
+std::size_t reportCountFor(std::size_t end) { return ceilDiv(end, kReportSize) + 1; }
+
 }  // namespace
 
 bool macroTablePassesSizeCheck(std::int64_t recordCount, std::int64_t macroCount) {
-    return kMacroSizeCheckPerRecord * recordCount + kMacroSizeCheckPerMacro * macroCount <=
-           kMacroSizeCheckLimit;
+    return sizeCheckBytes(recordCount, macroCount) <= kMacroSizeCheckLimit;
+}
+
+bool MacroMemoryUse::fits() const {
+    return sizeCheckBytes <= kSizeCheckLimit && eventAreaBytes <= kEventAreaLimit &&
+           macroCount <= kMacroHeaderCount;
+}
+
+std::int64_t MacroMemoryUse::usedBytes() const {
+    // Compares the shares sizeCheckBytes / kSizeCheckLimit and eventAreaBytes / kEventAreaLimit.
+    return eventAreaBytes * kSizeCheckLimit > sizeCheckBytes * kEventAreaLimit ? eventAreaBytes
+                                                                               : sizeCheckBytes;
+}
+
+std::int64_t MacroMemoryUse::limitBytes() const {
+    return eventAreaBytes * kSizeCheckLimit > sizeCheckBytes * kEventAreaLimit ? kEventAreaLimit
+                                                                               : kSizeCheckLimit;
+}
+
+int MacroMemoryUse::percent() const {
+    const std::int64_t limit = limitBytes();
+    return static_cast<int>((std::max<std::int64_t>(usedBytes(), 0) * 100 + limit - 1) / limit);
+}
+
+MacroMemoryUse macroMemoryUse(std::span<const std::vector<MacroRecord>> macros) {
+    MacroMemoryUse use;
+    use.macroCount = macros.size();
+    std::int64_t records = 0;
+    for (const auto& list : macros) {
+        records += static_cast<std::int64_t>(list.size());
+        use.eventAreaBytes +=
+            static_cast<std::int64_t>(blockSize(list.size(), encodeMacroEvents(list).size()));
+    }
+    use.sizeCheckBytes = sizeCheckBytes(records, static_cast<std::int64_t>(macros.size()));
+    return use;
 }
 
 std::vector<Event> encodeMacroEvents(std::span<const MacroRecord> records) {
@@ -70,10 +116,9 @@ std::optional<MacroTableImage> buildMacroTable(std::span<const std::vector<Macro
     std::size_t end = kMacroEventsStart;
     for (const auto& records : macros) {
         encoded.push_back(encodeMacroEvents(records));
-        if (!records.empty()) end += kMacroBlockHeaderSize + kMacroEventSize * encoded.back().size();
+        end += blockSize(records.size(), encoded.back().size());
     }
-    // One more report follows the one holding the last byte; it carries only the trailer.
-    const std::size_t reportCount = ceilDiv(end, kReportSize) + 1;
+    const std::size_t reportCount = reportCountFor(end);
     if (reportCount * kReportSize > kMacroTableCapacity) return std::nullopt;
 
     MacroTableImage image;

@@ -148,4 +148,47 @@ TEST(MacroTable, LimitsOfTheKeyboardTable) {
     }
 }
 
+// The memory a list of macros takes is what decides whether the table is sent: the size check
+// over the stored records and the table's own room, whichever is fuller.
+TEST(MacroTable, MemoryUseDecidesWhatIsSent) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<MacroRecord>> macros;
+        std::int64_t used;
+        std::int64_t limit;
+        int percent;
+        bool fits;
+    };
+    const auto delays = [](std::size_t n) { return std::vector<MacroRecord>(n, delay(1)); };
+    const auto presses = [](std::size_t n) { return std::vector<MacroRecord>(n, down(4)); };
+    const Case cases[] = {
+        {"no macros", {}, 0, 2500, 0, true},
+        {"one empty macro", {{}}, 8, 2500, 1, true},
+        {"600 delays", {delays(600)}, 2408, 2500, 97, true},
+        {"623 delays fill the size check", {delays(623)}, 2500, 2500, 100, true},
+        {"624 delays pass it", {delays(624)}, 2504, 2500, 101, false},
+        // Presses without delays between them get one inserted before each: the table's room
+        // runs out first (8 + 4 x 999 bytes of events).
+        {"500 presses without delays", {presses(500)}, 4004, 2736, 147, false},
+        {"100 empty macros", std::vector<std::vector<MacroRecord>>(100), 800, 2500, 32, true},
+        {"101 empty macros", std::vector<std::vector<MacroRecord>>(101), 808, 2500, 33, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MacroMemoryUse use = macroMemoryUse(c.macros);
+        EXPECT_EQ(use.usedBytes(), c.used);
+        EXPECT_EQ(use.limitBytes(), c.limit);
+        EXPECT_EQ(use.percent(), c.percent);
+        EXPECT_EQ(use.fits(), c.fits);
+    }
+}
+
+// Where the size check passes, the table's room alone decides: exactly when the table is built.
+TEST(MacroTable, MemoryUseAgreesWithTheTableBuilt) {
+    for (std::size_t presses = 300; presses < 400; ++presses) {
+        const std::vector<std::vector<MacroRecord>> macros{std::vector<MacroRecord>(presses, down(4))};
+        EXPECT_EQ(macroMemoryUse(macros).fits(), buildMacroTable(macros).has_value()) << presses;
+    }
+}
+
 }  // namespace
