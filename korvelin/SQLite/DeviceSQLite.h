@@ -132,6 +132,8 @@ public:
     bool queryMacroInfo(int64_t macorId, MacroInfo& info);
     // New macro (play_times 1, delay_type 0, delay_time 0); its "macro_id", 0 on failure.
     int64_t addMacroProfile(const std::string& macro_name);
+    // Renames the macro and gives the key assignments that play it (macroType 4 with
+    // macroValue = the macro) the new name as their shown text; all or nothing.
     bool updateMacroProfileName(int64_t macorId, const std::string& macro_name);
     // Sets play_times, delay_type and delay_time of info.macroId (not the name).
     bool modifyMacroInfo(const MacroInfo& info);

@@ -21,6 +21,8 @@ constexpr const char* kInsertMacro =
     R"(INSERT INTO "t_macro_data" ("play_times", "delay_type", "delay_time", "macro_name") VALUES (?, ?, ?, ?))";
 constexpr const char* kRenameMacro =
     R"(UPDATE "t_macro_data" SET "macro_name" = ? WHERE "macro_id" = ?)";
+constexpr const char* kRenameMacroKeys =
+    R"(UPDATE "t_keyprofile" SET "macroDesc" = ? WHERE "macroType" = ? AND "macroValue" = ?)";
 constexpr const char* kUpdateMacro =
     R"(UPDATE "t_macro_data" SET "play_times" = ?, "delay_type" = ?, "delay_time" = ? WHERE "macro_id" = ?)";
 constexpr const char* kDeleteMacro = R"(DELETE FROM "t_macro_data" WHERE "macro_id" = ?)";
@@ -88,7 +90,12 @@ int64_t DeviceSQLite::addMacroProfile(const std::string& macro_name) {
 }
 
 bool DeviceSQLite::updateMacroProfileName(int64_t macorId, const std::string& macro_name) {
-    return db && Query(*db, kRenameMacro).bind(macro_name, macorId).run();
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    return tx.ok() && Query(*db, kRenameMacro).bind(macro_name, macorId).run() &&
+           Query(*db, kRenameMacroKeys).bind(macro_name, kMacroAssignment, macorId).run() && tx.commit();
 }
 
 bool DeviceSQLite::modifyMacroInfo(const MacroInfo& info) { return db && updateMacro(*db, info); }

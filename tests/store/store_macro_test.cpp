@@ -114,5 +114,25 @@ TEST_F(StoreTest, DeletingAMacroDeletesItsEventsAndFreesItsKeys) {
     EXPECT_EQ(raw().count(R"("t_keyprofile" WHERE "macroType" = 4 AND "macroValue" = 2)"), 0);
 }
 
+TEST_F(StoreTest, RenamingAMacroRenamesTheKeysThatPlayIt) {
+    auto store = open();
+    const int64_t renamed = store->addMacroProfile("Old");
+    const int64_t other = store->addMacroProfile("Other");
+    constexpr int64_t kMacro = 4;
+    constexpr int64_t kKeyFunction = 3;
+    const ProfileKey keys[] = {
+        {0, 0, 1, 4, kMacro, renamed, 1, 1, "Old"},
+        {0, 1, 2, 5, kMacro, renamed, 2, 3, "Old"},
+        {0, 0, 1, 6, kMacro, other, 1, 1, "Other"},
+        {0, 0, 1, 7, kKeyFunction, renamed, 0, 0, "key code equal to the macro id"},
+    };
+    for (const ProfileKey& key : keys) {
+        ASSERT_NE(store->addKeyProfile(key), 0);
+    }
+    ASSERT_TRUE(store->updateMacroProfileName(renamed, "New"));
+    EXPECT_EQ(raw().rows(R"(SELECT "macroDesc" FROM "t_keyprofile" ORDER BY "keyId")"),
+              (std::vector<std::string>{"New", "New", "Other", "key code equal to the macro id"}));
+}
+
 }  // namespace
 }  // namespace storetest
