@@ -156,6 +156,18 @@ constexpr LanguageText kTexts2[] = {
     {656, "The access rule could not be installed"},
     {657, "Run the two commands shown on the home view in a terminal."},
     {658, "Run these two commands in a terminal:"},
+    {720, "Macro memory"},
+    {721, "The keyboard's macro memory is full"},
+    {722,
+     "This change would need %1 of the %2 bytes the keyboard keeps for macros, so it was not made. "
+     "Delete events or macros to make room."},
+    {723, "The recording stopped at the limit of %1 bytes. The events recorded so far are kept."},
+    {724,
+     "The macros need %1 of %2 bytes and are not sent to the keyboard until they fit. Delete events or "
+     "macros to make room."},
+    {725, "The delay was not accepted"},
+    {726, "Type the delay as a whole number of milliseconds from 0 to 60000."},
+    {727, "Click here, then press a key"},
 };
 static_assert(isSortedByKey(kTexts2));
 

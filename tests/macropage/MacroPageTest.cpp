@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -39,8 +40,10 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
 #include "View/KeyboardVIew/control/KeyView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
 #include "VirtualConfigKeyboard.h"
@@ -194,6 +197,25 @@ protected:
     }
 
     AlertSheet* alert() { return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName)); }
+    // Closes the open alert after checking its texts; fails when none is open.
+    void expectAlert(int message, const QString& information) {
+        AlertSheet* sheet = alert();
+        ASSERT_NE(sheet, nullptr) << "no alert";
+        EXPECT_EQ(sheet->message(), text(message));
+        EXPECT_EQ(sheet->informativeText(), information);
+        sheet->acceptButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alert(), nullptr);
+    }
+    // Gives `widget` the keyboard focus in the active window.
+    void focus(QWidget* widget) {
+        controller_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller_.get()));
+        widget->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(widget->hasFocus());
+    }
+    // Gives the macro of `row` `count` delays of 1 ms (4 bytes each in the size check).
+    void setDelays(int row, int count) { setEvents(row, std::vector<Event>(count, Event{1, 1})); }
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
@@ -324,12 +346,13 @@ TEST_F(MacroPage, InsertsEventsAtTheChosenPlace) {
     EXPECT_EQ(page().RecordListDatas.at(4).value("text").toString(), text(223));
     expectKeyboardHoldsTheStoredMacros();
 
-    // A key chosen by pressing it goes before the selected event.
+    // A key chosen by pressing it in the insert field goes before the selected event.
     page().keyboardevent_radiobutton->click();
-    EXPECT_FALSE(page().insertevent_edit->isEnabled());
+    EXPECT_TRUE(page().insertevent_edit->isReadOnly());
     page().insertevent_combox->setCurrentIndex(Page::kInsertBefore);
-    press(kUsageB);
-    release(kUsageB);
+    focus(page().insertevent_edit);
+    key(QEvent::KeyPress, kUsageB, page().insertevent_edit);
+    key(QEvent::KeyRelease, kUsageB, page().insertevent_edit);
     EXPECT_EQ(page().insertevent_edit->text(), "B");
     page().insertevent_button->click();
     EXPECT_EQ(storedEvents(macroIdAt(0)),
@@ -347,6 +370,7 @@ TEST_F(MacroPage, ADelayToInsertMustBeAWholeNumber) {
         page().insertevent_edit->setText(QString::fromLatin1(typed));
         page().insertevent_button->click();
         EXPECT_TRUE(page().RecordListDatas.isEmpty());
+        expectAlert(725, text(726));  // refused, and said so
     }
     EXPECT_EQ(macroDownloads(), downloads);
     // A whole number above the field's limit is inserted at the limit.
@@ -356,20 +380,23 @@ TEST_F(MacroPage, ADelayToInsertMustBeAWholeNumber) {
     EXPECT_EQ(page().insertevent_edit->text(), "60000");
 }
 
-TEST_F(MacroPage, NumberFieldsKeepWholeNumbersUpTo60000) {
+// A whole number is kept (capped at 60000); anything else is refused with a message and the
+// field shows what it kept before.
+TEST_F(MacroPage, NumberFieldsKeepWholeNumbersUpTo60000AndRefuseTheRest) {
     addMacros(1);
     page().delayevent_radiobutton->click();
     page().defaultdelay_radiobutton->click();
     struct Case {
         const char* typed;
         const char* kept;
+        bool refused;
     };
     const Case cases[] = {
-        {"250", "250"},     {"0", "0"},
-        {"60000", "60000"}, {"60001", "60000"},
-        {"abc", "10"},      {"", "10"},
-        {"-5", "10"},       {"2.5", "10"},
-        {"007", "7"},       {"99999999999999999999999", "60000"},
+        {"250", "250", false},     {"0", "0", false},
+        {"60000", "60000", false}, {"60001", "60000", false},
+        {"abc", "60000", true},    {"-5", "60000", true},
+        {"2.5", "60000", true},    {"007", "7", false},
+        {"12ms", "7", true},       {"99999999999999999999999", "60000", false},
     };
     for (int tag : {Page::kTagDelayTime, Page::kTagInsertEvent}) {
         TagTextField* field = tag == Page::kTagDelayTime ? page().delaytime_edit.data()
@@ -380,12 +407,47 @@ TEST_F(MacroPage, NumberFieldsKeepWholeNumbersUpTo60000) {
             field->setText(QString::fromLatin1(c.typed));
             emit field->editingFinished();  // the user ends the edit
             EXPECT_EQ(field->text().toStdString(), c.kept);
+            if (c.refused) {
+                expectAlert(725, text(726));
+            } else {
+                EXPECT_EQ(alert(), nullptr);
+            }
         }
     }
+    // An emptied default delay is refused too; the insert field may be left empty.
+    page().delaytime_edit->setText("");
+    emit page().delaytime_edit->editingFinished();
+    EXPECT_EQ(page().delaytime_edit->text(), "60000");
+    expectAlert(725, text(726));
+    page().insertevent_edit->setText("");
+    emit page().insertevent_edit->editingFinished();
+    EXPECT_EQ(page().insertevent_edit->text(), "");
+    EXPECT_EQ(alert(), nullptr);
 }
 
-TEST_F(MacroPage, DeletingAnEventRemovesItsPartnerByType) {
+// A default delay that is not a whole number is never replaced by another: Save and Record
+// refuse it with a message.
+TEST_F(MacroPage, ADefaultDelayThatIsNotAWholeNumberIsRefused) {
+    addMacros(1);
+    page().defaultdelay_radiobutton->click();
+    page().delaytime_edit->setText("50");
+    page().macro_btn_save->click();
+    page().delaytime_edit->setText("5 0");  // typed, the edit not yet ended
+    const int downloads = macroDownloads();
+    page().macro_btn_save->click();
+    expectAlert(725, text(726));
+    MacroInfo info;
+    ASSERT_TRUE(store().queryMacroInfo(macroIdAt(0), info));
+    EXPECT_EQ(info.delayTime, 50);
+    EXPECT_EQ(macroDownloads(), downloads);
+    page().record_button->click();
+    expectAlert(725, text(726));
+    EXPECT_EQ(page().macroRecordType, MacroRecordState::idle);
+}
+
+TEST_F(MacroPage, DeletingAnEventRemovesItsOwnPartnerOnly) {
     constexpr int kDelay = 1, kDown = 2, kUp = 3, kMouseDown = 4, kMouseUp = 5;
+    constexpr int kCtrl = 0xE0, kC = 0x06, kF5 = 0x3E;
     struct Case {
         const char* name;
         std::vector<Event> events;
@@ -393,22 +455,49 @@ TEST_F(MacroPage, DeletingAnEventRemovesItsPartnerByType) {
         std::vector<Event> left;
     };
     const Case cases[] = {
-        {"a key press takes the first release after it",
+        {"Ctrl+C with an F5 inserted: C's release takes C's press",
+         {{kDown, kCtrl},
+          {kDelay, 30},
+          {kDown, kC},
+          {kDown, kF5},
+          {kUp, kF5},
+          {kDelay, 40},
+          {kUp, kC},
+          {kDelay, 20},
+          {kUp, kCtrl}},
+         6,
+         {{kDown, kCtrl},
+          {kDelay, 30},
+          {kDown, kF5},
+          {kUp, kF5},
+          {kDelay, 40},
+          {kDelay, 20},
+          {kUp, kCtrl}}},
+        {"a press takes the first later release of its key",
          {{kDown, kUsageA}, {kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageB}, {kUp, kUsageA}},
          0,
-         {{kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageA}}},
-        {"a key release takes the nearest press before it, of any key",
-         {{kDown, kUsageA}, {kDown, kUsageB}, {kUp, kUsageA}, {kUp, kUsageB}},
-         2,
-         {{kDown, kUsageA}, {kUp, kUsageB}}},
-        {"a mouse press takes the first mouse release",
-         {{kMouseDown, 1}, {kDown, kUsageA}, {kUp, kUsageA}, {kMouseUp, 1}},
+         {{kDelay, 5}, {kDown, kUsageB}, {kUp, kUsageB}}},
+        {"a press goes alone when its key is pressed again before a release",
+         {{kDown, kUsageA}, {kDown, kUsageA}, {kUp, kUsageA}},
          0,
          {{kDown, kUsageA}, {kUp, kUsageA}}},
-        {"a mouse release takes the nearest mouse press before it",
-         {{kMouseDown, 1}, {kMouseDown, 3}, {kMouseUp, 3}, {kMouseUp, 1}},
-         3,
-         {{kMouseDown, 1}, {kMouseUp, 3}}},
+        {"a release takes the nearest earlier press of its key",
+         {{kDown, kUsageA}, {kDown, kUsageB}, {kUp, kUsageA}, {kUp, kUsageB}},
+         2,
+         {{kDown, kUsageB}, {kUp, kUsageB}}},
+        {"a mouse press takes the first release of its button",
+         {{kMouseDown, 1},
+          {kMouseDown, 3},
+          {kMouseUp, 3},
+          {kDown, kUsageA},
+          {kUp, kUsageA},
+          {kMouseUp, 1}},
+         0,
+         {{kMouseDown, 3}, {kMouseUp, 3}, {kDown, kUsageA}, {kUp, kUsageA}}},
+        {"a mouse release takes the nearest press of its button",
+         {{kMouseDown, 1}, {kMouseDown, 3}, {kMouseUp, 1}, {kMouseUp, 3}},
+         2,
+         {{kMouseDown, 3}, {kMouseUp, 3}}},
         {"a delay goes alone",
          {{kDown, kUsageA}, {kDelay, 5}, {kUp, kUsageA}},
          1,
@@ -417,6 +506,10 @@ TEST_F(MacroPage, DeletingAnEventRemovesItsPartnerByType) {
          {{kUp, kUsageA}, {kDown, kUsageA}},
          0,
          {{kDown, kUsageA}}},
+        {"a press without a release of its key goes alone",
+         {{kDown, kUsageA}, {kUp, kUsageB}},
+         0,
+         {{kUp, kUsageB}}},
     };
     addMacros(1);
     for (const Case& c : cases) {
@@ -425,15 +518,15 @@ TEST_F(MacroPage, DeletingAnEventRemovesItsPartnerByType) {
         page().record_tableview->selectRowIndex(c.selected);
         page().record_btn_delete->click();
         EXPECT_EQ(storedEvents(macroIdAt(0)), c.left);
-        EXPECT_EQ(page().recordSelectIndex, c.selected);
         expectKeyboardHoldsTheStoredMacros();
+        // Nothing is selected afterwards: a second click deletes nothing and sends nothing.
+        EXPECT_EQ(page().recordSelectIndex, -1);
+        EXPECT_EQ(page().record_tableview->selectedRow(), -1);
+        const int downloads = macroDownloads();
+        page().record_btn_delete->click();
+        EXPECT_EQ(storedEvents(macroIdAt(0)), c.left);
+        EXPECT_EQ(macroDownloads(), downloads);
     }
-    // Nothing selected: nothing deleted, nothing sent.
-    setEvents(0, {{kDown, kUsageA}, {kUp, kUsageA}});
-    const int downloads = macroDownloads();
-    page().record_btn_delete->click();
-    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 2u);
-    EXPECT_EQ(macroDownloads(), downloads);
 }
 
 TEST_F(MacroPage, NewMacrosAreNumberedAfterTheListAndDeletionAsksForASelection) {
@@ -599,6 +692,7 @@ TEST_F(MacroPage, KeysForTheMonitorDoNotMoveTheListSelection) {
             page().record_button->click();
         } else {
             page().keyboardevent_radiobutton->click();
+            focus(page().insertevent_edit);
         }
         ASSERT_TRUE(page().eventHandler);
         for (QWidget* target :
@@ -719,6 +813,182 @@ TEST_F(MacroPage, TheLanguageSwitchLabelsThePage) {
     }
     page().record_button->click();
     EXPECT_EQ(page().record_button->text(), text(201));
+}
+
+// A long recording stops at the limit of the keyboard's macro memory with a message; what was
+// recorded up to it is stored and reaches the keyboard.
+TEST_F(MacroPage, ARecordingStopsAtTheMacroMemoryLimitAndKeepsWhatFits) {
+    addMacros(1);
+    page().recorddelay_radiobutton->click();
+    page().record_button->click();
+    // About 180 typed characters with their delays need more than the memory holds.
+    for (int i = 0; i < 400 && page().macroRecordType == MacroRecordState::recording; ++i) {
+        const int usage = i % 2 == 0 ? kUsageA : kUsageB;
+        now_ += 40;
+        press(usage);
+        now_ += 60;
+        release(usage);
+    }
+    ASSERT_EQ(page().macroRecordType, MacroRecordState::idle) << "the recording went on";
+    EXPECT_EQ(page().record_button->text(), text(201));
+    EXPECT_FALSE(page().eventHandler);
+    expectAlert(721, text(723).arg(2500));
+    // One macro: 8 bytes, then 4 per event up to 2,500 bytes.
+    const std::vector<Event> stored = storedEvents(macroIdAt(0));
+    EXPECT_EQ(stored.size(), 623u);
+    EXPECT_EQ(stored.front(), (Event{2, kUsageA}));
+    expectKeyboardHoldsTheStoredMacros();
+    EXPECT_EQ(page().macro_memory_gauge->percent(), 100);
+    EXPECT_FALSE(page().macro_memory_gauge->full());
+    // Keys after the stop are not recorded.
+    press(kUsageA);
+    release(kUsageA);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page().RecordListDatas.size(), 623);
+}
+
+// An insert or a new macro that would pass the limit is refused with a message naming it.
+TEST_F(MacroPage, EditsThatWouldPassTheMacroMemoryLimitAreRefused) {
+    addMacros(2);
+    setDelays(0, 620);  // 8 + 8 + 2,480 = 2,496 bytes
+    page().SaveMacroToKeyboard();
+    EXPECT_EQ(page().macro_memory_gauge->percent(), 100);  // 99.84 % rounded up
+    EXPECT_FALSE(page().macro_memory_gauge->full());
+    expectKeyboardHoldsTheStoredMacros();
+    const int downloads = macroDownloads();
+
+    // A mouse click (two events, 8 bytes) would pass it; a delay (4 bytes) fits exactly.
+    page().mouseevent_radiobutton->click();
+    page().insertevent_button->click();
+    expectAlert(721, text(722).arg(2504).arg(2500));
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 620u);
+    EXPECT_EQ(page().RecordListDatas.size(), 620);
+    EXPECT_EQ(macroDownloads(), downloads);
+
+    page().macro_btn_newmacro->click();
+    expectAlert(721, text(722).arg(2504).arg(2500));
+    EXPECT_EQ(page().MacroListDatas.size(), 2);
+
+    page().delayevent_radiobutton->click();
+    page().insertevent_edit->setText("5");
+    page().insertevent_button->click();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 621u);
+    EXPECT_EQ(macroDownloads(), downloads + 1);
+    expectKeyboardHoldsTheStoredMacros();
+    EXPECT_EQ(page().macro_memory_gauge->percent(), 100);
+}
+
+// Macros stored past the limit (by an earlier version) are kept and shown in red with what it
+// means; nothing is sent until they fit again.
+TEST_F(MacroPage, MacrosStoredPastTheLimitAreKeptShownInRedAndSentOnceTheyFit) {
+    addMacros(2);
+    setDelays(1, 2);
+    page().SaveMacroToKeyboard();
+    setDelays(0, 803);
+    page().initMacroList();
+    const QString note = text(724).arg(3236).arg(2500);
+    EXPECT_EQ(page().macro_memory_gauge->percent(), 130);
+    EXPECT_TRUE(page().macro_memory_gauge->full());
+    EXPECT_EQ(page().macro_memory_gauge->note(), note);
+    EXPECT_EQ(page().macro_memory_gauge->shareText(), "130 %");
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 803u);
+
+    // Deleting one event still leaves too much: stored, not sent, still said.
+    keyboard_->clearObservations();
+    page().macro_tableview->selectRowIndex(0);
+    page().record_tableview->selectRowIndex(0);
+    page().record_btn_delete->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 802u);
+    EXPECT_EQ(macroDownloads(), 0);
+    EXPECT_TRUE(page().macro_memory_gauge->full());
+    EXPECT_EQ(page().macro_memory_gauge->note(), text(724).arg(3232).arg(2500));
+
+    // Without the long macro the rest fits and reaches the keyboard.
+    page().macro_btn_deletemacro->click();
+    EXPECT_EQ(macroDownloads(), 1);
+    expectKeyboardHoldsTheStoredMacros();
+    EXPECT_FALSE(page().macro_memory_gauge->full());
+    EXPECT_TRUE(page().macro_memory_gauge->note().isEmpty());
+    EXPECT_EQ(page().macro_memory_gauge->percent(), 1);  // 8 + 8 bytes
+}
+
+// Keys reach the insert field only while it has the focus and "Keyboard" is the kind to
+// insert: Return that ends a rename and digits typed into the default delay never do.
+TEST_F(MacroPage, KeysReachTheInsertFieldOnlyWhileItHasTheFocus) {
+    addMacros(1);
+    page().keyboardevent_radiobutton->click();
+    constexpr int kUsageReturn = 0x28;
+    constexpr int kUsage5 = 0x22;
+
+    PageListTable* list = page().macro_tableview;
+    list->edit(list->model()->index(0, 0));
+    auto* editor = list->findChild<QLineEdit*>(QStringLiteral("macroNameEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Copy line");
+    auto* names = qobject_cast<MacroListDelegate*>(list->itemDelegate());
+    ASSERT_NE(names, nullptr);
+    QSignalSpy edited(names, &MacroListDelegate::nameEdited);
+    focus(editor);
+    key(QEvent::KeyPress, kUsageReturn, editor, Qt::Key_Return);
+    key(QEvent::KeyRelease, kUsageReturn, editor, Qt::Key_Return);
+    ASSERT_TRUE(edited.wait(kWaitMs));
+    EXPECT_EQ(macroNames(), QStringList{"Copy line"});
+
+    page().defaultdelay_radiobutton->click();
+    focus(page().delaytime_edit);
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, *nativeScanCodeForHidUsage(kUsage5), 0,
+                    0, QStringLiteral("5"));
+    digit.setTimestamp(++timestamp_);
+    QApplication::sendEvent(page().delaytime_edit, &digit);
+    key(QEvent::KeyRelease, kUsage5, page().delaytime_edit);
+    EXPECT_TRUE(page().delaytime_edit->text().endsWith("5"));  // the field got its digit
+
+    EXPECT_TRUE(page().insertevent_edit->text().isEmpty());
+    const int downloads = macroDownloads();
+    page().insertevent_button->click();
+    EXPECT_TRUE(storedEvents(macroIdAt(0)).empty());
+    EXPECT_EQ(macroDownloads(), downloads);
+
+    // In the field, a key is taken, Return too, and nothing else gets it.
+    focus(page().insertevent_edit);
+    key(QEvent::KeyPress, kUsageReturn, page().insertevent_edit, Qt::Key_Return);
+    key(QEvent::KeyRelease, kUsageReturn, page().insertevent_edit, Qt::Key_Return);
+    EXPECT_EQ(page().insertevent_edit->text(), "Enter");
+    EXPECT_TRUE(page().insertevent_edit->hasFocus());
+    page().insertevent_button->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{2, kUsageReturn}, {3, kUsageReturn}}));
+    expectKeyboardHoldsTheStoredMacros();
+}
+
+// A key that plays a macro shows the macro's new name after a rename, in the store, on the key
+// picture and in its tool-tip.
+TEST_F(MacroPage, KeysThatPlayARenamedMacroShowItsNewName) {
+    addMacros(1);
+    ProfileKey bound;
+    bound.profId = 1;
+    bound.keyValue = kUsageA;
+    bound.macroType = 4;
+    bound.macroValue = macroIdAt(0);
+    bound.macroDesc = "Macro 1";
+    ASSERT_GT(store().addKeyProfile(bound), 0);
+    controller_->selectProfile(1);
+
+    page().renameMacro(0, "Copy line");
+    ProfileKey key;
+    ASSERT_TRUE(store().queryKeyProfile(1, 0, kUsageA, key));
+    EXPECT_EQ(key.macroDesc, "Copy line");
+
+    controller_->customkey_btn->click();
+    KeyboardView& picture = *controller_->keyPage().customkey_keyboardctrl;
+    EXPECT_EQ(picture.keyMacro(kLayoutA), "Copy line");
+    const QPointF centre = picture.keyRectInView(kLayoutA).center();
+    QMouseEvent move(QEvent::MouseMove, centre, picture.mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&picture, &move);
+    ASSERT_NE(controller_->keyPage().keyboardToolTips, nullptr);
+    EXPECT_TRUE(
+        controller_->keyPage().keyboardToolTips->label_keymacro()->text().startsWith("Copy line ("));
 }
 
 }  // namespace

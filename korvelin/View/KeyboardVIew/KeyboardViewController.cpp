@@ -278,3 +278,5 @@ void KeyboardViewController::initLanguageData() { configPage().initLanguageData(
 void KeyboardViewController::loadGameModeData() { configPage().loadGameModeData(); }
 void KeyboardViewController::restoreLanguage() { configPage().restoreLanguage(); }
 void KeyboardViewController::resetUserLightKeyColor() { userLightPage().resetKeyColor(); }
+
+void KeyboardViewController::showKeyMacroMarks() { keyPage().showKeyMacroMarks(); }

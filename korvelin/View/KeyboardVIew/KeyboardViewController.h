@@ -174,6 +174,7 @@ public:
     void setKeyProfileTableSelect(int row);
     void loadKeyMacroData();
     void initMacroList() override;
+    void showKeyMacroMarks() override;
     void stopMacroRecord();
     void initLightKBLayout();
     void initLightTableData();

@@ -21,9 +21,11 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
 
@@ -67,6 +69,8 @@ constexpr int kInsertPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRow
 constexpr int kInsertButtonWidth = 110;
 constexpr int kSaveWidth = 140;
 constexpr int kRecordIconSize = 12;
+constexpr int kGaugeY = kInsertPanelY + kInsertPanelHeight + 12;
+constexpr int kGaugeHeight = kButtonY - 8 - kGaugeY;
 
 // ---- Text keys ----
 constexpr int kTextYes = 2;
@@ -93,6 +97,14 @@ constexpr int kTextInsertBefore = 230;
 constexpr int kTextInsertAfter = 231;
 constexpr int kTextLeftButton = 232;
 constexpr int kMouseButtonCount = 3;
+constexpr int kTextMacroMemory = 720;
+constexpr int kTextMacroMemoryFull = 721;
+constexpr int kTextChangeWouldNotFit = 722;     // %1 bytes needed, %2 the limit
+constexpr int kTextRecordingStoppedFull = 723;  // %1 the limit
+constexpr int kTextStoredPastLimit = 724;       // %1 bytes needed, %2 the limit
+constexpr int kTextDelayRefused = 725;
+constexpr int kTextDelayWholeNumber = 726;
+constexpr int kTextPressKeyToInsert = 727;
 
 // Row keys of the lists.
 const QString kIcon = QStringLiteral("icon");
@@ -318,6 +330,9 @@ void KeyboardViewMacro::buildControls() {
     insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY, kInsertButtonWidth,
                                     kRowHeight);
 
+    macro_memory_gauge = new MacroMemoryGauge(page);
+    macro_memory_gauge->setGeometry(kPanelX, kGaugeY, kPanelWidth, kGaugeHeight);
+
     macro_btn_save = button("macro_btn_save", page, &KeyboardViewMacro::button_action_saverecord);
     macro_btn_save->setGeometry(kPanelX + kPanelWidth - kSaveWidth, kButtonY, kSaveWidth, kButtonHeight);
 
@@ -342,6 +357,9 @@ void KeyboardViewMacro::labelControls() {
     nodelay_radiobutton->setText(uiText(kTextNoDelay));
     defaultdelay_radiobutton->setText(uiText(kTextDefaultDelay));
     record_btn_delete->setText(uiText(kTextDelete));
+    macro_memory_gauge->setTitle(uiText(kTextMacroMemory));
+    insertevent_edit->setPlaceholderText(
+        insertEventType == kInsertKeyboard ? uiText(kTextPressKeyToInsert) : QString());
     showRecordState();
     // The default delay field follows its button's title.
     const int fieldX = kPanelPadding +
@@ -365,6 +383,7 @@ void KeyboardViewMacro::fillInsertLists() {
 void KeyboardViewMacro::applyLanguage() {
     labelControls();
     fillInsertLists();
+    updateMemoryGauge();
 }
 
 // ---- Page hooks ----
@@ -382,14 +401,16 @@ void KeyboardViewMacro::leave() {
 
 bool KeyboardViewMacro::eventFilter(QObject* watched, QEvent* event) {
     // The local monitor has seen the keystroke already (application filters run first).
-    if (eventHandler && isKeyEvent(event)) {
-        const bool textField = qobject_cast<QLineEdit*>(watched) != nullptr;
-        if (!textField || macroRecordType == MacroRecordState::recording) {
-            event->accept();
-            return true;
-        }
+    if (eventHandler && isKeyEvent(event) &&
+        (macroRecordType == MacroRecordState::recording || insertFieldTakesKeys())) {
+        event->accept();
+        return true;
     }
     return KeyboardPage::eventFilter(watched, event);
+}
+
+bool KeyboardViewMacro::insertFieldTakesKeys() const {
+    return insertEventType == kInsertKeyboard && insertevent_edit->hasFocus();
 }
 
 // ---- Lists ----
@@ -451,6 +472,7 @@ void KeyboardViewMacro::initMacroList() {
         showMacroRow(0);
     }
     radio_action_keyboardevent();
+    updateMemoryGauge();
 }
 
 void KeyboardViewMacro::setMacroTableSelect(int row) { macro_tableview->selectRowIndex(row); }
@@ -513,7 +535,8 @@ void KeyboardViewMacro::loadMacroRecordData(int row) {
         case kDelayNone: selectDelayMode(nodelay_radiobutton); break;
         case kDelayDefault:
             selectDelayMode(defaultdelay_radiobutton);
-            delaytime_edit->setText(QString::number(info.delayTime));
+            keptDelayTime_ = QString::number(info.delayTime);
+            delaytime_edit->setText(keptDelayTime_);
             break;
         default: break;
         }
@@ -524,6 +547,12 @@ void KeyboardViewMacro::loadMacroRecordData(int row) {
 void KeyboardViewMacro::addMacroData() {
     if (store() == nullptr || MacroListDatas.size() >= kMaxMacroCount ||
         macroRecordType == MacroRecordState::recording) {
+        return;
+    }
+    std::vector<std::vector<protocol::MacroRecord>> withNew = storedMacroRecords(*store());
+    withNew.emplace_back();
+    if (const protocol::MacroMemoryUse use = protocol::macroMemoryUse(withNew); !use.fits()) {
+        showMemoryFullAlert(kTextChangeWouldNotFit, use);
         return;
     }
     const QString name = QStringLiteral("%1 %2").arg(uiText(kTextMacro)).arg(MacroListDatas.size() + 1);
@@ -578,6 +607,8 @@ void KeyboardViewMacro::renameMacro(int row, const QString& text) {
     }
     MacroListDatas[row][kText] = name;
     reloadMacroTable();
+    // Keys that play the macro are shown by its name (the store renamed them too).
+    host().showKeyMacroMarks();
 }
 
 // ---- Recording ----
@@ -587,6 +618,10 @@ void KeyboardViewMacro::button_action_recordmacro() {
         return;
     }
     if (macroRecordType == MacroRecordState::idle) {
+        if (defaultdelay_radiobutton->isChecked() && !wholeFieldNumber(delaytime_edit->text())) {
+            showDelayRefusedAlert();  // the delay every recorded key would take
+            return;
+        }
         macroRecordType = MacroRecordState::recording;
         startMacroRecord();
         RecordListDatas.clear();
@@ -658,15 +693,17 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
     std::cout << "fillMacroRecord " << std::endl;
     const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
     const std::optional<QString> name = keyName(usage);
-    if (keyboardevent_radiobutton->isChecked()) {
-        // Choosing the key to insert; a key this keyboard lacks chooses nothing.
+    if (insertFieldTakesKeys()) {
+        // The key to insert; a key this keyboard lacks chooses nothing.
+        insertKeyUsage = name ? usage : 0;
         insertevent_edit->setText(name.value_or(QString()));
         return;
     }
     if (macroRecordType != MacroRecordState::recording || !name) {
         return;
     }
-    if (!RecordListDatas.isEmpty()) {
+    QList<QVariantMap> recorded = RecordListDatas;
+    if (!recorded.isEmpty()) {
         std::optional<std::int64_t> delay;
         if (recorddelay_radiobutton->isChecked()) {
             delay = std::clamp<std::int64_t>(lastMovedTime - lastRecordTime, 0, kMaxRecordedDelayMs);
@@ -674,12 +711,24 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
             delay = wholeFieldNumber(checkedFieldText(delaytime_edit->text()));
         }
         if (delay) {
-            RecordListDatas.append(eventRow(kEventDelay, QString::number(*delay), *delay));
+            recorded.append(eventRow(kEventDelay, QString::number(*delay), *delay));
         }
     }
+    recorded.append(eventRow(lastKeyOperate == "down" ? kEventKeyDown : kEventKeyUp, *name, usage));
+    if (const protocol::MacroMemoryUse use = memoryUseWith(recorded); !use.fits()) {
+        // The events recorded so far are stored as the stop stores them. This runs inside the
+        // monitor's handler: the monitor goes once the keystroke has been delivered.
+        macroRecordType = MacroRecordState::idle;
+        if (eventHandler) {
+            eventHandler.release()->deleteLater();
+        }
+        stopMacroRecord();
+        showRecordState();
+        showMemoryFullAlert(kTextRecordingStoppedFull, use);
+        return;
+    }
+    RecordListDatas = recorded;
     lastRecordTime = lastMovedTime;
-    RecordListDatas.append(
-        eventRow(lastKeyOperate == "down" ? kEventKeyDown : kEventKeyUp, *name, usage));
     reloadRecordTable();
     record_tableview->scrollToBottom();
 }
@@ -694,10 +743,17 @@ void KeyboardViewMacro::showInsertKind(int kind, bool emptyField) {
     radio->setChecked(true);
     mousevent_combox->setVisible(kind == kInsertMouse);
     insertevent_edit->setVisible(kind != kInsertMouse);
-    // A key to insert is chosen by pressing it, never typed.
-    insertevent_edit->setEnabled(controlsEnabled_ && kind == kInsertDelay);
-    if (emptyField) {
+    insertevent_edit->setEnabled(controlsEnabled_ && kind != kInsertMouse);
+    // A key to insert is chosen by pressing it while the field has the focus, never typed.
+    insertevent_edit->setReadOnly(kind == kInsertKeyboard);
+    insertevent_edit->setPlaceholderText(kind == kInsertKeyboard ? uiText(kTextPressKeyToInsert)
+                                                                 : QString());
+    if (emptyField || (kind != kInsertKeyboard && insertKeyUsage != 0)) {
         insertevent_edit->clear();
+        keptInsertDelay_.clear();
+    }
+    if (kind != kInsertKeyboard || emptyField) {
+        insertKeyUsage = 0;
     }
 }
 
@@ -743,7 +799,7 @@ void KeyboardViewMacro::insertNewEvent() {
     QList<QVariantMap> events;
     switch (insertEventType) {
     case kInsertKeyboard: {
-        const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
+        const int usage = insertKeyUsage;
         const std::optional<QString> name = usage != 0 ? keyName(usage) : std::nullopt;
         if (!name) {
             return;
@@ -761,9 +817,11 @@ void KeyboardViewMacro::insertNewEvent() {
     case kInsertDelay: {
         const std::optional<std::int64_t> delay = wholeFieldNumber(insertevent_edit->text());
         if (!delay) {
-            return;  // not a whole number: nothing to insert
+            showDelayRefusedAlert();  // nothing inserted
+            return;
         }
-        insertevent_edit->setText(QString::number(*delay));
+        keptInsertDelay_ = QString::number(*delay);
+        insertevent_edit->setText(keptInsertDelay_);
         events = {eventRow(kEventDelay, QString::number(*delay), *delay)};
         break;
     }
@@ -775,9 +833,15 @@ void KeyboardViewMacro::insertNewEvent() {
     if (s >= 0 && count > 0) {
         at = std::min(insertevent_combox->currentIndex() == kInsertAfter ? s + 1 : s, count);
     }
+    QList<QVariantMap> inserted = RecordListDatas;
     for (const QVariantMap& event : events) {
-        RecordListDatas.insert(at++, event);
+        inserted.insert(at++, event);
     }
+    if (const protocol::MacroMemoryUse use = memoryUseWith(inserted); !use.fits()) {
+        showMemoryFullAlert(kTextChangeWouldNotFit, use);
+        return;
+    }
+    RecordListDatas = inserted;
     reloadRecordTable();
     SaveMacroRecordDataToDB();
     SaveMacroToKeyboard();
@@ -797,27 +861,37 @@ bool KeyboardViewMacro::deleteRecordItem() {
         return false;
     }
     const int type = RecordListDatas[s].value(kType).toInt();
-    RecordListDatas.removeAt(s);
-    auto typeAt = [this](int i) { return RecordListDatas[i].value(kType).toInt(); };
-    // Partners are matched by type only: a press takes the first release at or after its place,
-    // a release the nearest press before it.
+    const qlonglong value = RecordListDatas[s].value(kValue).toLongLong();
+    // The same key (or button) pressed or released.
+    auto is = [this, value](int i, int eventType) {
+        return RecordListDatas[i].value(kType).toInt() == eventType &&
+               RecordListDatas[i].value(kValue).toLongLong() == value;
+    };
     int partner = -1;
     if (type == kEventKeyDown || type == kEventMouseDown) {
         const int release = type == kEventKeyDown ? kEventKeyUp : kEventMouseUp;
-        for (int i = s; i < RecordListDatas.size() && partner < 0; ++i) {
-            partner = typeAt(i) == release ? i : -1;
+        for (int i = s + 1; i < RecordListDatas.size() && !is(i, type); ++i) {
+            if (is(i, release)) {
+                partner = i;
+                break;
+            }
         }
     } else if (type == kEventKeyUp || type == kEventMouseUp) {
         const int press = type == kEventKeyUp ? kEventKeyDown : kEventMouseDown;
-        for (int i = std::min<int>(s, static_cast<int>(RecordListDatas.size())) - 1;
-             i >= 0 && partner < 0; --i) {
-            partner = typeAt(i) == press ? i : -1;
+        for (int i = s - 1; i >= 0; --i) {
+            if (is(i, press)) {
+                partner = i;
+                break;
+            }
         }
     }
+    // The later of the two first, so the earlier keeps its place.
+    RecordListDatas.removeAt(std::max(s, partner));
     if (partner >= 0) {
-        RecordListDatas.removeAt(partner);
+        RecordListDatas.removeAt(std::min(s, partner));
     }
     reloadRecordTable();
+    clearRecordSelection();  // the next click chooses anew
     return true;
 }
 
@@ -840,8 +914,13 @@ void KeyboardViewMacro::button_action_saverecord() {
         if (nodelay_radiobutton->isChecked()) {
             info.delayType = kDelayNone;
         } else if (defaultdelay_radiobutton->isChecked()) {
+            const std::optional<std::int64_t> delay = wholeFieldNumber(delaytime_edit->text());
+            if (!delay) {
+                showDelayRefusedAlert();
+                return;
+            }
             info.delayType = kDelayDefault;
-            info.delayTime = wholeFieldNumber(checkedFieldText(delaytime_edit->text())).value_or(0);
+            info.delayTime = *delay;
         }
         store()->modifyMacroInfo(info);
     }
@@ -870,7 +949,54 @@ void KeyboardViewMacro::SaveMacroRecordDataToDB() {
     store()->saveMacroRecords(info, events);
 }
 
-void KeyboardViewMacro::SaveMacroToKeyboard() { host().downloadMacroTable(); }
+void KeyboardViewMacro::SaveMacroToKeyboard() {
+    host().downloadMacroTable();
+    updateMemoryGauge();
+}
+
+protocol::MacroMemoryUse KeyboardViewMacro::memoryUseWith(const QList<QVariantMap>& selectedEvents,
+                                                          int extraMacros) const {
+    std::vector<std::vector<protocol::MacroRecord>> macros;
+    if (store() != nullptr) {
+        macros = storedMacroRecords(*store());
+    }
+    // The macro list shows the stored macros in the same order.
+    if (macroSelectIndex >= 0 && static_cast<std::size_t>(macroSelectIndex) < macros.size()) {
+        auto& selected = macros[static_cast<std::size_t>(macroSelectIndex)];
+        selected.clear();
+        for (const QVariantMap& row : selectedEvents) {
+            selected.push_back({row.value(kType).toLongLong(), row.value(kValue).toLongLong()});
+        }
+    }
+    macros.resize(macros.size() + static_cast<std::size_t>(std::max(extraMacros, 0)));
+    return protocol::macroMemoryUse(macros);
+}
+
+void KeyboardViewMacro::updateMemoryGauge() {
+    std::vector<std::vector<protocol::MacroRecord>> macros;
+    if (store() != nullptr) {
+        macros = storedMacroRecords(*store());
+    }
+    const protocol::MacroMemoryUse use = protocol::macroMemoryUse(macros);
+    const QString note =
+        use.fits() ? QString() : uiText(kTextStoredPastLimit).arg(use.usedBytes()).arg(use.limitBytes());
+    macro_memory_gauge->showUse(use.percent(), !use.fits(), note);
+}
+
+void KeyboardViewMacro::showMemoryFullAlert(int informationKey, const protocol::MacroMemoryUse& use) {
+    QString information = uiText(informationKey);
+    information = informationKey == kTextRecordingStoppedFull
+                      ? information.arg(use.limitBytes())
+                      : information.arg(use.usedBytes()).arg(use.limitBytes());
+    auto* alert = new AlertSheet(AlertSheet::Style::warning, AlertSheet::Buttons::ok,
+                                 uiText(kTextMacroMemoryFull), information, context().alertParent);
+    alert->open();
+}
+
+void KeyboardViewMacro::showDelayRefusedAlert() {
+    AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextDelayRefused,
+                            kTextDelayWholeNumber);
+}
 
 void KeyboardViewMacro::EnabledControl(bool enabled) {
     controlsEnabled_ = enabled;
@@ -878,7 +1004,7 @@ void KeyboardViewMacro::EnabledControl(bool enabled) {
     record_btn_delete->setEnabled(enabled);
     insertevent_combox->setEnabled(enabled);
     mousevent_combox->setEnabled(enabled);
-    insertevent_edit->setEnabled(enabled && insertEventType == kInsertDelay);
+    insertevent_edit->setEnabled(enabled && insertEventType != kInsertMouse);
     insertevent_button->setEnabled(enabled);
     record_button->setEnabled(enabled);
     delaytime_edit->setEnabled(enabled && defaultdelay_radiobutton->isChecked());
@@ -912,8 +1038,15 @@ void KeyboardViewMacro::controlTextDidChange(int tag, const QString& text) {
     if (field == nullptr || (field == insertevent_edit && insertEventType != kInsertDelay)) {
         return;
     }
-    const QString checked = checkedFieldText(text);
-    if (field->text() != checked) {
-        field->setText(checked);
+    QString& kept = field == delaytime_edit ? keptDelayTime_ : keptInsertDelay_;
+    const std::optional<std::int64_t> value = wholeFieldNumber(text);
+    if (value || (field == insertevent_edit && text.trimmed().isEmpty())) {
+        kept = value ? QString::number(*value) : QString();
+        if (field->text() != kept) {
+            field->setText(kept);
+        }
+        return;
     }
+    field->setText(kept);  // before the alert takes the focus, which ends the edit again
+    showDelayRefusedAlert();
 }

@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 
+#include "Protocol/MacroTable.h"
 #include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
 
 class LocalKeyMonitor;
+class MacroMemoryGauge;
 class PageListTable;
 class QButtonGroup;
 class QComboBox;
@@ -27,9 +29,13 @@ class TagTextField;
 // inserting and deleting events, and the delay mode of each macro. Every change to the stored
 // macros is followed by the macro table download, so the keyboard holds what the store holds.
 //
-// Keys: while the local key monitor runs (recording, or choosing a key to insert) the page's
-// lists and buttons take no keys; while recording, none of the page's controls does, so every
-// keystroke goes to the recording only.
+// Keys: while recording, none of the page's controls takes a key, so every keystroke goes to the
+// recording only. The key to insert is taken only while the insert field has the focus and
+// "Keyboard" is the kind to insert; then it takes every key and nothing else does.
+//
+// The keyboard's macro memory is shown as a gauge (protocol::macroMemoryUse, as the download
+// counts it). An edit that would pass its limit is refused with a message, a recording stops at
+// it; macros stored past it are kept and shown in red, and the download waits until they fit.
 class KeyboardViewMacro : public KeyboardPage {
     Q_OBJECT
 
@@ -83,7 +89,8 @@ public:
     void recordSelectionDidChange(int row);
     // Shows the macro of that row: its events and its delay mode.
     void loadMacroRecordData(int row);
-    // New macro "Macro n" (n = number of macros + 1), selected; nothing at kMaxMacroCount.
+    // New macro "Macro n" (n = number of macros + 1), selected; nothing at kMaxMacroCount,
+    // refused with a message when one more macro would not fit the macro memory.
     void addMacroData();
     // Deletes the selected macro (an alert when none is selected).
     void deleteMacroData();
@@ -98,7 +105,8 @@ public:
     void stopMacroRecord();
     // Installs the local key monitor when none is installed; resets the last key.
     void startMacroRecordMoniter();
-    // One keystroke seen by the local monitor: shows the key to insert, or records it.
+    // One keystroke seen by the local monitor: takes the key to insert (insert field focused,
+    // "Keyboard" chosen), or records it; a recording stops at the macro memory's limit.
     void fillMacroRecord(QKeyEvent* event);
 
     // ---- Insert kind and delay mode ----
@@ -112,21 +120,39 @@ public:
     void resetInsertEventRadioButtons();
 
     // ---- Editing ----
+    // Inserts the chosen events; a delay that is not a whole number, or events that would not
+    // fit the macro memory, are refused with a message.
     void insertNewEvent();
     // Removes the selected event and its partner (see deleteRecordItem) and stores the list.
     void button_action_delrecord();
-    // Removes event recordSelectIndex and, to keep presses and releases paired, one partner.
-    // Returns whether anything was removed.
+    // Removes event recordSelectIndex and its own partner: a key press takes the first later
+    // release of the same key when no other press of that key comes between; a release takes
+    // the nearest earlier press of the same key; mouse events pair the same way by button.
+    // Delays go alone, and so does an event without a partner. Afterwards no event is
+    // selected. Returns whether anything was removed.
     bool deleteRecordItem();
-    // Ends a recording, stores the delay mode of the selected macro, sends the macro table.
+    // Ends a recording, stores the delay mode of the selected macro, sends the macro table. A
+    // default delay that is not a whole number is refused with a message (nothing stored).
     void button_action_saverecord();
     // Writes RecordListDatas as the selected macro's events.
     void SaveMacroRecordDataToDB();
+    // Sends the macro table (when the stored macros fit) and shows the memory gauge.
     void SaveMacroToKeyboard();
+    // Shows how full the macro memory is with the stored macros.
+    void updateMemoryGauge();
+    // The macro memory the stored macros would take with the selected macro's events replaced
+    // by `selectedEvents` ({"type", "value"} rows) and `extraMacros` empty macros added.
+    protocol::MacroMemoryUse memoryUseWith(const QList<QVariantMap>& selectedEvents,
+                                           int extraMacros = 0) const;
     // Enables or disables the event controls together.
     void EnabledControl(bool enabled);
-    // A number field of this page (tags 101, 103) ended editing with `text`.
+    // A number field of this page (tags 101, 103) ended editing with `text`: a whole number is
+    // kept (capped at kMaxFieldDelayMs); anything else is refused with a message and the field
+    // shows its last kept text again (the insert field may also be left empty).
     void controlTextDidChange(int tag, const QString& text);
+    // Whether keys go to the insert field now: it has the focus and "Keyboard" is the kind to
+    // insert.
+    bool insertFieldTakesKeys() const;
 
     // The text a number field keeps: a whole number up to kMaxFieldDelayMs as decimal text,
     // anything else kFieldFallbackText.
@@ -142,6 +168,8 @@ public:
     int recordSelectIndex = -1;
     std::int64_t lastRecordTime = 0;
     int insertEventType = kInsertKeyboard;
+    // Usage of the key chosen for insertion in the insert field (0: none).
+    int insertKeyUsage = 0;
     std::unique_ptr<LocalKeyMonitor> eventHandler;
     // {"icon", "text": name, "macroid"} per macro, in the store's order.
     QList<QVariantMap> MacroListDatas;
@@ -170,6 +198,7 @@ public:
     QPointer<QComboBox> mousevent_combox;
     QPointer<TagTextField> insertevent_edit;
     QPointer<QPushButton> insertevent_button;
+    QPointer<MacroMemoryGauge> macro_memory_gauge;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -192,6 +221,11 @@ private:
     void lockKeysForRecording(bool locked);
     void updateNewMacroButton();
     void selectDelayMode(QRadioButton* button);
+    // The message that a change would pass the macro memory's limit (informative text key
+    // `informationKey`, filled with the bytes used and the limit).
+    void showMemoryFullAlert(int informationKey, const protocol::MacroMemoryUse& use);
+    // The message that a delay must be a whole number.
+    void showDelayRefusedAlert();
     std::int64_t selectedMacroId() const;
 
     QPointer<QFrame> delayPanel_;
@@ -200,4 +234,7 @@ private:
     QPointer<QButtonGroup> insertKindGroup_;
     QPointer<QButtonGroup> delayModeGroup_;
     bool controlsEnabled_ = false;
+    // Last text each number field kept (what a refused text gives way to).
+    QString keptDelayTime_ = QString::fromLatin1(kFieldFallbackText);
+    QString keptInsertDelay_;
 };

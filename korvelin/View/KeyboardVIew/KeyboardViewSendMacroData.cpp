@@ -9,14 +9,9 @@
 
 using namespace protocol;
 
-void SaveMacroToKeyboard(const KeyboardLink& link) {
-    if (!link.storeOpen()) return;
-    DeviceSQLite& db = *link.deviceDB;
+std::vector<std::vector<MacroRecord>> storedMacroRecords(DeviceSQLite& db) {
     std::vector<MacroInfo> macros;
     db.queryAllMacroData(macros);
-    if (!macroTablePassesSizeCheck(db.getRecordCount(), static_cast<std::int64_t>(macros.size())))
-        return;
-
     std::vector<std::vector<MacroRecord>> events;
     events.reserve(macros.size());
     for (const MacroInfo& macro : macros) {
@@ -29,6 +24,14 @@ void SaveMacroToKeyboard(const KeyboardLink& link) {
         list.reserve(records.size());
         for (const RecordInfo& r : records) list.push_back({r.recordType, r.recordValue});
     }
+    return events;
+}
+
+void SaveMacroToKeyboard(const KeyboardLink& link) {
+    if (!link.storeOpen()) return;
+    const std::vector<std::vector<MacroRecord>> events = storedMacroRecords(*link.deviceDB);
+    // The macro page says so while the stored macros do not fit.
+    if (!macroMemoryUse(events).fits()) return;
     const auto table = buildMacroTable(events);
     if (!table) return;  // beyond the keyboard's table: the keyboard keeps its previous macros
 

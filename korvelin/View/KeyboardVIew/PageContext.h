@@ -31,6 +31,8 @@ public:
     virtual void LanguageSwicth() = 0;
     // Reloads the macro page's lists from the store.
     virtual void initMacroList() = 0;
+    // The key page's picture shows the stored assignments again (nothing is downloaded).
+    virtual void showKeyMacroMarks() = 0;
     // Clears every key colour of the user lighting page's picture.
     virtual void resetUserLightKeyColor() = 0;
     // Every page list ends without a selected row (as before the first connection), so the
