@@ -1,6 +1,7 @@
 // The custom-function window: each function type stored for the handed-over key, profile and
 // layer, and the key table the virtual keyboard receives afterwards.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
+#include "Helper/KeyloggerScanCodeMap.h"
 #include "KeyPageFixture.h"
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
@@ -461,6 +463,47 @@ TEST_F(CustomKeyWindow, StoresOnTheHandedOverLayer) {
     ASSERT_TRUE(stored(1).has_value());
     EXPECT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotMouse);
     EXPECT_FALSE(keyboard.memory().keyTable[0].has_value());
+}
+
+// Return that chooses "Keyboard Function" in the open type list reaches the combination field
+// as a key press (the list chooses on its shortcut override); it is not captured. The next
+// keys are, Return among them.
+TEST_F(CustomKeyWindow, TheKeyThatChoosesKeyboardFunctionIsNotCaptured) {
+    constexpr int kUsageReturn = 0x28;
+    constexpr int kUsageC = 0x06;
+    Keylogger keylogger;
+    keylogger.scheduleWithRunLoop();
+    auto window = open(0, &keylogger);
+    window->show();
+    QComboBox* types = window->keyfunctype_combox;
+    types->showPopup();
+    QAbstractItemView* list = types->view();
+    list->setCurrentIndex(types->model()->index(kTypeRowKeyboard, 0));
+    std::uint64_t time = 7000;
+    auto send = [&](QWidget* target, QEvent::Type type, int usage, Qt::Key key, std::uint64_t at) {
+        QKeyEvent event(type, key, Qt::NoModifier, *nativeScanCodeForHidUsage(usage), 0, 0);
+        event.setTimestamp(at);
+        QApplication::sendEvent(target, &event);
+    };
+    const std::uint64_t chosenAt = ++time;
+    send(list, QEvent::ShortcutOverride, kUsageReturn, Qt::Key_Return, chosenAt);
+    ASSERT_EQ(window->key_functiontypevalue, 3);
+    ASSERT_TRUE(window->isCapturing());
+    send(window->keyfunc_edit, QEvent::KeyPress, kUsageReturn, Qt::Key_Return, chosenAt);
+    send(window->keyfunc_edit, QEvent::KeyRelease, kUsageReturn, Qt::Key_Return, ++time);
+    EXPECT_TRUE(window->keyfunc_edit->text().isEmpty());
+
+    send(window->keyfunc_edit, QEvent::KeyPress, kUsageC, Qt::Key_C, ++time);
+    send(window->keyfunc_edit, QEvent::KeyRelease, kUsageC, Qt::Key_C, ++time);
+    EXPECT_EQ(window->keyfunc_edit->text(), "C");
+    window->keyAssignment();
+    ASSERT_TRUE(stored().has_value());
+    EXPECT_EQ(stored()->macroValue, kUsageC);
+    EXPECT_EQ(slotOf(kKeyIndexA).usage, kUsageC);
+
+    send(window->keyfunc_edit, QEvent::KeyPress, kUsageReturn, Qt::Key_Return, ++time);
+    send(window->keyfunc_edit, QEvent::KeyRelease, kUsageReturn, Qt::Key_Return, ++time);
+    EXPECT_EQ(window->keyfunc_edit->text(), "Enter");
 }
 
 }  // namespace

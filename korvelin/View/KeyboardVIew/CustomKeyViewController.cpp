@@ -1,5 +1,6 @@
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -228,6 +229,8 @@ void CustomKeyViewController::buildControls() {
 
     connect(keyfunctype_combox, &QComboBox::activated, this,
             [this] { functiontype_action(keyfunctype_combox); });
+    keyfunctype_combox->installEventFilter(this);
+    keyfunctype_combox->view()->installEventFilter(this);  // the open list
     connect(keyfunc_combox, &QComboBox::currentIndexChanged, this,
             &CustomKeyViewController::SetFunctionValue);
     connect(combox_macrotype, &QComboBox::currentIndexChanged, this,
@@ -455,14 +458,32 @@ void CustomKeyViewController::startLocalEventMoniter() {
     if (eventHandler != nullptr || keylogger_ == nullptr) {
         return;
     }
-    eventHandler = keylogger_->addLocalMonitorForKeyEvents([this](QKeyEvent*) {
-        if (lastKeyOperate == "down") {
+    eventHandler = keylogger_->addLocalMonitorForKeyEvents([this](QKeyEvent* event) {
+        if (!isChoosingKeystroke(*event) && lastKeyOperate == "down") {
             fillBindInput();
         }
     });
 }
 
+bool CustomKeyViewController::isChoosingKeystroke(const QKeyEvent& event) {
+    if (!choosingKey_ || event.nativeScanCode() != choosingKey_->nativeScanCode) {
+        return false;
+    }
+    if (event.type() == QEvent::KeyRelease && !event.isAutoRepeat()) {
+        choosingKey_.reset();  // let go: the next press of that key is a new keystroke
+        return true;
+    }
+    return event.timestamp() == choosingKey_->timestamp || event.isAutoRepeat();
+}
+
 bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
+    // An open list chooses on Return's shortcut override; its key press then reaches the
+    // combination field, which has the focus by then.
+    if ((watched == keyfunctype_combox || watched == keyfunctype_combox->view()) &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        choosingKey_ = Keystroke{key->nativeScanCode(), key->timestamp()};
+    }
     // Application filters (the input monitor and the capture) have seen the key already.
     if (watched == keyfunc_edit && isCapturing()) {
         // Escape leaves the window even while capturing (the picker offers Escape as a key).

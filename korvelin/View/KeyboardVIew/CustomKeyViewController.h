@@ -134,7 +134,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // While capturing, the combination field holds the keyboard focus and takes every key
     // itself, so a captured key never edits the form (a letter choosing another type, Space
-    // opening a list, Tab moving to Save).
+    // opening a list, Tab moving to Save). Keys that reach the type list (closed or open) are
+    // noted, so the key that chooses "Keyboard Function" is not captured.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -147,6 +148,16 @@ private:
     void showFunctionList(const QList<QVariantMap>& list);
     static void fillCombo(QComboBox* combo, const QList<QVariantMap>& list);
 
+    // A key event the type list received: the keystroke it belongs to.
+    struct Keystroke {
+        quint32 nativeScanCode = 0;
+        quint64 timestamp = 0;
+    };
+    // Whether a keystroke seen by the capture is the one that chose a type list row (or its
+    // repeats while still held).
+    bool isChoosingKeystroke(const QKeyEvent& event);
+
+    std::optional<Keystroke> choosingKey_;
     Keylogger* keylogger_;
     NotificationCenter* center_;
     bool closePosted_ = false;
