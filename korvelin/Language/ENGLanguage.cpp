@@ -156,6 +156,8 @@ constexpr LanguageText kTexts2[] = {
     {656, "The access rule could not be installed"},
     {657, "Run the two commands shown on the home view in a terminal."},
     {658, "Run these two commands in a terminal:"},
+    {740, "The colours painted on this scheme have not been applied."},
+    {741, "Apply them to the scheme now? NO discards them."},
 };
 static_assert(isSortedByKey(kTexts2));
 
