@@ -168,6 +168,8 @@ constexpr LanguageText kTexts2[] = {
     {725, "The delay was not accepted"},
     {726, "Type the delay as a whole number of milliseconds from 0 to 60000."},
     {727, "Click here, then press a key"},
+    {740, "The colours painted on this scheme have not been applied."},
+    {741, "Apply them to the scheme now? NO discards them."},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -38,6 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"", {255, true}}, FieldCase{"-", {255, true}},
                       FieldCase{"12.5", {255, true}}, FieldCase{"\xef\xbc\x91", {255, true}}));
 
+TEST(ColorValues, TheTextsAppliedWhileTypingAreWholeNumbersOfAnySize) {
+    for (const char* text : {"0", "128", " 42 ", "+7", "-5", "300", "99999999999999999999"}) {
+        EXPECT_TRUE(lightcolor::isWholeNumber(text)) << '"' << text << '"';
+    }
+    for (const char* text : {"", " ", "-", "+", "12a", "a12", "1 2", "12.5", "\xef\xbc\x91"}) {
+        EXPECT_FALSE(lightcolor::isWholeNumber(text)) << '"' << text << '"';
+    }
+}
+
 TEST(ColorValues, PresetsFollowTheTableAndOtherIndicesGiveRed) {
     EXPECT_EQ(lightcolor::presetColor(1), (RgbColor{255, 0, 0}));
     EXPECT_EQ(lightcolor::presetColor(8), (RgbColor{0, 255, 0}));

@@ -5,9 +5,11 @@
 
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QTest>
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 #include "LightWidgetFixture.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
@@ -135,6 +137,41 @@ TEST_F(ColorWidgets, AFieldPostsItsTagAndTextWhenEditingEnds) {
     EXPECT_EQ(payload.value("text").toString(), "12a");
 }
 
+TEST_F(ColorWidgets, AFieldPostsEveryWholeNumberAsItIsTypedAndOtherTextsWhenEditingEnds) {
+    ColorRgbFields fields(351, nullptr, &center);
+    ColorNumberField* green = fields.green();
+    fields.setColor({1, 2, 3});
+    const auto typed = [&] {
+        std::vector<QString> texts;
+        for (const Notification& n : recorder.posts) {
+            texts.push_back(n.object.toMap().value("text").toString());
+        }
+        return texts;
+    };
+    green->selectAll();
+    QTest::keyClicks(green, QStringLiteral("-12a"));
+    EXPECT_EQ(typed(), (std::vector<QString>{"-1", "-12"}));
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(typed(), (std::vector<QString>{"-1", "-12", "-12a"}));
+
+    // A posted text, or one the receiver wrote back, is not posted again when editing ends.
+    recorder.posts.clear();
+    green->selectAll();
+    QTest::keyClicks(green, QStringLiteral("40"));
+    green->setIntValue(40);
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(typed(), (std::vector<QString>{"4", "40"}));
+
+    // A text the program set meanwhile replaces one that was waiting.
+    recorder.posts.clear();
+    QTest::keyClick(green, Qt::Key_Backspace);
+    QTest::keyClick(green, Qt::Key_Backspace);
+    EXPECT_EQ(typed(), std::vector<QString>{"4"}) << "an empty field waits";
+    fields.setColor({7, 8, 9});
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(typed(), std::vector<QString>{"4"});
+}
+
 TEST_F(ColorWidgets, AnEmptyFieldCountsAsZero) {
     ColorRgbFields fields(351, nullptr, &center);
     EXPECT_EQ(fields.color(), (lightcolor::RgbColor{0, 0, 0}));
@@ -169,6 +206,49 @@ TEST(ColorPanel, OneNonModalPanelPerWindowThatFeedsItsLatestOpener) {
     panel.dialog()->setCurrentColor(QColor(50, 50, 50));
     EXPECT_EQ(second, QColor(9, 9, 9)) << "a closed panel calls nobody";
     ColorPanel::closeShared(nullptr);
+}
+
+TEST(ColorPanel, EscapeClosesThePanelAndGivesTheOpenerItsInitialColourBack) {
+    QWidget window;
+    ColorPanel& panel = ColorPanel::shared(window);
+    std::vector<QColor> picked;
+    std::vector<QColor> cancelled;
+
+    // Without a cancel callback the colour callback gets the initial colour, once.
+    panel.open(QColor(10, 20, 30), [&](const QColor& c) { picked.push_back(c); });
+    panel.dialog()->setCurrentColor(QColor(200, 0, 0));
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(picked, (std::vector<QColor>{QColor(200, 0, 0), QColor(10, 20, 30)}));
+
+    // Unchanged: nobody is called.
+    picked.clear();
+    panel.open(QColor(10, 20, 30), [&](const QColor& c) { picked.push_back(c); });
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    EXPECT_TRUE(picked.empty());
+
+    // With a cancel callback, only that one hears of the cancel.
+    panel.open(
+        QColor(1, 2, 3), [&](const QColor& c) { picked.push_back(c); },
+        [&](const QColor& c) { cancelled.push_back(c); });
+    panel.dialog()->setCurrentColor(QColor(0, 0, 255));
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(picked, std::vector<QColor>{QColor(0, 0, 255)});
+    EXPECT_EQ(cancelled, std::vector<QColor>{QColor(1, 2, 3)});
+    EXPECT_EQ(panel.dialog()->currentColor(), QColor(1, 2, 3));
+
+    // Closing otherwise keeps the colour and calls nobody.
+    picked.clear();
+    cancelled.clear();
+    panel.open(
+        QColor(1, 2, 3), [&](const QColor& c) { picked.push_back(c); },
+        [&](const QColor& c) { cancelled.push_back(c); });
+    panel.dialog()->setCurrentColor(QColor(4, 5, 6));
+    panel.dialog()->close();
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(picked, std::vector<QColor>{QColor(4, 5, 6)});
+    EXPECT_TRUE(cancelled.empty());
 }
 
 }  // namespace

@@ -182,6 +182,10 @@ TEST_F(LightPage, FirstConnectionShowsTheStoredEffect) {
     EXPECT_EQ(page().light_slider_brightness_ctrl->maximum(), 15);
     EXPECT_EQ(page().light_slider_brightness_ctrl->singleStep(), 1);
     expectDirections(false, true);
+    // The colour controls show the effect's colour (greyed while its random colour is on).
+    EXPECT_EQ(page().light_edit_color->color(), kFactoryColour);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(),
+              lightcolor::screenColor(kFactoryColour));
     // The page button sends the lighting mode again, whichever page was shown.
     controller_->light_btn->click();
     EXPECT_EQ(lightingDownloads(), 1);
@@ -296,24 +300,91 @@ TEST_F(LightPage, TheGreenFieldFollowsTheFieldRule) {
         const char* typed;
         const char* shown;
         int green;
+        // Every text typed that is a whole number is applied at once: 3, 30, then 300 as 255.
+        int downloads;
     };
     chooseEffect(kRowStatic);
     randomColourOff();
-    for (const Case& c : {Case{"128", "128", 128}, Case{"12a", "255", 255}, Case{"300", "255", 255},
-                          Case{"-5", "0", 0}}) {
+    for (const Case& c : {Case{"128", "128", 128, 3}, Case{"12a", "255", 255, 3},
+                          Case{"300", "255", 255, 3}, Case{"-5", "0", 0, 1}}) {
         SCOPED_TRACE(c.typed);
         keyboard_->clearObservations();
         type(page().light_edit_color->green(), QString::fromLatin1(c.typed));
         EXPECT_EQ(page().light_edit_color->green()->text(), c.shown);
         EXPECT_EQ(lightcolor::storedColor(picture().keyColor(0)).g, c.green);
         EXPECT_EQ(record(1).data[2], c.green);
-        EXPECT_EQ(lightingDownloads(), 1);
+        EXPECT_EQ(lightingDownloads(), c.downloads);
         EXPECT_EQ(sent().green, c.green);
     }
-    // The empty R and B fields count as 0; the swatch keeps its colour.
-    EXPECT_EQ(record(1).data[1], 0);
+    // R and B keep the effect's colour, which the fields showed; the swatch follows the fields.
+    EXPECT_EQ(record(1).data[1], kFactoryColour.r);
+    EXPECT_EQ(record(1).data[3], kFactoryColour.b);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(),
+              lightcolor::screenColor({kFactoryColour.r, 0, kFactoryColour.b}));
+}
+
+TEST_F(LightPage, AfterAnEffectChangeOneTypedComponentKeepsTheNewEffectsOtherTwo) {
+    // Static gets 255/194/0; Rolling keeps its factory 202/81/0.
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    type(page().light_edit_color->red(), QStringLiteral("255"));
+    type(page().light_edit_color->green(), QStringLiteral("194"));
+    type(page().light_edit_color->blue(), QStringLiteral("0"));
+    ASSERT_EQ(sent().red, 255);
+    ASSERT_EQ(sent().green, 194);
+
+    chooseEffect(kRowRolling);
+    EXPECT_EQ(page().light_edit_color->color(), kFactoryColour) << "greyed, random colour is on";
+    randomColourOff();
+    EXPECT_EQ(page().light_edit_color->color(), kFactoryColour);
+    keyboard_->clearObservations();
+    type(page().light_edit_color->blue(), QStringLiteral("50"));
+    const vkb::LightModeValues values = sent();
+    EXPECT_EQ(values.mode, 11);
+    EXPECT_EQ(values.red, 202);
+    EXPECT_EQ(values.green, 81);
+    EXPECT_EQ(values.blue, 50);
+    EXPECT_EQ(record(11).data[1], 202);
+    EXPECT_EQ(record(11).data[2], 81);
+    EXPECT_EQ(record(11).data[3], 50);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 50));
+    expectAllKeys(QColor(202, 81, 50));
+    // Static is as it was left.
+    EXPECT_EQ(record(1).data[1], 255);
+    EXPECT_EQ(record(1).data[2], 194);
     EXPECT_EQ(record(1).data[3], 0);
-    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 0));
+}
+
+TEST_F(LightPage, ATypedComponentIsAppliedAtOnceAndStaysWithItsEffect) {
+    // Both effects with the random colour off, Static shown.
+    chooseEffect(kRowRolling);
+    randomColourOff();
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    keyboard_->clearObservations();
+
+    // 77 typed into G, editing not ended: stored and sent for Static already.
+    ColorNumberField* green = page().light_edit_color->green();
+    green->setFocus();
+    green->selectAll();
+    QTest::keyClicks(green, QStringLiteral("77"));
+    EXPECT_EQ(record(1).data[2], 77);
+    EXPECT_EQ(sent().mode, 1);
+    EXPECT_EQ(sent().green, 77);
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 77, 0));
+
+    // Another effect: the fields show its colour, and ending the editing there changes nothing.
+    chooseEffect(kRowRolling);
+    EXPECT_EQ(green->text(), "81");
+    keyboard_->clearObservations();
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(lightingDownloads(), 0);
+    EXPECT_EQ(record(11).data[1], 202);
+    EXPECT_EQ(record(11).data[2], 81);
+    EXPECT_EQ(record(11).data[3], 0);
+    EXPECT_EQ(record(1).data[2], 77);
+    EXPECT_EQ(sent().mode, 11);
+    EXPECT_EQ(sent().green, 81);
 }
 
 TEST_F(LightPage, ADirectionClickStoresItAndMarksTheButton) {
@@ -490,8 +561,8 @@ TEST_F(LightPage, TheColourPanelFeedsThePageAndClosesOnEffectChoiceAndLeaving) {
     EXPECT_EQ(record(1).data[2], 200);
     EXPECT_EQ(record(1).data[3], 30);
     EXPECT_EQ(sent().green, 200);
-    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(202, 81, 0))
-        << "the swatch stays";
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(10, 200, 30))
+        << "the swatch follows the panel";
 
     chooseEffect(kRowRolling);
     EXPECT_FALSE(panel.isOpen());
@@ -501,6 +572,47 @@ TEST_F(LightPage, TheColourPanelFeedsThePageAndClosesOnEffectChoiceAndLeaving) {
     ASSERT_TRUE(panel.isOpen());
     controller_->customkey_btn->click();
     EXPECT_FALSE(panel.isOpen());
+}
+
+TEST_F(LightPage, EscapeOnTheColourPanelRestoresTheColourItOpenedWith) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    click(page().light_color_presets->preset(8));
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+
+    // Escape without a change sends nothing.
+    click(page().light_color_presets->swatch());
+    ASSERT_TRUE(panel.isOpen());
+    keyboard_->clearObservations();
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(lightingDownloads(), 0);
+
+    click(page().light_color_presets->swatch());
+    ASSERT_TRUE(panel.isOpen());
+    panel.dialog()->setCurrentColor(QColor(10, 200, 30));
+    panel.dialog()->setCurrentColor(QColor(90, 20, 140));
+    ASSERT_EQ(sent().red, 90);
+    keyboard_->clearObservations();
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(0, 255, 0));
+    EXPECT_EQ(page().light_edit_color->color(), (lightcolor::RgbColor{0, 255, 0}));
+    expectAllKeys(QColor(0, 255, 0));
+    EXPECT_EQ(record(1).data[1], 0);
+    EXPECT_EQ(record(1).data[2], 255);
+    EXPECT_EQ(record(1).data[3], 0);
+    EXPECT_EQ(lightingDownloads(), 1);
+    EXPECT_EQ(sent().red, 0);
+    EXPECT_EQ(sent().green, 255);
+    EXPECT_EQ(sent().blue, 0);
+
+    // A colour picked after reopening is not undone by closing the panel otherwise.
+    click(page().light_color_presets->swatch());
+    panel.dialog()->setCurrentColor(QColor(1, 2, 3));
+    panel.dialog()->close();
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(record(1).data[3], 3);
 }
 
 TEST_F(LightPage, TheLanguageSwitchRelabelsThePageAndKeepsTheEffect) {

@@ -192,6 +192,21 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(alert(), nullptr);
     }
+    // Answers the open YES/NO alert with NO.
+    void answerNo() {
+        ASSERT_NE(alert(), nullptr);
+        ASSERT_NE(alert()->rejectButton(), nullptr);
+        alert()->rejectButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alert(), nullptr);
+    }
+    // The question about painting that was not applied is open.
+    void expectUnappliedPaintQuestion() {
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_EQ(alert()->message().toStdString(), languageText(740));
+        EXPECT_EQ(alert()->informativeText().toStdString(), languageText(741));
+        EXPECT_NE(alert()->rejectButton(), nullptr);
+    }
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
@@ -303,7 +318,7 @@ TEST_F(UserLightPage, ADragOfTwelvePointsOrLessChangesNothing) {
     }
 }
 
-TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesDiscardsThePainting) {
+TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesAsksAndNoDiscardsThePainting) {
     storeSchemes({{{kCodeA, kRed}}, {}});
     start();
     clickKey(kCodeW);
@@ -311,6 +326,12 @@ TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesDiscardsThePainting) {
     EXPECT_EQ(shownColour(kCodeW), kBlue);
 
     clickRow(1);
+    // Nothing is loaded or sent until the question is answered.
+    expectUnappliedPaintQuestion();
+    EXPECT_EQ(page().userlight_id, 1);
+    EXPECT_EQ(shownColour(kCodeW), kBlue);
+    EXPECT_TRUE(keyboard_->received().empty());
+    answerNo();
     EXPECT_EQ(page().userlight_id, 2);
     EXPECT_TRUE(page().userLightItemView(1).isSelect);
     EXPECT_EQ(page().userLightItemView(1).currentIcon(), "icon_circle_h");
@@ -321,7 +342,9 @@ TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesDiscardsThePainting) {
     EXPECT_TRUE(checkedCodes().empty());
     EXPECT_TRUE(keyboardLitKeys().empty());
 
+    // Nothing was painted since: no question.
     clickRow(0);
+    EXPECT_EQ(alert(), nullptr);
     EXPECT_EQ(page().userlight_id, 1);
     EXPECT_EQ(shownColour(kCodeA), kRed);
     EXPECT_EQ(shownColour(kCodeW), 0u);
@@ -329,6 +352,111 @@ TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesDiscardsThePainting) {
     EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}}));
     EXPECT_EQ(downloadsOf(*keyboard_),
               (std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"}));
+}
+
+TEST_F(UserLightPage, UnappliedPaintingIsAppliedOnYesBeforeAnotherSchemeIsChosenOrAdded) {
+    struct Case {
+        const char* what;
+        bool add;  // add a scheme instead of choosing row 1
+    };
+    for (const Case& c : {Case{"choose", false}, Case{"add", true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dataHome;
+        ASSERT_TRUE(dataHome.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        storeSchemes({{{kCodeA, kRed}}, {}});
+        start();
+        clickKey(kCodeW);
+        clickPreset(kPresetBlue);
+        if (c.add) {
+            page().userlight_btn_add->click();
+        } else {
+            clickRow(1);
+        }
+        expectUnappliedPaintQuestion();
+        EXPECT_EQ(schemeNames().size(), 2u) << "nothing added before the answer";
+        answerAlert();  // YES
+        EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}, {kCodeW, kBlue}}));
+        EXPECT_EQ(page().userlight_id, c.add ? 3 : 2);
+        EXPECT_EQ(schemeNames().size(), c.add ? 3u : 2u);
+        EXPECT_EQ(shownColour(kCodeW), 0u);
+        EXPECT_TRUE(keyboardLitKeys().empty()) << "the keyboard ends on the new scheme";
+        const std::vector<std::string> applyThenLoad =
+            c.add ? std::vector<std::string>{"colours",       "user lighting", "colours",
+                                             "user lighting", "colours",       "user lighting"}
+                  : std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"};
+        EXPECT_EQ(downloadsOf(*keyboard_), applyThenLoad);
+
+        // Back on the first scheme, the applied colours are there.
+        keyboard_->clearObservations();
+        clickRow(0);
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(shownColour(kCodeW), kBlue);
+        EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}, {kCodeW, kBlue}}));
+        controller_.reset();
+    }
+}
+
+TEST_F(UserLightPage, AddingWithUnappliedPaintingAndNoDiscardsItAndAdds) {
+    storeSchemes({{{kCodeA, kRed}}});
+    start();
+    clickKey(kCodeA);
+    clickPreset(kPresetGreen);
+    page().userlight_btn_add->click();
+    expectUnappliedPaintQuestion();
+    answerNo();
+    EXPECT_EQ(schemeNames().size(), 2u);
+    EXPECT_EQ(page().userlight_id, 2);
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}}));
+    EXPECT_TRUE(keyboardLitKeys().empty());
+}
+
+TEST_F(UserLightPage, PaintingWithNoSchemeLoadedStaysForTheSchemeAddedNext) {
+    storeSchemes({{{kCodeA, kRed}}});
+    start();
+    page().userlight_btn_del->click();
+    ASSERT_EQ(page().userlight_id, 0);
+    clickKey(kCodeW);
+    clickPreset(kPresetBlue);
+    page().userlight_btn_add->click();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(schemeNames().size(), 1u);
+    const std::int64_t added = page().userlight_id;
+    EXPECT_GE(added, 1);
+    EXPECT_EQ(shownColour(kCodeW), kBlue);
+    EXPECT_TRUE(keyboardLitKeys().empty()) << "not applied yet";
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(added), (std::map<int, std::int64_t>{{kCodeW, kBlue}}));
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeW, kBlue}}));
+}
+
+TEST_F(UserLightPage, APresetPaintsOnlyTheMarkedKeysNotTheKeyPressedLast) {
+    storeSchemes({{}});
+    start();
+    clickKey(kCodeF);
+    // A band started between S and D, up to W: F, pressed last, loses its mark.
+    const QRectF s = picture().keyRectInView(key(kCodeS).layoutIndex);
+    const QRectF d = picture().keyRectInView(key(kCodeD).layoutIndex);
+    const QPointF between((s.right() + d.left()) / 2.0, s.center().y());
+    ASSERT_EQ(picture().keyIndexAt(between), -1);
+    mouseDrag(&picture(), between, centreOf(kCodeW));
+    const std::set<int> marked = checkedCodes();
+    ASSERT_FALSE(marked.empty());
+    ASSERT_EQ(marked.count(kCodeF), 0u);
+    ASSERT_EQ(picture().selectKeyItem(), key(kCodeF).layoutIndex);
+
+    clickPreset(kPresetRed);
+    EXPECT_EQ(shownColour(kCodeF), 0u);
+    page().userlight_btn_apply->click();
+    std::map<int, std::int64_t> red;
+    std::map<int, std::uint32_t> lit;
+    for (int code : marked) {
+        red[code] = kRed;
+        lit[code] = kRed;
+    }
+    EXPECT_EQ(storedColours(1), red);
+    EXPECT_EQ(keyboardLitKeys(), lit);
 }
 
 TEST_F(UserLightPage, ApplyWithEveryKeyBlackStoresNoRecordsAndSendsADarkImage) {
@@ -413,6 +541,9 @@ TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue)
     storeSchemes({{}});
     start();
     clickKey(kCodeA);
+    // Black first: the fields show 0/0/0.
+    clickPreset(kPresetBlack);
+    ASSERT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{0, 0, 0}));
     struct Case {
         const char* typed;
         const char* shown;  // the field's text afterwards
@@ -428,6 +559,8 @@ TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue)
         typeIntoField(1, QString::fromLatin1(c.typed));
         EXPECT_EQ(page().userlight_edit_color->green()->text(), c.shown) << c.typed;
         EXPECT_EQ(shownColour(kCodeA), c.colour) << c.typed;
+        EXPECT_EQ(page().userlight_colors->swatch()->btn_color().rgb() & 0xFFFFFF, c.colour)
+            << "the swatch follows: " << c.typed;
     }
     EXPECT_TRUE(keyboard_->received().empty());
     page().userlight_btn_apply->click();
@@ -439,22 +572,73 @@ TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue)
     EXPECT_EQ(shownColour(kCodeA), 0x0A8000u);
 }
 
+TEST_F(UserLightPage, ATypedComponentPaintsAtOnceSoApplyStoresItWithoutReturn) {
+    storeSchemes({{}});
+    start();
+    // The fields show the swatch's colour from the start.
+    EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{202, 81, 0}));
+    EXPECT_EQ(page().userlight_colors->swatch()->btn_color(), QColor(202, 81, 0));
+    clickKey(kCodeA);
+    ColorNumberField* green = page().userlight_edit_color->green();
+    green->setFocus();
+    green->selectAll();
+    QTest::keyClicks(green, QStringLiteral("128"));
+    EXPECT_EQ(shownColour(kCodeA), 0xCA8000u);
+    EXPECT_EQ(page().userlight_colors->swatch()->btn_color(), QColor(202, 128, 0));
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, 0xCA8000}}));
+    EXPECT_EQ(keyboardColour(kCodeA), 0xCA8000u);
+    // Ending the editing afterwards paints and sends nothing more.
+    keyboard_->clearObservations();
+    clickKey(kCodeS);
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(shownColour(kCodeS), 0u);
+    EXPECT_TRUE(keyboard_->received().empty());
+}
+
 TEST_F(UserLightPage, TheColourPanelPaintsTheMarkedKeysAndClosesWithThePage) {
     storeSchemes({{}});
     start();
     clickKey(kCodeA);
     ColorButton* swatch = page().userlight_colors->swatch();
-    const QColor swatchBefore = swatch->btn_color();
     mouseClick(swatch, QPointF(swatch->width() / 2.0, swatch->height() / 2.0));
     ColorPanel& panel = ColorPanel::shared(*page().view());
     ASSERT_TRUE(panel.isOpen());
     panel.dialog()->setCurrentColor(QColor(10, 20, 30));
     EXPECT_EQ(shownColour(kCodeA), 0x0A141Eu);
     EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{10, 20, 30}));
-    EXPECT_EQ(swatch->btn_color(), swatchBefore);
+    EXPECT_EQ(swatch->btn_color(), QColor(10, 20, 30)) << "the swatch follows the panel";
 
     controller_->customkey_btn->click();
     EXPECT_FALSE(panel.isOpen());
+}
+
+TEST_F(UserLightPage, EscapeOnTheColourPanelGivesThePaintedKeysTheirColoursBack) {
+    storeSchemes({{{kCodeS, kGreen}}});
+    start();
+    clickKey(kCodeA);
+    clickPreset(kPresetRed);
+    clickKey(kCodeW);
+    shiftClickKey(kCodeS);
+    ColorButton* swatch = page().userlight_colors->swatch();
+    mouseClick(swatch, QPointF(swatch->width() / 2.0, swatch->height() / 2.0));
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    ASSERT_TRUE(panel.isOpen());
+    panel.dialog()->setCurrentColor(QColor(0, 0, 200));
+    panel.dialog()->setCurrentColor(QColor(10, 20, 30));
+    ASSERT_EQ(shownColour(kCodeW), 0x0A141Eu);
+    ASSERT_EQ(shownColour(kCodeS), 0x0A141Eu);
+
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(shownColour(kCodeW), 0u);
+    EXPECT_EQ(shownColour(kCodeS), kGreen);
+    EXPECT_EQ(shownColour(kCodeA), kRed);
+    EXPECT_EQ(swatch->btn_color(), QColor(255, 0, 0));
+    EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{255, 0, 0}));
+    EXPECT_EQ(checkedCodes(), (std::set<int>{kCodeW, kCodeS}));
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}, {kCodeS, kGreen}}));
 }
 
 TEST_F(UserLightPage, DeletingTheOnlySchemeLeavesNoneLoaded) {

@@ -83,12 +83,15 @@ TEST_F(UserLightPicture, StartsBlackUnmarkedAndWithoutBand) {
     EXPECT_TRUE(view->frameSelectView().geometry().isEmpty());
 }
 
-TEST_F(UserLightPicture, ColourGoesToTheMarkedKeysAndTheSelectedKeyAndShowsThroughTheImage) {
+TEST_F(UserLightPicture, ColourGoesOnlyToTheMarkedKeysAndShowsThroughTheImage) {
     mouseClick(view.get(), centreOf(kCodeA));
     view->resetKeyColor();  // clears the marks; A stays the selected key
     EXPECT_TRUE(view->checkedKeys().empty());
     EXPECT_EQ(view->selectKeyItem(), key(kCodeA).layoutIndex);
+    view->setCheckItemColor(Qt::green);
+    EXPECT_EQ(pixelAt(centreOf(kCodeA)), QColor(Qt::black)) << "selected but not marked";
 
+    mouseClick(view.get(), centreOf(kCodeA));
     view->setCheckItemColor(Qt::red);
     EXPECT_EQ(pixelAt(centreOf(kCodeA)), QColor(Qt::red));
     EXPECT_EQ(pixelAt(centreOf(kCodeS)), QColor(Qt::black));

@@ -1,12 +1,14 @@
 // Renders the user lighting page with a painted scheme and a selection band being dragged into
 // a PNG file for the documentation. Runs the whole application content on the virtual keyboard,
-// driven through its widgets. Usage: userlight_screenshots OUTPUT_FILE [en|zh] (offscreen or
-// under an X server).
+// driven through its widgets. Usage: userlight_screenshots OUTPUT_FILE [en|zh|zh-tw] [question]
+// (offscreen or under an X server); with "question" the page shows instead the question asked
+// when a scheme is added while painting waits to be applied.
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/MainView/MainWindowController.h"
@@ -73,12 +76,13 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: userlight_screenshots OUTPUT_FILE [en|zh]\n";
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: userlight_screenshots OUTPUT_FILE [en|zh|zh-tw] [question]\n";
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    const bool chinese = argc == 3 && QString::fromLocal8Bit(argv[2]) == QLatin1String("zh");
+    const QString language = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool question = argc == 4 && QString::fromLocal8Bit(argv[3]) == QLatin1String("question");
     QDir().mkpath(QFileInfo(out).absolutePath());
     ScreenshotWindow scene;
     MainWindowController& window = scene.window;
@@ -86,8 +90,9 @@ int main(int argc, char** argv) {
     if (!scene.waitForConnection()) {
         return 1;
     }
-    if (chinese) {
-        setCurLanguage(kLanguageSimplifiedChinese);
+    if (language == QLatin1String("zh") || language == QLatin1String("zh-tw")) {
+        setCurLanguage(language == QLatin1String("zh") ? kLanguageSimplifiedChinese
+                                                       : kLanguageTraditionalChinese);
         controller.LanguageSwicth();
     }
     controller.keyboard_connect->click();
@@ -126,6 +131,26 @@ int main(int argc, char** argv) {
     paint.band(kA, kD, {0, 4});
     paint.preset(1);
     page.applyUserLightKeyColor();
+
+    if (question) {
+        // Escape painted blue and not applied, then a new scheme asked for.
+        paint.click(kEsc);
+        paint.preset(4);
+        page.userlight_btn_add->click();
+        QTest::qWait(kSettleMs);
+        QPixmap shot = window.grab();
+        if (auto* alert = controller.findChild<AlertSheet*>(QString(AlertSheet::kObjectName))) {
+            QPainter painter(&shot);
+            painter.drawPixmap(alert->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()),
+                               alert->grab());
+        }
+        if (!shot.save(out)) {
+            std::cerr << "cannot write " << out.toStdString() << '\n';
+            return 1;
+        }
+        std::cout << "wrote " << out.toStdString() << '\n';
+        return 0;
+    }
 
     // A band being dragged over the lower letter rows, the button still held.
     paint.press(paint.centreOf(kZ) + QPointF(-6, 10));

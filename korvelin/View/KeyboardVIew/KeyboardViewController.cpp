@@ -184,7 +184,7 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
         lightPage().setLightModeTableSelect(row);
         lightPage().setBacklightMode(row);
     } else if (id == listid::kUserLightList) {
-        userLightPage().loadUserLightInfo(row);
+        userLightPage().userLightSelectionDidChange(row);
     }
 }
 

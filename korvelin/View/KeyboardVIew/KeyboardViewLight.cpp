@@ -190,6 +190,8 @@ void KeyboardViewLight::buildControls() {
     light_edit_color = new ColorRgbFields(kColorFieldTagRed, page, &context().center);
     light_edit_color->setObjectName(QStringLiteral("light_edit_color"));
     light_edit_color->move(kColorX, kFieldsY);
+    // The fields agree with the swatch from the start; the effects bring their own colours.
+    showColour(light_color_presets->swatch()->btn_color());
 
     const auto makeLabel = [&](const char* name, int y) {
         auto* label = new QLabel(page);
@@ -392,6 +394,9 @@ void KeyboardViewLight::setBacklightMode(int index) {
 
 void KeyboardViewLight::showParameters(ParameterGroup group, const lightData& record) {
     const int speed = record.data[kRecordSpeed] & kSliderBits;
+    // The colour controls always show the effect's own colour, greyed when it is not in use, so
+    // that a later edit of one component keeps the other two.
+    showRecordColour(record);
     switch (group) {
     case ParameterGroup::off:
         enableColorButton(false);

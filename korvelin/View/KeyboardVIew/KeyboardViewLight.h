@@ -97,7 +97,7 @@ public:
     static QColor getColorValue(int index);
     // A colour button of this page (tags 100-114) was clicked.
     void colorButtonAction(int tag);
-    // A number field of this page (tags 361-363) ended editing with `text`.
+    // A number field of this page (tags 361-363) was changed to `text` by the user.
     void controlTextDidChange(int tag, const QString& text);
 
     // ---- Light sleep time ----
@@ -154,6 +154,10 @@ private:
     // The colour, random-colour switch and picture of a single-colour effect (every group but
     // off and multicolour).
     void showSingleColourParameters(const lightData& record);
+    // The swatch and the R/G/B fields show the colour stored in `record`.
+    void showRecordColour(const lightData& record);
+    // The swatch and the R/G/B fields show `colour`.
+    void showColour(const QColor& colour);
     // The switch's state (its tag) and image.
     void showRandomColorSwitch(bool on);
     void setRandomColorSwitchEnabled(bool enabled);

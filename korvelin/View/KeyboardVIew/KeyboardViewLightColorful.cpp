@@ -39,6 +39,15 @@ void KeyboardViewLight::showRandomColorSwitch(bool on) {
     light_btn_randomcolor->setImage(image, korvelinImage(image));
 }
 
+void KeyboardViewLight::showRecordColour(const lightData& record) {
+    showColour(lightcolor::screenColor(recordColor(record)));
+}
+
+void KeyboardViewLight::showColour(const QColor& colour) {
+    light_color_presets->setSwatchColor(colour);
+    light_edit_color->setColor(lightcolor::storedColor(colour));
+}
+
 void KeyboardViewLight::setRandomColorSwitchEnabled(bool enabled) {
     light_btn_randomcolor->setEnabled(enabled);
     light_label_randomcolor->setEnabled(enabled);
@@ -86,9 +95,8 @@ void KeyboardViewLight::backlightColorModeStatus(bool status) {
             loadColorfulLight(*light_keyboardctrl);
             record.data[kRecordRandomColor] = kRandomColorOn;
         } else {
-            const QColor colour = lightcolor::screenColor(recordColor(record));
-            light_keyboardctrl->setAllKeyColor(colour);
-            light_color_presets->setSwatchColor(colour);
+            light_keyboardctrl->setAllKeyColor(lightcolor::screenColor(recordColor(record)));
+            showRecordColour(record);
             record.data[kRecordRandomColor] = kRandomColorOff;
         }
     });
@@ -96,6 +104,8 @@ void KeyboardViewLight::backlightColorModeStatus(bool status) {
 
 void KeyboardViewLight::colorButtonAction(int tag) {
     if (tag == kColorButtonTag) {
+        // The swatch shows the effect's colour: Escape on the panel brings it back through
+        // lightColorPanel.
         ColorPanel::shared(*view()).open(light_color_presets->swatch()->btn_color(),
                                          [this](const QColor& colour) { lightColorPanel(colour); });
         return;
@@ -105,13 +115,12 @@ void KeyboardViewLight::colorButtonAction(int tag) {
         return;
     }
     const QColor colour = getColorValue(index);
-    light_color_presets->setSwatchColor(colour);
-    light_edit_color->setColor(lightcolor::presetColor(index));
+    showColour(colour);
     setLightKeyboardCheckColor(colour);
 }
 
 void KeyboardViewLight::lightColorPanel(const QColor& color) {
-    light_edit_color->setColor(lightcolor::storedColor(color));
+    showColour(color);
     setLightKeyboardCheckColor(color);
 }
 
@@ -139,5 +148,7 @@ void KeyboardViewLight::setLightRGBValue(int r_value, int g_value, int b_value) 
     const lightcolor::RgbColor shown = light_edit_color->color();
     const lightcolor::RgbColor colour{r_value != 0 ? r_value : shown.r, g_value != 0 ? g_value : shown.g,
                                       b_value != 0 ? b_value : shown.b};
+    // The fields already show the colour (the one being typed in too); the swatch follows.
+    light_color_presets->setSwatchColor(lightcolor::screenColor(colour));
     setLightKeyboardCheckColor(lightcolor::screenColor(colour));
 }

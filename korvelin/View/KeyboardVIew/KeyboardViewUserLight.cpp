@@ -65,6 +65,8 @@ constexpr int kTextReset = 560;
 constexpr int kTextApply = 561;
 constexpr int kTextUserLight = 566;
 constexpr int kTextAddUserLights = 567;
+constexpr int kTextPaintNotApplied = 740;
+constexpr int kTextApplyPaintQuestion = 741;
 
 // Keys of a scheme list row.
 const QString kRowLight = QStringLiteral("light");
@@ -80,6 +82,37 @@ QString buttonStyle() {
 
 QColor keyColour(std::int64_t packed) {
     return lightcolor::screenColor(lightcolor::unpackedColor(static_cast<std::uint32_t>(packed)));
+}
+
+// Every key's colour on the picture, by layout index.
+std::vector<QColor> pictureColours(const KeyboardUserLightView& picture) {
+    std::vector<QColor> colours;
+    for (const KeyData& key : picture.kbKeyArrayHover()) {
+        const auto index = static_cast<std::size_t>(key.index);
+        if (index >= colours.size()) {
+            colours.resize(index + 1);
+        }
+        colours[index] = picture.keyColor(key.index);
+    }
+    return colours;
+}
+
+// Gives the keys their colours from `colours` (by layout index); with `overBlackOnly` only the
+// colours other than black are given, so black ones leave a key as it is.
+void showColours(KeyboardUserLightView& picture, const std::vector<QColor>& colours,
+                 bool overBlackOnly) {
+    for (std::size_t index = 0; index < colours.size(); ++index) {
+        KeyColorView* view = picture.keyColorView(static_cast<int>(index));
+        const QColor& colour = colours[index];
+        if (view != nullptr && colour.isValid() && !(overBlackOnly && colour == QColor(Qt::black))) {
+            view->setBackgroundColor(colour);
+        }
+    }
+}
+
+// Painting carried over to a newly loaded scheme: painted keys keep their colours.
+void paintOver(KeyboardUserLightView& picture, const std::vector<QColor>& carried) {
+    showColours(picture, carried, true);
 }
 
 }  // namespace
@@ -164,6 +197,7 @@ void KeyboardViewUserLight::buildControls() {
     userlight_edit_color = new ColorRgbFields(kColorFieldFirstTag, view(), &context().center);
     userlight_edit_color->setObjectName(QStringLiteral("userlight_edit_color"));
     userlight_edit_color->move(kColorX, kFieldsY);
+    showColour(userlight_colors->swatch()->btn_color());
     auto* divider = new QFrame(view());
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(palette::frame().name()));
     divider->setGeometry(kDividerX, kColorBoxY + kDividerMargin, 1,
@@ -201,6 +235,8 @@ void KeyboardViewUserLight::initUserLightKBLayout() {
 void KeyboardViewUserLight::reloadUserLightTable() { userlight_table->reloadData(userlight_datas); }
 
 void KeyboardViewUserLight::loadUserLightData() {
+    // The store's schemes replace whatever the picture shows.
+    pictureSettled();
     userlight_datas.clear();
     std::vector<UserLightData> schemes;
     if (store() != nullptr) {
@@ -249,7 +285,54 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
             view->setBackgroundColor(keyColour(colour.key_rgbvalue));
         }
     }
+    pictureSettled();
     host().downloadUserLightColors(userlight_id);
+}
+
+void KeyboardViewUserLight::userLightSelectionDidChange(int row) {
+    if (row < 0 || row >= userlight_datas.size()) {
+        return;
+    }
+    const qlonglong chosen = userlight_datas[row].value(kRowLight).toLongLong();
+    settleUnappliedPaint([this, chosen] {
+        // Painting done while no scheme was loaded goes on to the chosen one.
+        const std::vector<QColor> carried = userlight_id < 1 ? pictureColours(*userlight_keyboardctrl)
+                                                             : std::vector<QColor>{};
+        for (int r = 0; r < userlight_datas.size(); ++r) {
+            if (userlight_datas[r].value(kRowLight).toLongLong() == chosen) {
+                loadUserLightInfo(r);
+                paintOver(*userlight_keyboardctrl, carried);
+                return;
+            }
+        }
+    });
+}
+
+bool KeyboardViewUserLight::hasUnappliedPaint() const {
+    return userlight_id >= 1 && pictureColours(*userlight_keyboardctrl) != settledColours_;
+}
+
+void KeyboardViewUserLight::pictureSettled() {
+    settledColours_ = pictureColours(*userlight_keyboardctrl);
+    colourBeforePanel_.clear();
+}
+
+void KeyboardViewUserLight::settleUnappliedPaint(const std::function<void()>& next) {
+    if (!hasUnappliedPaint()) {
+        next();
+        return;
+    }
+    AlertSheet::askYesNo(context().alertParent, kTextPaintNotApplied, kTextApplyPaintQuestion,
+                         [this, next](bool apply) {
+                             if (apply) {
+                                 applyUserLightKeyColor();
+                             } else {
+                                 // Discarded: the picture shows what the scheme stores again.
+                                 showColours(*userlight_keyboardctrl, settledColours_, false);
+                                 pictureSettled();
+                             }
+                             next();
+                         });
 }
 
 void KeyboardViewUserLight::userlight_button_profile(int tag) {
@@ -264,6 +347,16 @@ void KeyboardViewUserLight::addUserLight() {
     if (store() == nullptr) {
         return;
     }
+    settleUnappliedPaint([this] { addUserLightAfterSettling(); });
+}
+
+void KeyboardViewUserLight::addUserLightAfterSettling() {
+    if (store() == nullptr) {
+        return;
+    }
+    // Painting done while no scheme was loaded goes on to the new one.
+    const std::vector<QColor> carried = userlight_id < 1 ? pictureColours(*userlight_keyboardctrl)
+                                                         : std::vector<QColor>{};
     const QString name = QStringLiteral("%1 %2").arg(uiText(kTextUserLight)).arg(userlight_datas.size());
     const std::int64_t id = store()->addUserLight(kUserLightProfile, name.toStdString());
     if (id <= 0) {
@@ -276,6 +369,7 @@ void KeyboardViewUserLight::addUserLight() {
     const int last = static_cast<int>(userlight_datas.size()) - 1;
     setUserLightTableSelect(last);
     loadUserLightInfo(last);
+    paintOver(*userlight_keyboardctrl, carried);
 }
 
 void KeyboardViewUserLight::delUserLight() {
@@ -286,6 +380,8 @@ void KeyboardViewUserLight::delUserLight() {
     if (!store()->deleteUserLight(userlight_datas[row].value(kRowLight).toLongLong())) {
         return;
     }
+    // Painting on the deleted scheme goes with it.
+    pictureSettled();
     userlight_datas.removeAt(row);
     reloadUserLightTable();
     // The row that moved up takes the deleted one's place; after the last row nothing does.
@@ -300,6 +396,7 @@ void KeyboardViewUserLight::delUserLight() {
 void KeyboardViewUserLight::unloadScheme() {
     userlight_id = 0;
     userlight_keyboardctrl->resetKeyColor();
+    pictureSettled();
 }
 
 // ---- Apply and Reset ----
@@ -318,6 +415,7 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
             store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, packed});
         }
     }
+    pictureSettled();
     host().downloadUserLightColors(userlight_id);
 }
 
@@ -331,34 +429,58 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
             store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, 0});
         }
     }
+    pictureSettled();
     host().downloadUserLightColors(userlight_id);
 }
 
 // ---- Colour input ----
 
-void KeyboardViewUserLight::showColorInFields(const QColor& colour) {
+void KeyboardViewUserLight::showColour(const QColor& colour) {
+    userlight_colors->setSwatchColor(colour);
     userlight_edit_color->setColor(lightcolor::storedColor(colour));
+}
+
+void KeyboardViewUserLight::paintMarkedKeys(const QColor& colour, bool fromPanel) {
+    if (!fromPanel) {
+        colourBeforePanel_.clear();
+    } else {
+        for (int index : userlight_keyboardctrl->checkedKeys()) {
+            colourBeforePanel_.try_emplace(index, userlight_keyboardctrl->keyColor(index));
+        }
+    }
+    userlight_keyboardctrl->setCheckItemColor(colour);
 }
 
 void KeyboardViewUserLight::colorButtonAction(int tag) {
     if (tag == kColorSwatchTag) {
-        ColorPanel::shared(*view()).open(userlight_colors->swatch()->btn_color(),
-                                         [this](const QColor& colour) { userLightColorPanel(colour); });
+        colourBeforePanel_.clear();
+        ColorPanel::shared(*view()).open(
+            userlight_colors->swatch()->btn_color(),
+            [this](const QColor& colour) { userLightColorPanel(colour); },
+            [this](const QColor& initial) { userLightColorPanelCancelled(initial); });
         return;
     }
     if (tag < kColorPresetFirstTag || tag > kColorPresetLastTag) {
         return;
     }
     const QColor colour = lightcolor::screenColor(lightcolor::presetColor(tag - kColorSwatchTag));
-    userlight_colors->setSwatchColor(colour);
-    showColorInFields(colour);
-    userlight_keyboardctrl->setCheckItemColor(colour);
+    showColour(colour);
+    paintMarkedKeys(colour, false);
 }
 
 void KeyboardViewUserLight::userLightColorPanel(const QColor& colour) {
-    // The swatch keeps its colour; the fields and the marked keys take the panel's.
-    showColorInFields(colour);
-    userlight_keyboardctrl->setCheckItemColor(colour);
+    showColour(colour);
+    paintMarkedKeys(colour, true);
+}
+
+void KeyboardViewUserLight::userLightColorPanelCancelled(const QColor& initial) {
+    for (const auto& [index, before] : colourBeforePanel_) {
+        if (KeyColorView* key = userlight_keyboardctrl->keyColorView(index)) {
+            key->setBackgroundColor(before);
+        }
+    }
+    colourBeforePanel_.clear();
+    showColour(initial);
 }
 
 void KeyboardViewUserLight::controlTextDidChange(int tag, const QString& text) {
@@ -383,7 +505,12 @@ void KeyboardViewUserLight::setUserLightRGBValue(int r_value, int g_value, int b
     const lightcolor::RgbColor colour{r_value != 0 ? r_value : fields.r,
                                       g_value != 0 ? g_value : fields.g,
                                       b_value != 0 ? b_value : fields.b};
-    userlight_keyboardctrl->setCheckItemColor(lightcolor::screenColor(colour));
+    // The fields already show the colour (the one being typed in too); the swatch follows.
+    userlight_colors->setSwatchColor(lightcolor::screenColor(colour));
+    paintMarkedKeys(lightcolor::screenColor(colour), false);
 }
 
-void KeyboardViewUserLight::resetKeyColor() { userlight_keyboardctrl->resetKeyColor(); }
+void KeyboardViewUserLight::resetKeyColor() {
+    userlight_keyboardctrl->resetKeyColor();
+    pictureSettled();
+}

@@ -6,6 +6,9 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "View/KeyboardVIew/KeyboardPage.h"
 #include "View/KeyboardVIew/control/UserLightItemView.h"
@@ -18,10 +21,16 @@ class QFrame;
 class QPushButton;
 
 // The user lighting page: named per-key colour schemes (all of profile 1), their picture with
-// marked keys, the colour controls, Apply and Reset. Painting changes only the picture; Apply
-// stores the painted colours (black as no record) and Reset clears them. Loading a scheme,
-// Apply and Reset each send the scheme's per-key colours, which ends by switching the keyboard
-// to the user lighting.
+// marked keys, the colour controls, Apply and Reset. Painting colours the marked keys of the
+// picture only; Apply stores the painted colours (black as no record) and Reset clears them.
+// Loading a scheme, Apply and Reset each send the scheme's per-key colours, which ends by
+// switching the keyboard to the user lighting. Painting that was not applied is never dropped
+// without a word: before another scheme is chosen or added the user is asked whether to apply
+// it (YES) or discard it (NO); painting done while no scheme is loaded stays on the picture of
+// the scheme added next.
+//
+// The colour controls show the colour that painting uses: the swatch and the R/G/B fields
+// always agree, and follow the presets, the fields (as they are typed) and the colour panel.
 class KeyboardViewUserLight : public KeyboardPage {
     Q_OBJECT
 
@@ -63,8 +72,15 @@ public:
     UserLightItemView userLightItemView(int row) const;
     // Loads the scheme of row `row` into the picture and sends it; another row does nothing.
     void loadUserLightInfo(int row);
+    // The list's selected row changed to `row`: loads it, after asking about painting that
+    // was not applied.
+    void userLightSelectionDidChange(int row);
+    // Whether the picture holds colours that the loaded scheme does not store.
+    bool hasUnappliedPaint() const;
     // Action of the scheme buttons: 201 add, 202 delete; other tags nothing.
     void userlight_button_profile(int tag);
+    // Adds a scheme named after its place in the list and loads it (after asking about
+    // painting that was not applied).
     void addUserLight();
     void delUserLight();
 
@@ -79,12 +95,15 @@ public:
     // ---- Colour input (painting the marked keys and the selected key) ----
     // A colour button of this page (tags 200-214) was clicked.
     void colorButtonAction(int tag);
-    // A number field of this page (tags 351-353) ended editing with `text`.
+    // A number field of this page (tags 351-353) was changed to `text` by the user.
     void controlTextDidChange(int tag, const QString& text);
     // Components 0-255; each 0 is replaced by the value of its field.
     void setUserLightRGBValue(int r_value, int g_value, int b_value);
     // A colour picked on the shared colour panel.
     void userLightColorPanel(const QColor& colour);
+    // Escape on the colour panel: the keys it painted take back their colours and the swatch
+    // and the fields show `initial`, the colour the panel was opened with.
+    void userLightColorPanelCancelled(const QColor& initial);
 
     // Clears every key colour and mark of the picture (factory restore).
     void resetKeyColor();
@@ -118,7 +137,21 @@ private:
     void reloadUserLightTable();
     // No scheme is loaded: the picture is cleared and Apply has nothing to store.
     void unloadScheme();
-    void showColorInFields(const QColor& colour);
+    void addUserLightAfterSettling();
+    // The swatch and the R/G/B fields show `colour`.
+    void showColour(const QColor& colour);
+    // Paints the marked keys; `fromPanel` keeps their earlier colours for a cancel of the
+    // colour panel, any other painting makes the panel's painting final.
+    void paintMarkedKeys(const QColor& colour, bool fromPanel);
+    // The picture's colours now are those the loaded scheme stores.
+    void pictureSettled();
+    // Runs `next` at once when no painting waits to be applied; otherwise asks whether to
+    // apply it (YES: Apply, then `next`) or to discard it (NO: `next` alone).
+    void settleUnappliedPaint(const std::function<void()>& next);
 
     QPointer<LightTableItemDelegate> rowViews_;
+    // Key colours by layout index as the loaded scheme stores them.
+    std::vector<QColor> settledColours_;
+    // Keys painted from the colour panel since it opened, with their colours before that.
+    std::map<int, QColor> colourBeforePanel_;
 };

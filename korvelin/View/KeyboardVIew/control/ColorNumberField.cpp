@@ -37,15 +37,31 @@ ColorNumberField::ColorNumberField(int tag, QWidget* parent, NotificationCenter*
     // An empty field counts as 0.
     setPlaceholderText(QStringLiteral("0"));
     setStyleSheet(fieldStyle());
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        center_->post(notify::kControlTextDidChange,
-                      QVariantMap{{QStringLiteral("tag"), tag_}, {QStringLiteral("text"), text()}});
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (lightcolor::isWholeNumber(typed.toStdString())) {
+            postText();
+        }
     });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (text() != settledText_) {
+            postText();
+        }
+    });
+}
+
+void ColorNumberField::postText() {
+    // The receiver may replace the text (setIntValue), which then becomes the settled one.
+    settledText_ = text();
+    center_->post(notify::kControlTextDidChange,
+                  QVariantMap{{QStringLiteral("tag"), tag_}, {QStringLiteral("text"), settledText_}});
 }
 
 int ColorNumberField::intValue() const { return lightcolor::leadingComponent(text().toStdString()); }
 
-void ColorNumberField::setIntValue(int value) { setText(QString::number(value)); }
+void ColorNumberField::setIntValue(int value) {
+    settledText_ = QString::number(value);
+    setText(settledText_);
+}
 
 ColorRgbFields::ColorRgbFields(int firstTag, QWidget* parent, NotificationCenter* center)
     : QWidget(parent) {

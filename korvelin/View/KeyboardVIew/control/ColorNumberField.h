@@ -10,10 +10,13 @@
 class NotificationCenter;
 class QLabel;
 
-// A number field of a lighting page (one colour component). When the user ends editing
-// (Return, or the field loses the focus after a change) it posts "controlTextDidChange" with
-// {"tag": its tag, "text": its text}; texts set by the program post nothing. The page applies
-// the colour-field rule (lightcolor::colorFieldValue) and writes the result back.
+// A number field of a lighting page (one colour component). It posts "controlTextDidChange"
+// with {"tag": its tag, "text": its text} for every text the user types that is a whole number
+// (lightcolor::isWholeNumber), at once; any other text waits until the user ends editing
+// (Return, or the field loses the focus) and is posted then, unless the program has replaced it
+// meanwhile. Texts set by the program post nothing, and ending an editing whose text was
+// posted already posts nothing again. The page applies the colour-field rule
+// (lightcolor::colorFieldValue) and writes the result back with setIntValue.
 class ColorNumberField : public QLineEdit {
     Q_OBJECT
 
@@ -27,8 +30,13 @@ public:
     void setIntValue(int value);
 
 private:
+    void postText();
+
     NotificationCenter* center_;
     int tag_;
+    // The last text that was posted or set by the program; ending an editing posts only a
+    // text that differs from it.
+    QString settledText_;
 };
 
 // The three component fields R, G, B of a lighting page in a row, each after its letter; the

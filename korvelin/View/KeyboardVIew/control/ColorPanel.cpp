@@ -1,7 +1,11 @@
 #include "View/KeyboardVIew/control/ColorPanel.h"
 
 #include <QColorDialog>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
+
+#include <utility>
 
 #include "View/KeyboardVIew/control/Palette.h"
 
@@ -42,6 +46,17 @@ ColorPanel::ColorPanel(QWidget& window) : QObject(&window) {
     dialog_->setWindowFlag(Qt::Tool, true);
     dialog_->setStyleSheet(panelStyle());
     connect(dialog_, &QColorDialog::currentColorChanged, this, &ColorPanel::deliver);
+    // Escape reaches the dialog from any of its controls that leaves it unused.
+    dialog_->installEventFilter(this);
+}
+
+bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dialog_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ColorPanel& ColorPanel::shared(QWidget& widget) {
@@ -61,10 +76,13 @@ void ColorPanel::closeShared(QWidget* widget) {
     }
 }
 
-void ColorPanel::open(const QColor& initial, Callback callback) {
+void ColorPanel::open(const QColor& initial, Callback callback, Callback cancelled) {
     callback_ = nullptr;
+    cancelled_ = nullptr;
     dialog_->setCurrentColor(initial);
+    initial_ = dialog_->currentColor();
     callback_ = std::move(callback);
+    cancelled_ = std::move(cancelled);
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
@@ -72,9 +90,28 @@ void ColorPanel::open(const QColor& initial, Callback callback) {
 
 void ColorPanel::close() {
     callback_ = nullptr;
+    cancelled_ = nullptr;
     if (dialog_ != nullptr) {
         dialog_->hide();
     }
+}
+
+void ColorPanel::cancel() {
+    if (!isOpen()) {
+        return;
+    }
+    const Callback cancelled = std::exchange(cancelled_, nullptr);
+    if (cancelled) {
+        // The dialog shows the initial colour again without calling the colour callback.
+        callback_ = nullptr;
+        dialog_->setCurrentColor(initial_);
+        close();
+        cancelled(initial_);
+        return;
+    }
+    // Goes through the colour callback when the colour changed since the panel opened.
+    dialog_->setCurrentColor(initial_);
+    close();
 }
 
 bool ColorPanel::isOpen() const { return dialog_ != nullptr && dialog_->isVisible(); }

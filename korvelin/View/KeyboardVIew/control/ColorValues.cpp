@@ -106,6 +106,29 @@ ColorFieldValue colorFieldValue(std::string_view text) {
     return {magnitude, false};
 }
 
+bool isWholeNumber(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
+        ++begin;
+    }
+    if (begin == end) {
+        return false;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 int leadingComponent(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i])) {

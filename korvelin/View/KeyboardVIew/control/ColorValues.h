@@ -44,6 +44,10 @@ struct ColorFieldValue {
 // more becomes 255; a negative number becomes 0 (however many digits either has).
 ColorFieldValue colorFieldValue(std::string_view text);
 
+// Whether the text (surrounding blanks ignored) is a whole decimal number with an optional
+// sign, whatever its size: the texts that a colour field applies while it is being typed.
+bool isWholeNumber(std::string_view text);
+
 // The integer a field's text starts with (after blanks, with an optional sign), clamped to
 // 0-255; 0 when the text does not start with a number. This is the value of a field whose
 // text the rule above has not passed (an empty field, or one set by the program).

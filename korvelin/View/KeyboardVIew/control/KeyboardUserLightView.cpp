@@ -35,7 +35,7 @@ void KeyboardUserLightView::resetKeyColor() {
 void KeyboardUserLightView::setCheckItemColor(const QColor& color) {
     for (int i = 0; i < keyCount(); ++i) {
         KeyColorView* view = keyColorView(i);
-        if (view != nullptr && (i == selectKeyItem() || selectKeyView(i)->keyCheck())) {
+        if (view != nullptr && selectKeyView(i)->keyCheck()) {
             view->setBackgroundColor(color);
         }
     }

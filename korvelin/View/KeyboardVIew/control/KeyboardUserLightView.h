@@ -44,7 +44,8 @@ public:
 
     // Every key becomes black and loses its mark. hoverKeyItem and selectKeyItem stay.
     void resetKeyColor();
-    // Every marked key, and the key selectKeyItem when there is one, takes `color`.
+    // Every marked key takes `color`; a key without the mark keeps its colour, also when it is
+    // selectKeyItem (a band started between keys leaves the key pressed last unmarked).
     void setCheckItemColor(const QColor& color);
 
     // Layout indexes of the marked keys, ascending.
