@@ -553,6 +553,7 @@ void KeyboardViewConfig::configResetKeys() {
 
 void KeyboardViewConfig::resetCurrentProfile() {
     const std::int64_t profile = host().currentProfileNumber();
+    const bool stored = store() != nullptr && store()->isOpen();
     if (store() != nullptr) {
         store()->resetProfile(profile);
     }
@@ -562,7 +563,9 @@ void KeyboardViewConfig::resetCurrentProfile() {
         // keyboard follow.
         loadGameModeData();
     }
-    host().showFeedback(kTextRestored);
+    if (stored) {
+        host().showFeedback(kTextRestored);
+    }
 }
 
 void KeyboardViewConfig::button_action_config_resetalldata() { configResetAllDatas(); }

@@ -157,7 +157,7 @@ void KeyboardViewController::initViewUI() {
     connect(access_panel, &KeyboardAccessPanel::allowAccessClicked, this,
             &KeyboardViewController::button_allow_access);
 
-    feedback_line = new FeedbackLine(this);
+    feedback_line = new FeedbackLine(this, kPageOriginX);
 
     // Open on the key page under the home view, which says no keyboard is connected.
     viewType = kViewTypeCustomKey;

@@ -3,7 +3,7 @@
 namespace {
 
 constexpr int kHorizontalPadding = 18;
-constexpr int kHeight = 34;
+constexpr int kHeight = 30;
 
 // On #2d3036: #e6e6e6 10.6:1; framed in the highlight colour like the window's other accents.
 const char* const kStyle =
@@ -12,7 +12,7 @@ const char* const kStyle =
 
 }  // namespace
 
-FeedbackLine::FeedbackLine(QWidget* parent) : QLabel(parent) {
+FeedbackLine::FeedbackLine(QWidget* parent, int leftInset) : QLabel(parent), leftInset_(leftInset) {
     setObjectName(QStringLiteral("feedback_line"));
     setStyleSheet(QString::fromLatin1(kStyle));
     setAlignment(Qt::AlignCenter);
@@ -26,11 +26,11 @@ FeedbackLine::FeedbackLine(QWidget* parent) : QLabel(parent) {
 
 void FeedbackLine::showMessage(const QString& text) {
     setText(text);
+    ensurePolished();  // the style sheet's font sets the width
     const int width = fontMetrics().horizontalAdvance(text) + 2 * kHorizontalPadding;
     const QWidget* area = parentWidget();
-    const int x = area != nullptr ? (area->width() - width) / 2 : 0;
-    const int y = area != nullptr ? area->height() - kHeight - kBottomMargin : 0;
-    setGeometry(x, y, width, kHeight);
+    const int x = leftInset_ + ((area != nullptr ? area->width() : 0) - leftInset_ - width) / 2;
+    setGeometry(x, kTopMargin, width, kHeight);
     show();
     raise();
     hideTimer_.start();

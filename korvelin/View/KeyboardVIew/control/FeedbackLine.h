@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
-// A short confirmation over the bottom of the window ("Saved", "Applied to the keyboard"):
+// A short confirmation over the top of the window ("Saved", "Applied to the keyboard"):
 // shown without taking the focus or blocking anything, it hides by itself after kShowMs, or
 // when the next confirmation replaces it. Clicks go through to what lies under it.
 class FeedbackLine : public QLabel {
@@ -11,14 +11,17 @@ class FeedbackLine : public QLabel {
 
 public:
     static constexpr int kShowMs = 2500;
-    // Distance from the bottom of the parent, in pixels.
-    static constexpr int kBottomMargin = 18;
+    // Distance from the top of the parent, in pixels: above the pages' lists and buttons.
+    static constexpr int kTopMargin = 4;
 
-    explicit FeedbackLine(QWidget* parent);
+    // `leftInset`: the width of the parent's left column the line is not centred over.
+    FeedbackLine(QWidget* parent, int leftInset);
 
-    // Shows `text` centred at the bottom of the parent and restarts the time it stays.
+    // Shows `text` centred at the top of the parent's area right of `leftInset` and restarts
+    // the time it stays.
     void showMessage(const QString& text);
 
 private:
+    int leftInset_;
     QTimer hideTimer_;
 };
