@@ -16,6 +16,10 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/PageContext.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardPage.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DefaultName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DefaultName.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/FeedbackLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/FeedbackLine.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyFunc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyFunc.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyProfile.cpp

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "SQLite/SettingKeys.h"
 #include "SQLite/SqliteDatabase.h"
@@ -332,8 +333,8 @@ bool markSelectedEffect(kvsql::Database& db, int64_t profile, int64_t mode) {
 }
 
 // The first profile when "t_profile" is empty and the global settings (the first row carrying
-// `profile`) when "t_configdata" is empty; all or nothing.
-bool insertFactoryContents(kvsql::Database& db, int64_t profile) {
+// `profile`, "language" = `language`) when "t_configdata" is empty; all or nothing.
+bool insertFactoryContents(kvsql::Database& db, int64_t profile, std::string_view language) {
     Transaction tx(db);
     if (!tx.ok()) {
         return false;
@@ -357,7 +358,7 @@ bool insertFactoryContents(kvsql::Database& db, int64_t profile) {
             return false;
         }
     }
-    if (!hasSettings && !insertGlobalSettings(db, profile, {})) {
+    if (!hasSettings && !insertGlobalSettings(db, profile, language)) {
         return false;
     }
     return tx.commit();
@@ -367,7 +368,8 @@ bool insertFactoryContents(kvsql::Database& db, int64_t profile) {
 
 // ---- Connection and schema ----
 
-DeviceSQLite::DeviceSQLite(const std::string& device) {
+DeviceSQLite::DeviceSQLite(const std::string& device, std::string factoryLanguage)
+    : factoryLanguage_(std::move(factoryLanguage)) {
     const std::string directory = storeDirectory();
     if (directory.empty()) {
         printDiagnostic(kConnectFail, "no user data directory: HOME is not an absolute path");
@@ -413,6 +415,30 @@ DeviceSQLite::DeviceSQLite(const std::string& device) {
 
 DeviceSQLite::~DeviceSQLite() = default;
 
+std::optional<std::string> DeviceSQLite::peekConfigData(const std::string& device, int64_t profile,
+                                                        const std::string& keyValue) {
+    const std::string directory = storeDirectory();
+    if (directory.empty() || !isPlainFileName(device)) {
+        return std::nullopt;
+    }
+    const std::string path = directory + device;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
+    std::string error;
+    const std::unique_ptr<kvsql::Database> connection = kvsql::Database::openReadOnly(path, error);
+    if (!connection) {
+        return std::nullopt;
+    }
+    Query query(*connection, kReadSetting);
+    query.bind(profile, keyValue);
+    if (!query.next()) {
+        return std::nullopt;
+    }
+    return query.text(0);
+}
+
 bool DeviceSQLite::isOpen() const { return db != nullptr; }
 
 void DeviceSQLite::createTable() {
@@ -455,7 +481,7 @@ bool DeviceSQLite::restoreFactory() {
     }
     Transaction tx(*db);
     if (!tx.ok() || !dropStoreTables(*db) || !createStoreTables(*db) ||
-        !insertFactoryContents(*db, kGlobalProfile) || !tx.commit()) {
+        !insertFactoryContents(*db, kGlobalProfile, factoryLanguage_) || !tx.commit()) {
         printDiagnostic(kRestoreFail, db->lastError());
         return false;
     }
@@ -466,7 +492,7 @@ bool DeviceSQLite::restoreFactory() {
 // ---- Factory contents and reset ----
 
 void DeviceSQLite::initDBdata(int64_t profile) {
-    if (db && !insertFactoryContents(*db, profile)) {
+    if (db && !insertFactoryContents(*db, profile, factoryLanguage_)) {
         printDiagnostic(kInsertRowFail, db->lastError());
     }
 }
@@ -529,7 +555,8 @@ void DeviceSQLite::resetProfile(int64_t profile) {
         fail();
         return;
     }
-    if (profile == kGlobalProfile && !insertGlobalSettings(*db, kGlobalProfile, language)) {
+    if (profile == kGlobalProfile &&
+        !insertGlobalSettings(*db, kGlobalProfile, language.empty() ? factoryLanguage_ : language)) {
         fail();
         return;
     }

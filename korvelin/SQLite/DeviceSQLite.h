@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,16 +29,27 @@ class Database;
 
 class DeviceSQLite {
 public:
+    // The factory "language" value when none is given: English.
+    static constexpr const char* kFactoryLanguage = "1033";
+
     // Opens (creating when needed) the file `device` in the store directory
     // (see SQLite/StoreLocation.h), creates missing tables and the factory contents.
     // Never fails outwardly: on error it prints "init: connect fail <reason>" and the object
     // has no connection. A file that is not a SQLite database, that holds tables of another
     // application, that is damaged or that cannot be written is left untouched. A file locked
     // by another connection is waited for up to 2 s; locked for longer, it is not opened.
-    explicit DeviceSQLite(const std::string& device);
+    // `factoryLanguage` is the "language" value of the factory contents, also after a restore
+    // of the factory settings ("1033", "2052" or "1028").
+    explicit DeviceSQLite(const std::string& device, std::string factoryLanguage = kFactoryLanguage);
     ~DeviceSQLite();
     DeviceSQLite(const DeviceSQLite&) = delete;
     DeviceSQLite& operator=(const DeviceSQLite&) = delete;
+
+    // The value of setting `keyValue` of `profile` in the existing store file `device` (as the
+    // constructor places it), read without creating, changing or waiting for the file; nullopt
+    // when there is no such file, it cannot be read or has no such row.
+    static std::optional<std::string> peekConfigData(const std::string& device, int64_t profile,
+                                                     const std::string& keyValue);
 
     // True while the store holds an open connection.
     bool isOpen() const;
@@ -158,6 +170,7 @@ private:
     void createTable();
 
     std::string path_;
+    std::string factoryLanguage_;
     bool unusableFile_ = false;
     std::unique_ptr<kvsql::Database> db;  // empty without a connection
 };

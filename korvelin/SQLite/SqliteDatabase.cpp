@@ -41,6 +41,18 @@ std::unique_ptr<Database> Database::open(const std::string& path, std::string& e
     return std::make_unique<Database>(OpenKey{}, std::move(db));
 }
 
+std::unique_ptr<Database> Database::openReadOnly(const std::string& path, std::string& error) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    ConnectionHandle db(raw);
+    if (rc != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    return std::make_unique<Database>(OpenKey{}, std::move(db));
+}
+
 Database::Database(OpenKey, ConnectionHandle db) : db_(std::move(db)) {}
 
 Database::~Database() { cache_.clear(); }

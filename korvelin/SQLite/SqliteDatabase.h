@@ -35,6 +35,9 @@ public:
     // the file cannot be opened or could only be opened read-only. Every statement on the
     // connection waits up to 2 s for a lock held elsewhere before it fails as busy.
     static std::unique_ptr<Database> open(const std::string& path, std::string& error);
+    // Opens the existing file `path` for reading only, without waiting for locks. Returns null
+    // and sets `error` when it cannot be opened.
+    static std::unique_ptr<Database> openReadOnly(const std::string& path, std::string& error);
 
     // Built by open() only.
     Database(OpenKey, ConnectionHandle db);

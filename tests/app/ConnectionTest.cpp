@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
@@ -89,6 +93,121 @@ protected:
     vkb::VirtualKeyboardSource* source_ = nullptr;
     std::unique_ptr<KeyboardViewController> controller_;
 };
+
+// Sets LC_ALL, which names the desktop's language, for its lifetime.
+class DesktopLocale {
+public:
+    explicit DesktopLocale(const char* locale) {
+        if (const char* value = std::getenv("LC_ALL")) {
+            saved_ = value;
+        }
+        setenv("LC_ALL", locale, 1);
+    }
+    ~DesktopLocale() {
+        if (saved_) {
+            setenv("LC_ALL", saved_->c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(ConnectionTest, TheHomeViewSaysWhatIsConnectedAndWhatToDo) {
+    setCurLanguage(kLanguageEnglish);
+    start(false);
+    settle();
+    const auto message = [this] {
+        return controller_->home_label_title->text().toStdString() + " / " +
+               controller_->home_label_hint->text().toStdString();
+    };
+    const int language = curLanguage();
+    const std::string none = languageText(774, language) + " / " + languageText(775, language);
+    const std::string connected = languageText(776, language) + " / " + languageText(777, language);
+    EXPECT_EQ(message(), none);
+    EXPECT_TRUE(controller_->home_label_title->isVisible());
+    EXPECT_TRUE(controller_->home_label_hint->isVisible());
+    EXPECT_TRUE(controller_->keyboard_connect->toolTip().isEmpty());
+
+    connectAndWait();
+    EXPECT_TRUE(controller_->nodevice_view->isVisible());
+    EXPECT_EQ(message(), connected);
+    EXPECT_EQ(controller_->keyboard_connect->toolTip().toStdString(), languageText(777, language));
+    // The message is under the picture, inside the view.
+    EXPECT_GE(controller_->home_label_title->y(), controller_->keyboard_connect->geometry().bottom());
+    EXPECT_LE(controller_->home_label_hint->geometry().bottom(), controller_->nodevice_view->height());
+
+    controller_->keyboard_connect->click();
+    EXPECT_FALSE(controller_->nodevice_view->isVisible());
+    unplugAndWait();
+    EXPECT_TRUE(controller_->nodevice_view->isVisible());
+    EXPECT_EQ(message(), none);
+}
+
+TEST_F(ConnectionTest, BeforeTheFirstConnectionTheWindowSpeaksTheStoredOrTheDesktopsLanguage) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;  // nullopt: no store file
+        const char* desktop;
+        int language;
+    };
+    const Case cases[] = {
+        {"no store, Traditional desktop", std::nullopt, "zh_TW.UTF-8", kLanguageTraditionalChinese},
+        {"no store, Simplified desktop", std::nullopt, "zh_CN.UTF-8", kLanguageSimplifiedChinese},
+        {"no store, English desktop", std::nullopt, "en_US.UTF-8", kLanguageEnglish},
+        {"stored English, Chinese desktop", "1033", "zh_CN.UTF-8", kLanguageEnglish},
+        {"stored Traditional, English desktop", "1028", "C", kLanguageTraditionalChinese},
+        {"stored empty", "", "zh_CN.UTF-8", kLanguageEnglish},
+        {"stored unknown code", "1041", "zh_TW", kLanguageTraditionalChinese},
+    };
+    const std::string storeFile = KeyboardViewController::kDeviceDBFileName;
+    const std::filesystem::path appFolder = std::filesystem::path(dataHome_.path().toStdString()) /
+                                            "com.tessaro.korvelin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller_.reset();
+        std::filesystem::remove_all(appFolder);
+        if (c.stored) {
+            testing::internal::CaptureStdout();
+            ASSERT_TRUE(DeviceSQLite(storeFile).updateConfigData(1, "language", *c.stored));
+            testing::internal::GetCapturedStdout();
+        }
+        const DesktopLocale desktop(c.desktop);
+        setCurLanguage(kLanguageSimplifiedChinese == c.language ? kLanguageEnglish
+                                                                : kLanguageSimplifiedChinese);
+        start(false);
+        settle();
+        EXPECT_EQ(curLanguage(), c.language);
+        EXPECT_EQ(controller_->windowTitle().toStdString(), "Korvelin");
+        EXPECT_EQ(controller_->home_label_title->text().toStdString(), languageText(774, c.language));
+        // The message for a keyboard this user may not open, and the home message it replaces.
+        KeyboardAccessSetup denied;
+        denied.probe = [] {
+            KeyboardAccessReport report;
+            report.state = KeyboardAccessState::needsRule;
+            return report;
+        };
+        controller_->setKeyboardAccessSetup(std::move(denied));
+        EXPECT_EQ(controller_->access_panel->messageLabel()->text().toStdString(),
+                  languageText(650, c.language));
+        EXPECT_FALSE(controller_->home_label_title->isVisible());
+        controller_->setKeyboardAccessSetup(KeyboardAccessSetup{});
+        EXPECT_TRUE(controller_->home_label_title->isVisible());
+        // Looking at the store before the connection never creates it.
+        EXPECT_EQ(std::filesystem::exists(appFolder / "db" / storeFile), c.stored.has_value());
+    }
+}
+
+TEST_F(ConnectionTest, ANewStoreStartsInTheDesktopsLanguage) {
+    const DesktopLocale desktop("zh_HK.UTF-8");
+    start(true);
+    connectAndWait();
+    EXPECT_EQ(controller_->deviceDB->getConfigData(1, "language"), "1028");
+    EXPECT_EQ(curLanguage(), kLanguageTraditionalChinese);
+    EXPECT_EQ(controller_->home_label_title->text().toStdString(), "鍵盤已連接");
+}
 
 TEST_F(ConnectionTest, StartsOnTheHomeViewAndTheDevicePictureDoesNothingWithoutAKeyboard) {
     start(false);

@@ -28,6 +28,7 @@
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
 #include "View/KeyboardVIew/control/KeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyView.h"
@@ -449,6 +450,9 @@ TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     EXPECT_EQ(picture().keyMacro(kLayoutCaps).toStdString(), languageText(134));
     EXPECT_TRUE(picture().keyView(kLayoutCaps)->isMacro());
     EXPECT_EQ(slotOf(55).mouseCode, 4);
+    // The main window confirms it.
+    EXPECT_TRUE(page_->feedback_line->isVisible());
+    EXPECT_EQ(page_->feedback_line->text().toStdString(), languageText(778));
 }
 
 TEST_F(KeyPage, CancelledCustomFunctionWindowKeepsTheKeyAndSendsNothing) {
@@ -463,6 +467,7 @@ TEST_F(KeyPage, CancelledCustomFunctionWindowKeepsTheKeyAndSendsNothing) {
     EXPECT_EQ(keyTableDownloads(), before);
     EXPECT_EQ(stored(kCodeCaps)->macroValue, 58);
     EXPECT_EQ(picture().keyMacro(kLayoutCaps), "F1");
+    EXPECT_FALSE(page_->feedback_line->isVisible());  // nothing was saved
 }
 
 TEST_F(KeyPage, CustomFunctionWindowCapturesPressedKeys) {

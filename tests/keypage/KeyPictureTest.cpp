@@ -1,11 +1,16 @@
 // The key picture and the base of keyboard pictures, the function picker, and the small
 // widgets that post the key page's notifications.
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointF>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "KeyPageFixture.h"
@@ -309,6 +314,51 @@ TEST_F(FunctionPicker, CellsSitWhereTheCatalogueRectanglesSay) {
         EXPECT_EQ(picker.cell(c.index)->geometry(), c.rect);
     }
     EXPECT_EQ(picker.cell(0)->text(), "Esc");
+}
+
+TEST_F(FunctionPicker, KeysNamedOnlyInternallySayWhatTheyAreInTheirToolTip) {
+    CustomKeyFuncView picker(nullptr, &center);
+    const struct {
+        const char* label;
+        int code;
+        int textKey;
+    } described[] = {
+        {"K14", 137, 781}, {"k42", 50, 782},   {"K45", 100, 783},
+        {"K56", 135, 784}, {"K150", 145, 785}, {"K151", 144, 786},
+    };
+    const int language = curLanguage();
+    setCurLanguage(kLanguageTraditionalChinese);
+    std::set<std::string> tips;
+    for (std::size_t index = 0; index < picker.customkey_array().size(); ++index) {
+        const KeyFuncView* cell = picker.cell(static_cast<int>(index));
+        const std::string tip = picker.cellToolTip(static_cast<int>(index)).toStdString();
+        const auto* entry = std::find_if(std::begin(described), std::end(described),
+                                         [&](const auto& d) { return d.code == cell->key_code(); });
+        if (entry == std::end(described)) {
+            EXPECT_EQ(tip, "") << cell->text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(cell->text().toStdString(), entry->label);
+        EXPECT_EQ(tip, languageText(entry->textKey, kLanguageTraditionalChinese)) << entry->label;
+        EXPECT_NE(tip.find("鍵"), std::string::npos) << tip;
+        tips.insert(tip);
+    }
+    EXPECT_EQ(tips.size(), std::size(described));  // each one, each different
+    EXPECT_EQ(picker.cellToolTip(-1), QString());
+
+    // The tool-tip event of the widget shows it over the cell; elsewhere it shows none.
+    for (std::size_t index = 0; index < picker.customkey_array().size(); ++index) {
+        if (picker.cell(static_cast<int>(index))->key_code() != 137) {
+            continue;
+        }
+        const QPoint at = picker.keyRectInView(static_cast<int>(index)).center().toPoint();
+        QHelpEvent over(QEvent::ToolTip, at, picker.mapToGlobal(at));
+        EXPECT_TRUE(QApplication::sendEvent(&picker, &over));
+        QHelpEvent outside(QEvent::ToolTip, QPoint(1, 1), picker.mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(&picker, &outside);
+        EXPECT_FALSE(outside.isAccepted());
+    }
+    setCurLanguage(language);
 }
 
 TEST_F(FunctionPicker, ClickPostsKeyCodeAndSelectionMarksOneCell) {

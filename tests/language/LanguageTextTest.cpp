@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "Language/CHSLanguage.h"
 #include "Language/CHTLanguage.h"
+#include "Language/DesktopLanguage.h"
 #include "Language/ENGLanguage.h"
 #include "Language/LanguageText.h"
 
@@ -48,10 +51,18 @@ TEST(LanguageText, LookupAndFallbacks) {
         {2052, 604, "CHS"},  // a gap inside the second range
         {1033, 500, "Static"},
         {1033, 519, "Close Backlight"},
-        {1033, 181, "Macro Recod"},
-        {1033, 30, "1KORVELIN"},
-        {2052, 30, "1KORVELIN"},
-        {1028, 30, "1KORVELIN"},
+        {1033, 181, "Macro Record"},
+        {1033, 30, "Korvelin"},
+        {2052, 30, "Korvelin"},
+        {1028, 30, "Korvelin"},
+        {1033, 621, "Restoring the factory settings will erase all keyboard data. Continue?"},
+        {1033, 770, "On"},
+        {2052, 770, "开启"},
+        {1028, 770, "開啟"},
+        {1033, 771, "[KEY DOWN]"},
+        {1033, 773, "[Delay:ms]"},
+        {2052, 771, "[按键按下]"},
+        {1028, 772, "[按鍵彈起]"},
         {2052, 603, "语言"},
         {1028, 603, "語言"},
         {2052, 605, "游戏模式"},
@@ -107,6 +118,70 @@ TEST(LanguageText, ChineseTablesTranslateEveryEnglishKey) {
         EXPECT_EQ(cht.empty(), en.empty()) << key;
     }
     EXPECT_TRUE(languageText(1, kLanguageEnglish).empty());
+}
+
+TEST(LanguageText, NoEnglishTextSpeaksOfTheMouseOrIsMisspelt) {
+    // The keyboard's software has no mouse to reset; mouse *functions* of keys are fine.
+    for (const LanguageText& entry : ENGLanguage::texts2()) {
+        const std::string text(entry.text);
+        EXPECT_EQ(text.find("the mouse"), std::string::npos) << entry.key << ": " << text;
+    }
+    EXPECT_EQ(languageText(181, kLanguageEnglish).find("Recod"), std::string::npos);
+}
+
+TEST(DesktopLanguage, LocaleNamesMapToTheInterfaceLanguage) {
+    const struct {
+        const char* locale;
+        int language;
+    } cases[] = {
+        {"zh_CN.UTF-8", kLanguageSimplifiedChinese},
+        {"zh_CN", kLanguageSimplifiedChinese},
+        {"zh_SG.GB18030", kLanguageSimplifiedChinese},
+        {"zh", kLanguageSimplifiedChinese},
+        {"zh-Hans-CN", kLanguageSimplifiedChinese},
+        {"zh_TW.UTF-8", kLanguageTraditionalChinese},
+        {"zh_HK.Big5-HKSCS", kLanguageTraditionalChinese},
+        {"zh_MO", kLanguageTraditionalChinese},
+        {"zh-Hant", kLanguageTraditionalChinese},
+        {"ZH_tw", kLanguageTraditionalChinese},
+        {"en_US.UTF-8", kLanguageEnglish},
+        {"de_DE@euro", kLanguageEnglish},
+        {"ja_JP.UTF-8", kLanguageEnglish},
+        {"C", kLanguageEnglish},
+        {"POSIX", kLanguageEnglish},
+        {"", kLanguageEnglish},
+        {"zhx_CN", kLanguageEnglish},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(languageForLocaleName(c.locale), c.language) << c.locale;
+    }
+}
+
+TEST(DesktopLanguage, TheFirstSetMessageLocaleVariableDecides) {
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i) {
+        if (const char* value = std::getenv(names[i])) {
+            saved[i] = value;
+        }
+        unsetenv(names[i]);
+    }
+    EXPECT_EQ(desktopLanguage(), kLanguageEnglish);
+    setenv("LANG", "zh_TW.UTF-8", 1);
+    EXPECT_EQ(desktopLanguage(), kLanguageTraditionalChinese);
+    setenv("LC_MESSAGES", "zh_CN.UTF-8", 1);
+    EXPECT_EQ(desktopLanguage(), kLanguageSimplifiedChinese);
+    setenv("LC_ALL", "", 1);  // set but empty: not the one that decides
+    EXPECT_EQ(desktopLanguage(), kLanguageSimplifiedChinese);
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    EXPECT_EQ(desktopLanguage(), kLanguageEnglish);
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) {
+            setenv(names[i], saved[i]->c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
+    }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/KeyView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
@@ -529,7 +530,7 @@ TEST_F(MacroPage, DeletingAnEventRemovesItsOwnPartnerOnly) {
     }
 }
 
-TEST_F(MacroPage, NewMacrosAreNumberedAfterTheListAndDeletionAsksForASelection) {
+TEST_F(MacroPage, NewMacrosTakeTheLowestFreeNumberAndDeletionAsksForASelection) {
     addMacros(2);
     EXPECT_EQ(macroNames(), (QStringList{"Macro 1", "Macro 2"}));
     EXPECT_EQ(page().macroSelectIndex, 1);
@@ -555,9 +556,74 @@ TEST_F(MacroPage, NewMacrosAreNumberedAfterTheListAndDeletionAsksForASelection) 
     sheet->acceptButton()->click();
     EXPECT_EQ(macroNames(), QStringList{"Macro 2"});
 
+    // The first free number, never a name the list already has.
     page().macro_btn_newmacro->click();
-    EXPECT_EQ(macroNames(), (QStringList{"Macro 2", "Macro 2"}));
+    EXPECT_EQ(macroNames(), (QStringList{"Macro 2", "Macro 1"}));
+    page().macro_btn_newmacro->click();
+    EXPECT_EQ(macroNames(), (QStringList{"Macro 2", "Macro 1", "Macro 3"}));
     expectKeyboardHoldsTheStoredMacros();
+    std::vector<MacroInfo> stored;
+    store().queryAllMacroData(stored);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].macroName, "Macro 1");
+    EXPECT_EQ(stored[2].macroName, "Macro 3");
+
+    // A user's name that looks like a default one is skipped as well, in the list's language.
+    page().renameMacro(2, QStringLiteral("Macro 4"));
+    page().macro_btn_newmacro->click();
+    EXPECT_EQ(macroNames().last(), "Macro 3");
+    setCurLanguage(kLanguageSimplifiedChinese);
+    page().macro_btn_newmacro->click();
+    EXPECT_EQ(macroNames().last(), "宏 1");
+}
+
+TEST_F(MacroPage, EventTagsAndMouseButtonsFollowTheLanguage) {
+    setCurLanguage(kLanguageEnglish);
+    addMacros(1);
+    page().delayevent_radiobutton->click();
+    page().insertevent_edit->setText("100");
+    page().insertevent_button->click();
+    page().mouseevent_radiobutton->click();
+    page().mousevent_combox->setCurrentIndex(0);
+    page().insertevent_button->click();
+    ASSERT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{1, 100}, {4, 1}, {5, 1}}));
+    const auto shown = [this] {
+        QStringList rows;
+        for (const QVariantMap& row : page().record_tableview->rows()) {
+            rows.append(row.value("text").toString());
+        }
+        return rows;
+    };
+    const struct {
+        int language;
+        QStringList rows;
+    } cases[] = {
+        {kLanguageEnglish, {"[Delay:ms] 100", "[MOUSE DOWN] Left Button", "[MOUSE UP] Left Button"}},
+        {kLanguageSimplifiedChinese, {"[延时:毫秒] 100", "[鼠标按下] 左键", "[鼠标弹起] 左键"}},
+        {kLanguageTraditionalChinese, {"[延時:毫秒] 100", "[鼠標按下] 左鍵", "[鼠標彈起] 左鍵"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        setCurLanguage(c.language);
+        controller_->LanguageSwicth();
+        EXPECT_EQ(shown(), c.rows);
+        // Another macro and back: the list is filled again from the store.
+        page().macro_tableview->selectRowIndex(-1);
+        page().macro_tableview->selectRowIndex(0);
+        EXPECT_EQ(shown(), c.rows);
+    }
+    // The stored texts stay as they were inserted.
+    std::vector<RecordInfo> records;
+    store().queryMacroRecord(macroIdAt(0), records);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].recordDesc, "[MOUSE DOWN] Left Button");
+
+    // Key events: the tag in the language, then the key's stored name.
+    setEvents(0, {{2, kUsageA}, {3, kUsageA}});
+    EXPECT_EQ(shown(), (QStringList{"[按鍵按下] 4", "[按鍵彈起] 4"}));
+    setCurLanguage(kLanguageSimplifiedChinese);
+    controller_->LanguageSwicth();
+    EXPECT_EQ(shown(), (QStringList{"[按键按下] 4", "[按键弹起] 4"}));
 }
 
 TEST_F(MacroPage, DeletingAMacroFreesTheKeysThatPlayedIt) {
@@ -589,8 +655,13 @@ TEST_F(MacroPage, AMacroSavedWithTheDefaultDelayReopensWithIt) {
     page().defaultdelay_radiobutton->click();
     EXPECT_TRUE(page().delaytime_edit->isEnabled());
     page().delaytime_edit->setText("250");
+    ASSERT_FALSE(controller_->feedback_line->isVisible());
     page().macro_btn_save->click();
     expectKeyboardHoldsTheStoredMacros();
+    // Saying so, for a moment.
+    EXPECT_TRUE(controller_->feedback_line->isVisible());
+    EXPECT_EQ(controller_->feedback_line->text(), text(778));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller_->feedback_line->isVisible(); }, kWaitMs));
 
     page().macro_tableview->selectRowIndex(1);
     EXPECT_TRUE(page().recorddelay_radiobutton->isChecked());

@@ -42,6 +42,7 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
@@ -55,9 +56,11 @@ constexpr const char* kStoreFile = KeyboardViewController::kDeviceDBFileName;
 const char* const kAllTables[] = {
     "t_profile",           "t_configdata", "t_lightdata",  "t_keyrgb",     "t_userlight_data",
     "t_userlight_leddata", "t_triggerkey", "t_keyprofile", "t_macro_data", "t_macrorecord"};
-// The downloads of a first connection on a store without user lighting schemes.
-const std::vector<std::string> kFirstConnectionDownloads = {"keys top", "lighting", "system",
-                                                            "keys top"};
+// The downloads of loading a store that has just been given its factory contents: those of a
+// first connection on a store without user lighting schemes, then the tables a first connection
+// leaves alone, so the keyboard forgets the old store's macros and Fn layer.
+const std::vector<std::string> kFactoryLoadDownloads = {"keys top", "lighting", "system",
+                                                        "keys top", "macros",   "keys fn"};
 
 // Key A disabled on the top layer of a profile.
 ProfileKey disabledA(std::int64_t profile) {
@@ -74,6 +77,27 @@ constexpr std::size_t kKeyIndexA = 56;
 std::string text(int key, int language) { return languageText(key, language); }
 
 using testsupport::downloadsOf;
+
+// Sets LC_ALL, which names the desktop's language, for its lifetime.
+class DesktopLocale {
+public:
+    explicit DesktopLocale(const char* locale) {
+        if (const char* value = std::getenv("LC_ALL")) {
+            saved_ = value;
+        }
+        setenv("LC_ALL", locale, 1);
+    }
+    ~DesktopLocale() {
+        if (saved_) {
+            setenv("LC_ALL", saved_->c_str(), 1);
+        } else {
+            unsetenv("LC_ALL");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
 
 class SettingsPage : public ::testing::Test {
 protected:
@@ -189,9 +213,10 @@ TEST_F(SettingsPage, ChosenTraditionalChineseIsStoredAndComesBackAfterARestart) 
     EXPECT_EQ(page().btn_resetalldata->text().toStdString(), "恢復出廠設置");
     EXPECT_EQ(page().config_label_gamemode->text().toStdString(), text(605, cht));
     EXPECT_EQ(page().config_label_lockwin->text().toStdString(), text(606, cht));
+    EXPECT_EQ(page().config_btn_disable_gamemode->text().toStdString(), "開啟");
     for (QCheckBox* box :
-         {page().config_btn_disable_gamemode.data(), page().config_btn_disable_alttab.data(),
-          page().config_btn_disable_altf4.data(), page().config_btn_disable_lockwin.data()}) {
+         {page().config_btn_disable_alttab.data(), page().config_btn_disable_altf4.data(),
+          page().config_btn_disable_lockwin.data()}) {
         EXPECT_EQ(box->text().toStdString(), text(607, cht)) << box->objectName().toStdString();
     }
     // The other pages follow.
@@ -241,7 +266,9 @@ TEST_F(SettingsPage, StoredLanguageSelectsThePositionAndTheTexts) {
         int language;
         std::string storedAfter;
     };
-    // Before each start the current language is Simplified Chinese.
+    // Before each start the current language is Simplified Chinese, and so is the desktop's,
+    // which the window speaks before the connection when the stored value is none it knows.
+    const DesktopLocale desktop("zh_CN.UTF-8");
     const Case cases[] = {
         {"English", "1033", 0, kLanguageEnglish, "1033"},
         {"Simplified Chinese", "2052", 1, kLanguageSimplifiedChinese, "2052"},
@@ -325,22 +352,59 @@ TEST_F(SettingsPage, GameModeOffAndOnAgainBringsBackTheStoredSwitches) {
     EXPECT_EQ(boxes(), (std::vector<bool>{true, true, false, true}));
 }
 
-TEST_F(SettingsPage, TheAltTabBoxIsStoredWhileGameModeIsOff) {
+TEST_F(SettingsPage, TheBlocksCannotBeChangedWhileGameModeIsOff) {
     start();
+    ASSERT_TRUE(store().updateConfigData(1, "disable_altf4", "1"));  // kept from an earlier game
+    KeyboardViewConfig& p = page();
+    const std::vector<QCheckBox*> blocks{p.config_btn_disable_alttab, p.config_btn_disable_altf4,
+                                         p.config_btn_disable_lockwin};
+    // The game-mode box says what ticking it does; the blocks say they block.
+    setCurLanguage(kLanguageEnglish);
+    controller_->LanguageSwicth();
+    EXPECT_EQ(p.config_btn_disable_gamemode->text().toStdString(), "On");
+    for (QCheckBox* box : blocks) {
+        EXPECT_EQ(box->text().toStdString(), "Disabled");
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    }
+    const auto rows = snapshot();
     const std::size_t before = downloadsOf(*keyboard_).size();
-    page().config_btn_disable_alttab->click();
-    EXPECT_TRUE(page().config_btn_disable_alttab->isChecked());
-    EXPECT_FALSE(page().config_btn_disable_gamemode->isChecked());
-    EXPECT_EQ(stored("disable_alttab"), "1");
-    EXPECT_EQ(stored("gamemode"), "0");
+    p.config_btn_disable_alttab->click();  // a disabled box takes no click
+    EXPECT_FALSE(p.config_btn_disable_alttab->isChecked());
+    // Nor does a change that reaches the page some other way.
+    p.config_btn_disable_lockwin->setChecked(true);
+    p.configGameMode(KeyboardViewConfig::kTagLockWin);
+    EXPECT_FALSE(p.config_btn_disable_lockwin->isChecked());
+    EXPECT_EQ(snapshot(), rows);
     EXPECT_EQ(downloadsSince(before), std::vector<std::string>{"system"});
-    EXPECT_TRUE(keyboard_->memory().systemSettings->blockAltTab);
+    EXPECT_EQ(keyboard_->memory().systemSettings, vkb::SystemSettingsValues{});
+
+    // Game mode on: the blocks come back as stored and can be changed.
+    p.config_btn_disable_gamemode->click();
+    for (QCheckBox* box : blocks) {
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(p.config_btn_disable_altf4->isChecked(), true);
+    p.config_btn_disable_alttab->click();
+    EXPECT_EQ(stored("disable_alttab"), "1");
+    EXPECT_EQ(keyboard_->memory().systemSettings,
+              (vkb::SystemSettingsValues{true, true, true, false, 0, 0}));
+
+    // Off again: unticked and disabled, the stored blocks kept.
+    p.config_btn_disable_gamemode->click();
+    for (QCheckBox* box : blocks) {
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(stored("disable_alttab"), "1");
+    EXPECT_EQ(stored("disable_altf4"), "1");
 
     // An unknown type stores nothing but still sends.
-    const auto rows = snapshot();
-    page().configGameMode(7);
-    EXPECT_EQ(snapshot(), rows);
-    EXPECT_EQ(downloadsSince(before), (std::vector<std::string>{"system", "system"}));
+    const auto rowsOff = snapshot();
+    const std::size_t beforeUnknown = downloadsOf(*keyboard_).size();
+    p.configGameMode(7);
+    EXPECT_EQ(snapshot(), rowsOff);
+    EXPECT_EQ(downloadsSince(beforeUnknown), std::vector<std::string>{"system"});
 }
 
 // ---- Reset and restore ----
@@ -372,6 +436,7 @@ TEST_F(SettingsPage, AnsweringNoChangesNothing) {
         EXPECT_TRUE(downloadsSince(before).empty());
         EXPECT_TRUE(page().config_btn_disable_gamemode->isChecked());
         EXPECT_TRUE(controller_->initFinish);
+        EXPECT_FALSE(controller_->feedback_line->isVisible());
     }
 }
 
@@ -421,8 +486,14 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         EXPECT_EQ(downloadsSince(before), c.downloads);
         EXPECT_EQ(keyboard_->memory().systemSettings->gameMode, c.boxesAfter);
         EXPECT_EQ(store().getLightModeSelectIndex(c.profile), 3);
+        EXPECT_TRUE(controller_->feedback_line->isVisible());
+        EXPECT_EQ(controller_->feedback_line->text().toStdString(), "已恢复");
 
-        // Profile 1's switches still store after the reset.
+        // Profile 1's switches still store after the reset (the blocks once game mode is on).
+        if (!page().config_btn_disable_gamemode->isChecked()) {
+            page().config_btn_disable_gamemode->click();
+        }
+        EXPECT_EQ(stored("gamemode"), "1");
         page().config_btn_disable_altf4->click();
         EXPECT_EQ(stored("disable_altf4"), "1");
     }
@@ -435,6 +506,15 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     controller_->downloadKeyTable(1, 0);
     ASSERT_EQ((*keyboard_->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotDisabled);
     ASSERT_NE(store().addMacroProfile("M"), 0);
+    ASSERT_TRUE(
+        store().saveMacroRecords({1, 0, 0, 0, ""}, {{0, 0, 2, 0, 5, "B"}, {0, 0, 3, 0, 5, "B"}}));
+    controller_->downloadMacroTable();
+    ProfileKey fnA = disabledA(1);
+    fnA.fnlayerId = 1;
+    ASSERT_NE(store().addKeyProfile(fnA), 0);
+    controller_->downloadKeyTable(1, 1);
+    ASSERT_EQ(keyboard_->memory().macros->size(), 1u);
+    ASSERT_EQ((*keyboard_->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotDisabled);
     ASSERT_NE(store().addUserLight(1, "Scheme"), 0);
     controller_->initMacroList();
     page().combo_language->setCurrentIndex(1);
@@ -461,9 +541,15 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
     EXPECT_TRUE(controller_->initFinish);
-    EXPECT_EQ(downloadsSince(before), kFirstConnectionDownloads);
+    EXPECT_EQ(downloadsSince(before), kFactoryLoadDownloads);
     EXPECT_EQ(keyboard_->memory().systemSettings, vkb::SystemSettingsValues{});
     EXPECT_EQ((*keyboard_->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotEmpty);
+    ASSERT_TRUE(keyboard_->memory().macros.has_value());
+    EXPECT_TRUE(keyboard_->memory().macros->empty());
+    ASSERT_TRUE(keyboard_->memory().keyTable[1].has_value());
+    EXPECT_EQ((*keyboard_->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotEmpty);
+    EXPECT_TRUE(controller_->feedback_line->isVisible());
+    EXPECT_EQ(controller_->feedback_line->text().toStdString(), "Restored");
 
     storetest::RawDb raw(dbPath());
     EXPECT_EQ(raw.rows(R"(SELECT * FROM "t_profile")"),
@@ -501,6 +587,7 @@ TEST_F(SettingsPage, AFailedFactoryRestoreKeepsEveryRowAndSaysSo) {
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->rowCount(), 2);
     EXPECT_TRUE(controller_->initFinish);
     EXPECT_TRUE(store().isOpen());
+    EXPECT_FALSE(controller_->feedback_line->isVisible());  // the alert said what happened
 }
 
 // ---- An unusable store file ----
@@ -551,7 +638,7 @@ TEST_F(SettingsPage, AnUnusableStoreFileIsMovedAsideOnlyWhenTheUserAgrees) {
         EXPECT_EQ(curLanguage(), kLanguageEnglish);
         EXPECT_EQ(controller_->keyPage().customkey_keyprofile->rowCount(), 1);
         EXPECT_EQ(controller_->currentProfile, 1);
-        EXPECT_EQ(downloadsSince(before), kFirstConnectionDownloads);
+        EXPECT_EQ(downloadsSince(before), kFactoryLoadDownloads);
         EXPECT_TRUE(controller_->initFinish);
         EXPECT_EQ(alert(), nullptr);
     }

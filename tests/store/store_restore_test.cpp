@@ -116,6 +116,60 @@ const RestoreFault kRestoreFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Store, RestoreFaultTest, ::testing::ValuesIn(kRestoreFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(StoreTest, TheFactoryLanguageIsTheOneGivenForANewStoreAndItsRestores) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> given;  // nullopt: none given
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"none given", std::nullopt, "1033"},
+        {"Simplified Chinese", "2052", "2052"},
+        {"Traditional Chinese", "1028", "1028"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dbDir());
+        ::testing::internal::CaptureStdout();
+        auto store = c.given ? std::make_unique<DeviceSQLite>(kFileName, *c.given)
+                             : std::make_unique<DeviceSQLite>(kFileName);
+        EXPECT_EQ(store->getConfigData(1, "language"), c.stored);
+        ASSERT_TRUE(store->updateConfigData(1, "language", "1041"));
+        // A reset of profile 1 keeps the language it had; without one it gets the factory's.
+        store->resetProfile(1);
+        EXPECT_EQ(store->getConfigData(1, "language"), "1041");
+        raw().exec(R"(DELETE FROM "t_configdata" WHERE "key" = 'language')");
+        store->resetProfile(1);
+        EXPECT_EQ(store->getConfigData(1, "language"), c.stored);
+        ASSERT_TRUE(store->updateConfigData(1, "language", "1041"));
+        EXPECT_TRUE(store->restoreFactory());
+        EXPECT_EQ(store->getConfigData(1, "language"), c.stored);
+        // An existing store keeps its language whatever is given.
+        store.reset();
+        ASSERT_TRUE(DeviceSQLite(kFileName, "1028").updateConfigData(1, "language", "1041"));
+        EXPECT_EQ(DeviceSQLite(kFileName, "2052").getConfigData(1, "language"), "1041");
+        ::testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST_F(StoreTest, PeekingAtASettingNeitherCreatesNorChangesTheFile) {
+    EXPECT_EQ(DeviceSQLite::peekConfigData(kFileName, 1, "language"), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(dbDir()));
+
+    open().reset();
+    ASSERT_TRUE(open()->updateConfigData(1, "language", "1028"));
+    const std::string before = readFile(dbPath());
+    EXPECT_EQ(DeviceSQLite::peekConfigData(kFileName, 1, "language"), "1028");
+    EXPECT_EQ(DeviceSQLite::peekConfigData(kFileName, 1, "no such key"), std::nullopt);
+    EXPECT_EQ(DeviceSQLite::peekConfigData("../elsewhere", 1, "language"), std::nullopt);
+    EXPECT_EQ(readFile(dbPath()), before);
+
+    // A file that is not a store reads as no store, and stays as it is.
+    writeFile(dbPath(), "not a database");
+    EXPECT_EQ(DeviceSQLite::peekConfigData(kFileName, 1, "language"), std::nullopt);
+    EXPECT_EQ(readFile(dbPath()), "not a database");
+}
+
 TEST_F(StoreTest, FactoryRestoreWithoutConnectionFails) {
     writeFile(dbDir(), "not a folder");
     auto store = open();

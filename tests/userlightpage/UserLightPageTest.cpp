@@ -31,6 +31,7 @@
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/FrameSelectView.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "VirtualKeyboardSource.h"
@@ -471,6 +472,8 @@ TEST_F(UserLightPage, ApplyWithEveryKeyBlackStoresNoRecordsAndSendsADarkImage) {
     EXPECT_TRUE(keyboardLitKeys().empty());
     EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
     EXPECT_TRUE(keyboard_->problems().empty());
+    EXPECT_TRUE(controller_->feedback_line->isVisible());
+    EXPECT_EQ(controller_->feedback_line->text().toStdString(), languageText(779));
 }
 
 TEST_F(UserLightPage, ResetClearsThePictureAndTheStoredColours) {
@@ -483,17 +486,19 @@ TEST_F(UserLightPage, ResetClearsThePictureAndTheStoredColours) {
     EXPECT_TRUE(storedColours(1).empty());
     EXPECT_TRUE(keyboardLitKeys().empty());
     EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_TRUE(controller_->feedback_line->isVisible());
+    EXPECT_EQ(controller_->feedback_line->text().toStdString(), languageText(780));
 }
 
-TEST_F(UserLightPage, AddingToAnEmptyListNamesTheSchemeAfterItsPlaceAndSendsItTwice) {
+TEST_F(UserLightPage, AddingNamesTheSchemeWithTheLowestFreeNumberAndSendsItTwice) {
     struct Case {
         int language;
         std::string first;
         std::string second;
     };
     const Case cases[] = {
-        {kLanguageEnglish, "User light 0", "User light 1"},
-        {kLanguageSimplifiedChinese, "用户灯光 0", "用户灯光 1"},
+        {kLanguageEnglish, "User light 1", "User light 2"},
+        {kLanguageSimplifiedChinese, "用户灯光 1", "用户灯光 2"},
     };
     for (const Case& c : cases) {
         // Each language on an empty store of its own.
@@ -516,6 +521,14 @@ TEST_F(UserLightPage, AddingToAnEmptyListNamesTheSchemeAfterItsPlaceAndSendsItTw
         EXPECT_EQ(schemeNames(), (std::vector<std::string>{c.first, c.second}));
         EXPECT_EQ(page().userlight_table->selectedRow(), 1);
         EXPECT_EQ(page().userlight_id, 2);
+
+        // The first scheme deleted, its number is the one a new scheme takes.
+        page().userlight_table->selectRowIndex(0);
+        page().delUserLight();
+        page().userlight_btn_add->click();
+        EXPECT_EQ(schemeNames(), (std::vector<std::string>{c.second, c.first}));
+        page().userlight_btn_add->click();
+        EXPECT_EQ(schemeNames().back(), languageText(566, c.language) + " 3");
         controller_.reset();
     }
 }
@@ -530,6 +543,7 @@ TEST_F(UserLightPage, ApplyWithoutASchemeShowsTheAlertAndSendsNothing) {
     EXPECT_EQ(sheet->rejectButton(), nullptr);
     answerAlert();
     EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_FALSE(controller_->feedback_line->isVisible());  // nothing was applied
 
     // Reset without a scheme does nothing at all.
     page().userlight_btn_resetcolor->click();

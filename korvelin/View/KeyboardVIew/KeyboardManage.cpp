@@ -1,9 +1,13 @@
 #include <iostream>
+#include <string>
 
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/NotificationCenter.h"
+#include "Language/DesktopLanguage.h"
+#include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
@@ -69,5 +73,22 @@ void KeyboardViewController::initSQLite() {
     }
     deviceDBfile = kDeviceDBFileName;
     deviceDB.reset();  // one connection to the file at a time
-    deviceDB = std::make_unique<DeviceSQLite>(deviceDBfile);
+    deviceDB = std::make_unique<DeviceSQLite>(deviceDBfile, std::to_string(desktopLanguage()));
+}
+
+int KeyboardViewController::languageBeforeConnection() {
+    const std::optional<std::string> stored =
+        DeviceSQLite::peekConfigData(kDeviceDBFileName, setting::kSettingsProfile, setting::kLanguage);
+    if (stored) {
+        if (stored->empty()) {
+            return kLanguageEnglish;
+        }
+        for (const int language :
+             {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+            if (*stored == std::to_string(language)) {
+                return language;
+            }
+        }
+    }
+    return desktopLanguage();
 }

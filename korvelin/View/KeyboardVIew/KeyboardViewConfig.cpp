@@ -22,6 +22,7 @@
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
 #include "SQLite/StoreLocation.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -35,6 +36,7 @@ constexpr int kTextLanguage = 603;
 constexpr int kTextGameMode = 605;
 constexpr int kTextLockCommand = 606;
 constexpr int kTextDisabled = 607;
+constexpr int kTextOn = 770;
 constexpr int kTextResetKeyboard = 610;
 constexpr int kTextRestoreFactory = 611;
 constexpr int kTextResetWarning = 620;
@@ -46,6 +48,7 @@ constexpr int kTextMoveAsideQuestion = 643;
 constexpr int kTextMoveAsideFailed = 644;
 constexpr int kTextSettingsNotSaved = 645;
 constexpr int kTextStoreNotOpened = 646;
+constexpr int kTextRestored = 780;
 // Key combinations named on the page as they are printed on the keys, in every language.
 constexpr const char* kAltTabCaption = "Alt+Tab";
 constexpr const char* kAltF4Caption = "Alt+F4";
@@ -86,13 +89,15 @@ constexpr int kControlHeight = 32;
 constexpr int kGameModeRowHeight = 28;
 
 // Texts on the cards (#2d3036): #e6e6e6 10.6:1, #c8cad0 8.1:1; on the buttons (#33363d) 9.7:1;
-// in the language box (#1c1d21) 13.5:1.
+// in the language box (#1c1d21) 13.5:1; disabled texts (#9a9ca3) 4.8:1 on the card.
 const char* const kCardStyle =
     "QFrame#config_card { background: #2d3036; border: 1px solid #3a3d44; border-radius: 6px; }"
     "QLabel, QCheckBox { background: transparent; color: #e6e6e6; font-size: 13px; }"
     "QLabel[cardTitle=\"true\"] { font-size: 14px; font-weight: bold; }"
     "QLabel#config_label_alttab, QLabel#config_label_altf4, QLabel#config_label_lockwin {"
     "  color: #c8cad0; }"
+    "QLabel#config_label_alttab:disabled, QLabel#config_label_altf4:disabled,"
+    "  QLabel#config_label_lockwin:disabled, QCheckBox:disabled { color: #9a9ca3; }"
     "QFrame#config_rule { background: #3a3d44; border: none; }"
     "QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
     "  border-radius: 4px; padding: 2px 8px; font-size: 13px; }"
@@ -352,19 +357,21 @@ void KeyboardViewConfig::applyLanguage() {
     if (btn_resetalldata != nullptr) {
         btn_resetalldata->setText(uiText(kTextRestoreFactory));
     }
-    // Every box reads "Disabled"; assistive tools name it after its row.
+    // The game-mode box reads "On" (ticked: game mode on); each block reads "Disabled" (ticked:
+    // the combination is blocked). Assistive tools name a box after its row.
     const struct {
         QCheckBox* box;
         QLabel* row;
+        int key;
     } boxes[] = {
-        {config_btn_disable_gamemode, config_label_gamemode},
-        {config_btn_disable_alttab, config_label_alttab},
-        {config_btn_disable_altf4, config_label_altf4},
-        {config_btn_disable_lockwin, config_label_lockwin},
+        {config_btn_disable_gamemode, config_label_gamemode, kTextOn},
+        {config_btn_disable_alttab, config_label_alttab, kTextDisabled},
+        {config_btn_disable_altf4, config_label_altf4, kTextDisabled},
+        {config_btn_disable_lockwin, config_label_lockwin, kTextDisabled},
     };
     for (const auto& b : boxes) {
         if (b.box != nullptr) {
-            b.box->setText(uiText(kTextDisabled));
+            b.box->setText(uiText(b.key));
             if (b.row != nullptr) {
                 b.box->setAccessibleName(b.row->text() + QLatin1Char(' ') + b.box->text());
             }
@@ -447,6 +454,14 @@ void KeyboardViewConfig::showGameModeBoxes(const GameModeBoxes& boxes) {
     for (const auto& s : states) {
         if (QCheckBox* box = gameModeBox(s.tag)) {
             box->setChecked(s.on);
+            // The blocks only act in game mode: without it they cannot be changed.
+            box->setEnabled(s.tag == kTagGameMode || boxes.gameMode);
+        }
+    }
+    for (QLabel* label :
+         {config_label_alttab.data(), config_label_altf4.data(), config_label_lockwin.data()}) {
+        if (label != nullptr) {
+            label->setEnabled(boxes.gameMode);
         }
     }
 }
@@ -501,9 +516,22 @@ void KeyboardViewConfig::configGameMode(int type) {
         }
         storeSwitch(setting::kGameMode, boxes.gameMode);
         break;
-    case kTagAltTab: storeSwitch(setting::kDisableAltTab, boxes.altTab); break;
-    case kTagAltF4: storeSwitch(setting::kDisableAltF4, boxes.altF4); break;
-    case kTagLockWin: storeSwitch(setting::kDisableWin, boxes.lockWin); break;
+    case kTagAltTab:
+    case kTagAltF4:
+    case kTagLockWin:
+        if (!boxes.gameMode) {
+            // Without game mode the blocks stay as stored and show clear.
+            boxes.altTab = boxes.altF4 = boxes.lockWin = false;
+            break;
+        }
+        if (type == kTagAltTab) {
+            storeSwitch(setting::kDisableAltTab, boxes.altTab);
+        } else if (type == kTagAltF4) {
+            storeSwitch(setting::kDisableAltF4, boxes.altF4);
+        } else {
+            storeSwitch(setting::kDisableWin, boxes.lockWin);
+        }
+        break;
     default: break;
     }
     showGameModeBoxes(boxes);
@@ -525,6 +553,7 @@ void KeyboardViewConfig::configResetKeys() {
 
 void KeyboardViewConfig::resetCurrentProfile() {
     const std::int64_t profile = host().currentProfileNumber();
+    const bool stored = store() != nullptr && store()->isOpen();
     if (store() != nullptr) {
         store()->resetProfile(profile);
     }
@@ -533,6 +562,9 @@ void KeyboardViewConfig::resetCurrentProfile() {
         // Profile 1's reset also put the game-mode switches back to off: the boxes and the
         // keyboard follow.
         loadGameModeData();
+    }
+    if (stored) {
+        host().showFeedback(kTextRestored);
     }
 }
 
@@ -572,6 +604,7 @@ void KeyboardViewConfig::restoreFactorySettings() {
     host().initSQLite();
     loadFactoryState();
     host().setInitFinished(finished);
+    host().showFeedback(kTextRestored);
 }
 
 void KeyboardViewConfig::reportStoreNotOpened() {
@@ -628,4 +661,8 @@ void KeyboardViewConfig::loadFactoryState() {
     host().resetUserLightKeyColor();
     host().selectProfile(kFirstProfile);
     host().initMacroList();
+    // The keyboard forgets what the old store gave it: the (empty) macro table and the Fn layer
+    // follow the top layer, lighting and system settings sent above.
+    host().downloadMacroTable();
+    host().downloadKeyTable(kFirstProfile, KeyboardViewKeyFunc::kLayerFn);
 }

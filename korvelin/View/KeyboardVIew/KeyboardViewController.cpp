@@ -38,7 +38,6 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
                                                NotificationCenter* center, QWidget* parent,
                                                Keylogger* inputMonitor)
     : QWidget(parent),
-      keyboardTitle(uiText(kTitleTextKey)),
       access_(source ? KeyboardAccessSetup{} : systemKeyboardAccessSetup(this)),
       rfDeviceMonitor(
           std::make_unique<HIDDeviceMonitor>(std::vector<HIDMonitorData>{{vendor_id, product_id}},
@@ -47,6 +46,9 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
       inputMonitor_(inputMonitor != nullptr ? inputMonitor : &AppDelegate::keylogger()) {
     setObjectName(QStringLiteral("KeyboardViewController"));
     setFixedSize(kContentWidth, kContentHeight);
+    // Until the first connection reads the store, the window speaks the language it will have.
+    setCurLanguage(languageBeforeConnection());
+    keyboardTitle = uiText(kTitleTextKey);
     viewDidLoad();
 }
 

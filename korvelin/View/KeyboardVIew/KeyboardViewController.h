@@ -22,6 +22,7 @@
 
 class DeviceComm;
 class DeviceSQLite;
+class FeedbackLine;
 class HIDDeviceMonitor;
 class KeyboardAccessPanel;
 class Keylogger;
@@ -34,6 +35,7 @@ class KeyboardViewUserLight;
 class NotificationCenter;
 class PageListTable;
 class QKeyEvent;
+class QLabel;
 class QPushButton;
 struct Notification;
 
@@ -120,6 +122,10 @@ public:
     void refreshUI();
     void ConnectDevice();
     void initSQLite() override;
+    // The interface language before the first connection: the stored one when the store file
+    // holds "1033", "2052" or "1028", English when it holds an empty value (as the connection
+    // will choose), otherwise (no store, no row, another value) the desktop's.
+    static int languageBeforeConnection();
 
     // ---- Keyboard access (KeyboardViewAccess.cpp) ----
     // Replaces how access is checked and granted, then checks again.
@@ -197,6 +203,7 @@ public:
     void downloadSystemSettings() override;
 
     // ---- PageHost ----
+    void showFeedback(int textKey) override;
     KeyboardLink keyboardLink() const override;
     std::int64_t currentProfileNumber() const override { return currentProfile; }
     bool initFinished() const override { return initFinish; }
@@ -231,6 +238,12 @@ public:
     QPointer<QWidget> nodevice_view;
     QPointer<QPushButton> keyboard_connect;
     QPointer<KeyboardAccessPanel> access_panel;
+    // The home view's message under the picture: no keyboard and what to try, or that a click
+    // on the keyboard opens its settings. Hidden while the access message is shown.
+    QPointer<QLabel> home_label_title;
+    QPointer<QLabel> home_label_hint;
+    // The short confirmation after Save, Apply, a reset or a restore.
+    QPointer<FeedbackLine> feedback_line;
     QPointer<QWidget> customkey_view;
     QPointer<QWidget> macro_view;
     QPointer<QWidget> light_view;
@@ -270,8 +283,11 @@ private:
     void switchToPage(int type);
     void showHomeView();
     void setKeyboardConnectImage(const QString& name);
-    // Places the device picture and, when shown, the access message under it, centred.
+    // Places the device picture and under it the access message when shown, else the home
+    // message, centred.
     void layoutHomeView();
+    // Puts the home message of the connection state in the current language.
+    void showHomeMessage();
     void accessFixFinished(int exitCode);
     void postToMainThread(void (KeyboardViewController::*handler)(const Notification&),
                           const Notification& notification);

@@ -22,6 +22,7 @@
 #include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
+#include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -87,6 +88,7 @@ constexpr int kTextMouse = 190;
 constexpr int kTextDelay = 191;
 constexpr int kTextInsert = 192;
 constexpr int kTextSave = 193;
+constexpr int kTextSaved = 778;
 constexpr int kTextStopRecord = 200;
 constexpr int kTextRecord = 201;
 constexpr int kTextMacro = 210;
@@ -105,6 +107,9 @@ constexpr int kTextStoredPastLimit = 724;       // %1 bytes needed, %2 the limit
 constexpr int kTextDelayRefused = 725;
 constexpr int kTextDelayWholeNumber = 726;
 constexpr int kTextPressKeyToInsert = 727;
+constexpr int kTextKeyDownPrefix = 771;
+constexpr int kTextKeyUpPrefix = 772;
+constexpr int kTextDelayPrefix = 773;
 
 // Row keys of the lists.
 const QString kIcon = QStringLiteral("icon");
@@ -384,6 +389,7 @@ void KeyboardViewMacro::applyLanguage() {
     labelControls();
     fillInsertLists();
     updateMemoryGauge();
+    reloadRecordTable();  // the events' tags
 }
 
 // ---- Page hooks ----
@@ -422,11 +428,20 @@ std::int64_t KeyboardViewMacro::selectedMacroId() const {
     return MacroListDatas[macroSelectIndex].value(kMacroId).toLongLong();
 }
 
-QString KeyboardViewMacro::recordDisplayText(int type, const QString& text) {
+QString KeyboardViewMacro::recordDisplayText(int type, const QString& text, std::int64_t value) {
+    const auto prefixed = [&text](int prefix) { return uiText(prefix) + QLatin1Char(' ') + text; };
     switch (type) {
-    case kEventDelay: return QStringLiteral("[Delay:ms] ") + text;
-    case kEventKeyDown: return QStringLiteral("[KEY DOWN] ") + text;
-    case kEventKeyUp: return QStringLiteral("[KEY UP] ") + text;
+    case kEventDelay: return prefixed(kTextDelayPrefix);
+    case kEventKeyDown: return prefixed(kTextKeyDownPrefix);
+    case kEventKeyUp: return prefixed(kTextKeyUpPrefix);
+    case kEventMouseDown:
+    case kEventMouseUp:
+        // The stored text is in the language of its insertion; the list shows the current one.
+        if (value >= 1 && value <= kMouseButtonCount) {
+            return uiText(kTextMouseDownLeft + 2 * static_cast<int>(value - 1) +
+                          (type == kEventMouseUp ? 1 : 0));
+        }
+        return text;
     default: return text;
     }
 }
@@ -440,8 +455,9 @@ void KeyboardViewMacro::reloadRecordTable() {
     QList<QVariantMap> shown;
     shown.reserve(RecordListDatas.size());
     for (const QVariantMap& row : RecordListDatas) {
-        shown.append(QVariantMap{
-            {kText, recordDisplayText(row.value(kType).toInt(), row.value(kText).toString())}});
+        shown.append(
+            QVariantMap{{kText, recordDisplayText(row.value(kType).toInt(), row.value(kText).toString(),
+                                                  row.value(kValue).toLongLong())}});
     }
     record_tableview->reloadData(shown);
 }
@@ -555,7 +571,11 @@ void KeyboardViewMacro::addMacroData() {
         showMemoryFullAlert(kTextChangeWouldNotFit, use);
         return;
     }
-    const QString name = QStringLiteral("%1 %2").arg(uiText(kTextMacro)).arg(MacroListDatas.size() + 1);
+    QList<QString> names;
+    for (const QVariantMap& row : MacroListDatas) {
+        names.append(row.value(kText).toString());
+    }
+    const QString name = nextDefaultName(uiText(kTextMacro), names);
     const std::int64_t id = store()->addMacroProfile(name.toStdString());
     if (id <= 0) {
         return;
@@ -922,7 +942,9 @@ void KeyboardViewMacro::button_action_saverecord() {
             info.delayType = kDelayDefault;
             info.delayTime = *delay;
         }
-        store()->modifyMacroInfo(info);
+        if (store()->modifyMacroInfo(info)) {
+            host().showFeedback(kTextSaved);
+        }
     }
     SaveMacroToKeyboard();
 }

@@ -89,8 +89,8 @@ public:
     void recordSelectionDidChange(int row);
     // Shows the macro of that row: its events and its delay mode.
     void loadMacroRecordData(int row);
-    // New macro "Macro n" (n = number of macros + 1), selected; nothing at kMaxMacroCount,
-    // refused with a message when one more macro would not fit the macro memory.
+    // New macro "Macro n" (the lowest n from 1 that no macro's name takes), selected; nothing at
+    // kMaxMacroCount, refused with a message when one more macro would not fit the macro memory.
     void addMacroData();
     // Deletes the selected macro (an alert when none is selected).
     void deleteMacroData();
@@ -159,8 +159,10 @@ public:
     static QString checkedFieldText(const QString& text);
     // The whole number the text holds (capped at kMaxFieldDelayMs), or none.
     static std::optional<std::int64_t> wholeFieldNumber(const QString& text);
-    // How the event list shows an event: its type's tag, then its text.
-    static QString recordDisplayText(int type, const QString& text);
+    // How the event list shows an event in the current language: a key or delay event its
+    // type's tag, then its text; a mouse event of button `value` 1-3 its button's text (any
+    // other mouse event its stored text).
+    static QString recordDisplayText(int type, const QString& text, std::int64_t value);
 
     // ---- State ----
     MacroRecordState macroRecordType = MacroRecordState::idle;

@@ -11,6 +11,7 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "resources/KorvelinImages.h"
 
 namespace {
@@ -24,8 +25,20 @@ static_assert(kPageHeight == KeyboardViewController::kContentHeight);
 // Device picture of the home view: size and centre offset in the view.
 constexpr int kDevicePictureWidth = 420;
 constexpr int kDevicePictureHeight = 190;
-// Space between the device picture and the access message under it.
+// Space between the device picture and the message under it.
 constexpr int kHomeMessageGap = 12;
+// The home view's message: what is connected and what to do; its width in pixels.
+constexpr int kHomeMessageWidth = 640;
+constexpr int kHomeTitleGap = 6;
+constexpr int kTextNoKeyboard = 774;
+constexpr int kTextNoKeyboardHint = 775;
+constexpr int kTextKeyboardConnected = 776;
+constexpr int kTextKeyboardConnectedHint = 777;
+// On the home view's background (#1c1d21): #e6e6e6 13.5:1, #c8cad0 10.3:1.
+const char* const kHomeTitleStyle =
+    "QLabel { color: #e6e6e6; background: transparent; font-size: 16px; font-weight: bold; }";
+const char* const kHomeHintStyle =
+    "QLabel { color: #c8cad0; background: transparent; font-size: 13px; }";
 
 const char* const kContentStyle = "QWidget#KeyboardViewController { background: #1c1d21; }";
 const char* const kPageStyle =
@@ -129,9 +142,22 @@ void KeyboardViewController::initViewUI() {
     keyboard_connect->setIconSize(QSize(kDevicePictureWidth, kDevicePictureHeight));
     connect(keyboard_connect, &QPushButton::clicked, this,
             &KeyboardViewController::button_keyboard_connect);
+    const auto homeLabel = [this](const char* name, const char* style) {
+        auto* label = new QLabel(nodevice_view);
+        label->setObjectName(QLatin1String(name));
+        label->setStyleSheet(QString::fromLatin1(style));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        label->setFixedWidth(kHomeMessageWidth);
+        return label;
+    };
+    home_label_title = homeLabel("home_label_title", kHomeTitleStyle);
+    home_label_hint = homeLabel("home_label_hint", kHomeHintStyle);
     access_panel = new KeyboardAccessPanel(nodevice_view);
     connect(access_panel, &KeyboardAccessPanel::allowAccessClicked, this,
             &KeyboardViewController::button_allow_access);
+
+    feedback_line = new FeedbackLine(this, kPageOriginX);
 
     // Open on the key page under the home view, which says no keyboard is connected.
     viewType = kViewTypeCustomKey;
@@ -144,16 +170,42 @@ void KeyboardViewController::initViewUI() {
     layoutHomeView();
 }
 
+void KeyboardViewController::showFeedback(int textKey) { feedback_line->showMessage(uiText(textKey)); }
+
+void KeyboardViewController::showHomeMessage() {
+    // A keyboard that may not be opened is explained by the access message instead.
+    const bool accessMessage = access_panel != nullptr && !access_panel->isHidden();
+    const bool connected = kbHIDdevice.has_value();
+    home_label_title->setText(uiText(connected ? kTextKeyboardConnected : kTextNoKeyboard));
+    home_label_hint->setText(uiText(connected ? kTextKeyboardConnectedHint : kTextNoKeyboardHint));
+    home_label_title->setVisible(!accessMessage);
+    home_label_hint->setVisible(!accessMessage);
+    // The picture opens the settings only with a keyboard.
+    keyboard_connect->setCursor(connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    keyboard_connect->setToolTip(connected ? uiText(kTextKeyboardConnectedHint) : QString());
+    for (QLabel* label : {home_label_title.data(), home_label_hint.data()}) {
+        label->setFixedHeight(label->heightForWidth(kHomeMessageWidth));
+    }
+}
+
 void KeyboardViewController::layoutHomeView() {
-    const bool message = access_panel != nullptr && !access_panel->isHidden();
-    const int messageHeight = message ? kHomeMessageGap + access_panel->height() : 0;
+    showHomeMessage();
+    const bool accessMessage = access_panel != nullptr && !access_panel->isHidden();
+    const int messageHeight =
+        kHomeMessageGap + (accessMessage
+                               ? access_panel->height()
+                               : home_label_title->height() + kHomeTitleGap + home_label_hint->height());
     const int top = (kContentHeight - kDevicePictureHeight - messageHeight) / 2;
     keyboard_connect->setGeometry((kContentWidth - kDevicePictureWidth) / 2, top, kDevicePictureWidth,
                                   kDevicePictureHeight);
-    if (message) {
-        access_panel->move((kContentWidth - access_panel->width()) / 2,
-                           top + kDevicePictureHeight + kHomeMessageGap);
+    const int messageTop = top + kDevicePictureHeight + kHomeMessageGap;
+    if (accessMessage) {
+        access_panel->move((kContentWidth - access_panel->width()) / 2, messageTop);
+        return;
     }
+    const int x = (kContentWidth - kHomeMessageWidth) / 2;
+    home_label_title->move(x, messageTop);
+    home_label_hint->move(x, messageTop + home_label_title->height() + kHomeTitleGap);
 }
 
 void KeyboardViewController::buildPages() {

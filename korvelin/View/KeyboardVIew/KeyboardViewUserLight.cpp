@@ -10,6 +10,7 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -63,6 +64,8 @@ constexpr int kActionButtonGap = 16;
 // Text keys.
 constexpr int kTextReset = 560;
 constexpr int kTextApply = 561;
+constexpr int kTextApplied = 779;
+constexpr int kTextRestored = 780;
 constexpr int kTextUserLight = 566;
 constexpr int kTextAddUserLights = 567;
 constexpr int kTextPaintNotApplied = 740;
@@ -357,7 +360,11 @@ void KeyboardViewUserLight::addUserLightAfterSettling() {
     // Painting done while no scheme was loaded goes on to the new one.
     const std::vector<QColor> carried = userlight_id < 1 ? pictureColours(*userlight_keyboardctrl)
                                                          : std::vector<QColor>{};
-    const QString name = QStringLiteral("%1 %2").arg(uiText(kTextUserLight)).arg(userlight_datas.size());
+    QList<QString> names;
+    for (const QVariantMap& row : userlight_datas) {
+        names.append(row.value(kRowName).toString());
+    }
+    const QString name = nextDefaultName(uiText(kTextUserLight), names);
     const std::int64_t id = store()->addUserLight(kUserLightProfile, name.toStdString());
     if (id <= 0) {
         return;
@@ -417,6 +424,7 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
     }
     pictureSettled();
     host().downloadUserLightColors(userlight_id);
+    host().showFeedback(kTextApplied);
 }
 
 void KeyboardViewUserLight::resetUserLightKeyColor() {
@@ -431,6 +439,7 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
     }
     pictureSettled();
     host().downloadUserLightColors(userlight_id);
+    host().showFeedback(kTextRestored);
 }
 
 // ---- Colour input ----

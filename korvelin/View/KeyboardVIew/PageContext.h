@@ -47,6 +47,10 @@ public:
     virtual void downloadUserLightMode() = 0;
     virtual void downloadUserLightColors(std::int64_t userlightId) = 0;
     virtual void downloadSystemSettings() = 0;
+
+    // Confirms a finished action to the user with the text of `textKey` for a moment, without
+    // interrupting anything.
+    virtual void showFeedback(int textKey) = 0;
 };
 
 // Everything a page works with besides its own widgets. The referenced objects outlive the pages.

@@ -1,11 +1,14 @@
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVariantMap>
 
 #include "Helper/NotificationCenter.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 
 namespace {
@@ -13,6 +16,20 @@ const QColor kPickerBackground(38, 40, 46);
 const QColor kPickerEdge(60, 63, 71);
 constexpr qreal kCornerRadius = 8.0;
 constexpr qreal kPanelMargin = 8.0;
+
+// What the keys labelled only by an internal name are, by key code.
+struct CellDescription {
+    int keyCode;
+    int textKey;
+};
+constexpr CellDescription kCellDescriptions[] = {
+    {137, 781},  // "K14": International 3, the Yen key
+    {50, 782},   // "k42": non-US # and ~
+    {100, 783},  // "K45": non-US \ and |
+    {135, 784},  // "K56": International 1, the Ro key
+    {145, 785},  // "K150": Language 2, Eisu / Hanja
+    {144, 786},  // "K151": Language 1, Kana / Han-Yeong
+};
 
 // Half-open on both axes, as a widget of that geometry receives the mouse: a point on the
 // margin between two cells lies in neither.
@@ -40,6 +57,34 @@ CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center
     // The panel covers the keys only: the rows above them are left to whatever lies behind.
     panel_ = keys.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin)
                  .intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+QString CustomKeyFuncView::cellToolTip(int index) const {
+    const KeyFuncView* key = cell(index);
+    if (key == nullptr) {
+        return {};
+    }
+    for (const CellDescription& description : kCellDescriptions) {
+        if (description.keyCode == key->key_code()) {
+            return uiText(description.textKey);
+        }
+    }
+    return {};
+}
+
+bool CustomKeyFuncView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = cellToolTip(cellIndexAt(help->pos()));
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, this);
+    }
+    return true;
 }
 
 QRectF CustomKeyFuncView::keyRectInView(int index) const {

@@ -40,8 +40,13 @@ public:
     QRectF keyRectInView(int index) const;
     // List position of the cell under `point` (widget coordinates); -1 for none.
     int cellIndexAt(QPointF point) const;
+    // What the cell at list position `index` is, in the current language, for the keys whose
+    // label is only an internal name (K14, k42, K45, K56, K150, K151); empty for any other.
+    // Shown as the cell's tool-tip.
+    QString cellToolTip(int index) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;

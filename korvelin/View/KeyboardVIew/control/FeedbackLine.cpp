@@ -1,0 +1,37 @@
+#include "View/KeyboardVIew/control/FeedbackLine.h"
+
+namespace {
+
+constexpr int kHorizontalPadding = 18;
+constexpr int kHeight = 30;
+
+// On #2d3036: #e6e6e6 10.6:1; framed in the highlight colour like the window's other accents.
+const char* const kStyle =
+    "QLabel#feedback_line { background: #2d3036; color: #e6e6e6; border: 1px solid rgb(202, 81, 0);"
+    "  border-radius: 6px; font-size: 13px; font-weight: bold; }";
+
+}  // namespace
+
+FeedbackLine::FeedbackLine(QWidget* parent, int leftInset) : QLabel(parent), leftInset_(leftInset) {
+    setObjectName(QStringLiteral("feedback_line"));
+    setStyleSheet(QString::fromLatin1(kStyle));
+    setAlignment(Qt::AlignCenter);
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setInterval(kShowMs);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void FeedbackLine::showMessage(const QString& text) {
+    setText(text);
+    ensurePolished();  // the style sheet's font sets the width
+    const int width = fontMetrics().horizontalAdvance(text) + 2 * kHorizontalPadding;
+    const QWidget* area = parentWidget();
+    const int x = leftInset_ + ((area != nullptr ? area->width() : 0) - leftInset_ - width) / 2;
+    setGeometry(x, kTopMargin, width, kHeight);
+    show();
+    raise();
+    hideTimer_.start();
+}
