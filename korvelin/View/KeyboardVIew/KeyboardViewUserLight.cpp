@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Helper/CallBackFunctions.h"
@@ -27,9 +28,6 @@
 // Reset.
 
 namespace {
-
-// Every user lighting scheme belongs to profile 1, whatever profile is current.
-constexpr std::int64_t kUserLightProfile = 1;
 
 // Page geometry in points, top-left origin of the 1020 x 560 page.
 constexpr int kPageHeight = KeyboardPage::kPageHeight;
@@ -111,7 +109,14 @@ KeyboardViewUserLight::~KeyboardViewUserLight() = default;
 
 QList<PageListTable*> KeyboardViewUserLight::lists() const { return {userlight_table.data()}; }
 
-void KeyboardViewUserLight::buttonClicked() { host().downloadUserLightMode(); }
+void KeyboardViewUserLight::buttonClicked() {
+    // Without a scheme the user lighting would show whatever colours the keyboard holds.
+    if (userlight_id < 1) {
+        return;
+    }
+    host().downloadUserLightColors(userlight_id);
+    host().setActiveLight(userlight_id);
+}
 
 void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
 
@@ -204,7 +209,7 @@ void KeyboardViewUserLight::loadUserLightData() {
     userlight_datas.clear();
     std::vector<UserLightData> schemes;
     if (store() != nullptr) {
-        store()->getUserLightData(kUserLightProfile, schemes);
+        store()->getUserLightData(kSchemeProfile, schemes);
     }
     for (const UserLightData& scheme : schemes) {
         userlight_datas.append(
@@ -217,8 +222,18 @@ void KeyboardViewUserLight::loadUserLightData() {
         unloadScheme();
         return;
     }
-    setUserLightTableSelect(0);
-    loadUserLightInfo(0);
+    int row = 0;
+    const std::int64_t chosen = host().activeLight();
+    for (int r = 0; r < userlight_datas.size(); ++r) {
+        if (userlight_datas[r].value(kRowLight).toLongLong() == chosen) {
+            row = r;
+            break;
+        }
+    }
+    const bool loading = std::exchange(loadingSchemes_, true);
+    setUserLightTableSelect(row);
+    loadUserLightInfo(row);
+    loadingSchemes_ = loading;
 }
 
 UserLightItemView KeyboardViewUserLight::userLightItemView(int row) const {
@@ -250,6 +265,9 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
         }
     }
     host().downloadUserLightColors(userlight_id);
+    if (!loadingSchemes_) {
+        host().setActiveLight(userlight_id);
+    }
 }
 
 void KeyboardViewUserLight::userlight_button_profile(int tag) {
@@ -265,7 +283,7 @@ void KeyboardViewUserLight::addUserLight() {
         return;
     }
     const QString name = QStringLiteral("%1 %2").arg(uiText(kTextUserLight)).arg(userlight_datas.size());
-    const std::int64_t id = store()->addUserLight(kUserLightProfile, name.toStdString());
+    const std::int64_t id = store()->addUserLight(kSchemeProfile, name.toStdString());
     if (id <= 0) {
         return;
     }
@@ -319,6 +337,7 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
         }
     }
     host().downloadUserLightColors(userlight_id);
+    host().setActiveLight(userlight_id);
 }
 
 void KeyboardViewUserLight::resetUserLightKeyColor() {
@@ -332,6 +351,7 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
         }
     }
     host().downloadUserLightColors(userlight_id);
+    host().setActiveLight(userlight_id);
 }
 
 // ---- Colour input ----
