@@ -383,8 +383,8 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         std::vector<std::string> downloads;
     };
     const Case cases[] = {
-        {"profile 1", 1, false, {"keys top", "system"}},
-        {"profile 2", 2, true, {"keys top"}},
+        {"profile 1", 1, false, {"keys top", "lighting", "system"}},
+        {"profile 2", 2, true, {"keys top", "lighting"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,7 +411,9 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         store().queryKeysProfile(3 - c.profile, 0, keys);
         EXPECT_EQ(keys.size(), 1u);
         storetest::RawDb raw(dbPath());
-        EXPECT_EQ(raw.count(R"("t_configdata" WHERE "profId" = 1)"), 13 + 15);
+        // The global rows (with the selected profile) and the per-profile ones.
+        EXPECT_EQ(raw.count(R"("t_configdata" WHERE "profId" = 1)"), 13 + 1 + 15);
+        EXPECT_EQ(stored("currentprofile"), std::to_string(c.profile));
         EXPECT_EQ(stored("language"), "2052");
         EXPECT_EQ(curLanguage(), kLanguageSimplifiedChinese);
         EXPECT_EQ(stored("gamemode"), c.boxesAfter ? "1" : "0");
@@ -421,6 +423,9 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         EXPECT_EQ(downloadsSince(before), c.downloads);
         EXPECT_EQ(keyboard_->memory().systemSettings->gameMode, c.boxesAfter);
         EXPECT_EQ(store().getLightModeSelectIndex(c.profile), 3);
+        // The lighting page shows the reset effect and the keyboard runs it.
+        EXPECT_EQ(controller_->lightPage().currentLightMode, 3);
+        EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 3);
 
         // Profile 1's switches still store after the reset.
         page().config_btn_disable_altf4->click();
