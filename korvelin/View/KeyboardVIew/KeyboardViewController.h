@@ -63,10 +63,10 @@ KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
 //
 // Implemented by concern: KeyboardViewController.cpp (set-up, notifications, dispatch),
 // KeyboardViewUI.cpp (interface build, page switching, refreshUI), KeyboardManage.cpp (device
-// connection, store), KeyboardViewProfile.cpp (profile selection and the lighting the
-// keyboard ends on), KeyboardViewDownload.cpp
-// (downloads), LanguageSwitch.cpp (the language switch over every page), KeyboardViewAccess.cpp
-// (the home view's message when the keyboard may not be opened, and its fix).
+// connection, store), KeyboardViewProfile.cpp (profile selection and the lighting the keyboard
+// ends on), KeyboardViewDownload.cpp (downloads), LanguageSwitch.cpp (the language switch over
+// every page), KeyboardViewAccess.cpp (the home view's message when the keyboard may not be
+// opened, and its fix).
 //
 // Threads: everything runs on the main thread. The device watch runs on a thread of its own;
 // its notifications are handed to the main thread whole and in order, so no field is shared
