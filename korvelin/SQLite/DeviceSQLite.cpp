@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -147,6 +148,7 @@ constexpr const char* kReadSetting =
 constexpr const char* kDeleteSettings = R"(DELETE FROM "t_configdata" WHERE "profId" = ?)";
 constexpr const char* kDeleteProfileSettings =
     R"(DELETE FROM "t_configdata" WHERE "profId" = ? AND "key" IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
+constexpr const char* kDeleteSetting = R"(DELETE FROM "t_configdata" WHERE "profId" = ? AND "key" = ?)";
 constexpr const char* kDeleteKeyAssignments = R"(DELETE FROM "t_keyprofile" WHERE "profId" = ?)";
 
 constexpr const char* kFirstEffect = R"(SELECT "lightId" FROM "t_lightdata" WHERE "profId" = ? LIMIT 1)";
@@ -537,15 +539,21 @@ void DeviceSQLite::resetProfile(int64_t profile) {
         return;
     }
     // Profile 1 holds the application-wide settings: they survive the reset with their factory
-    // values, except the interface language, which is kept.
+    // values, except the interface language and the selected profile, which are kept.
     std::string language;
+    std::optional<std::string> selectedProfile;
     if (profile == kGlobalProfile) {
         Query read(*db, kReadSetting);
         read.bind(kGlobalProfile, kLanguageKey);
         if (read.next()) {
             language = read.text(0);
         }
-        if (!read.ok()) {
+        Query readSelected(*db, kReadSetting);
+        readSelected.bind(kGlobalProfile, setting::kCurrentProfile);
+        if (readSelected.next()) {
+            selectedProfile = readSelected.text(0);
+        }
+        if (!read.ok() || !readSelected.ok()) {
             fail();
             return;
         }
@@ -557,6 +565,12 @@ void DeviceSQLite::resetProfile(int64_t profile) {
     }
     if (profile == kGlobalProfile &&
         !insertGlobalSettings(*db, kGlobalProfile, language.empty() ? factoryLanguage_ : language)) {
+        fail();
+        return;
+    }
+    if (selectedProfile && !Query(*db, kInsertSetting)
+                                .bind(setting::kCurrentProfile, kGlobalProfile, *selectedProfile)
+                                .run()) {
         fail();
         return;
     }
@@ -590,7 +604,8 @@ bool DeviceSQLite::deleteProfile(int64_t profile) {
     for (size_t i = 0; i < kProfileSettings.size(); ++i) {
         settings.bindAt(static_cast<int>(2 + i), kProfileSettings[i].key);
     }
-    return settings.run() && tx.commit();
+    return settings.run() && Query(*db, kDeleteSetting).bind(profile, setting::kActiveLight).run() &&
+           tx.commit();
 }
 
 bool DeviceSQLite::updateProfileName(int64_t profile, const std::string& profile_name) {
@@ -623,6 +638,26 @@ bool DeviceSQLite::writeConfigData(int64_t profile, const std::string& keyValue,
 bool DeviceSQLite::updateConfigData(int64_t profile, const std::string& keyValue,
                                     const std::string& newvalue) {
     return db && Query(*db, kUpdateSetting).bind(newvalue, profile, keyValue).run();
+}
+
+bool DeviceSQLite::setConfigData(int64_t profile, const std::string& keyValue,
+                                 const std::string& newvalue) {
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    if (!tx.ok()) {
+        return false;
+    }
+    Query read(*db, kReadSetting);
+    read.bind(profile, keyValue);
+    const bool exists = read.next();
+    if (!read.ok()) {
+        return false;
+    }
+    const bool stored = exists ? Query(*db, kUpdateSetting).bind(newvalue, profile, keyValue).run()
+                               : Query(*db, kInsertSetting).bind(keyValue, profile, newvalue).run();
+    return stored && tx.commit();
 }
 
 std::string DeviceSQLite::getConfigData(int64_t profile, const std::string& keyValue) {

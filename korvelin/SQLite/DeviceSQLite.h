@@ -79,15 +79,17 @@ public:
     // Appends the fifteen per-profile settings rows of `profile`; all or nothing.
     void writeConfigInfo(int64_t profile);
     // Removes the profile's key assignments and settings, keeps profile 1's global settings
-    // (language kept, the others factory values), selects effect 3, writes the per-profile
-    // settings again; all or nothing. Prints "resetProfile  fail <error>" on failure.
+    // (language and selected profile kept, the others factory values), selects effect 3, writes
+    // the per-profile settings again; all or nothing. Prints "resetProfile  fail <error>" on
+    // failure.
     void resetProfile(int64_t profile);
 
     // ---- Profiles ----
     // New profile's "profId", 0 on failure.
     int64_t addProfile(const std::string& profile_name);
     // Deletes the profile with its key assignments, lighting rows and per-profile settings rows
-    // (never profile 1's global settings); all or nothing. True also when no row matched.
+    // (the fifteen factory ones and "activelight"; never profile 1's global settings); all or
+    // nothing. True also when no row matched.
     bool deleteProfile(int64_t profile);
     bool updateProfileName(int64_t profile, const std::string& profile_name);
     // Appends every profile in table order; true when the query ran.
@@ -108,6 +110,9 @@ public:
     bool writeConfigData(int64_t profile, const std::string& keyValue, const std::string& newvalue);
     // Sets the value of every matching row; true also when no row matched (nothing stored).
     bool updateConfigData(int64_t profile, const std::string& keyValue, const std::string& newvalue);
+    // Stores the value in one all-or-nothing step: updates the profile's rows of the key, or
+    // inserts one when there is none. False on failure.
+    bool setConfigData(int64_t profile, const std::string& keyValue, const std::string& newvalue);
     // Value of the first matching row; "" when there is none.
     std::string getConfigData(int64_t profile, const std::string& keyValue);
 
@@ -126,7 +131,8 @@ public:
     // ---- User lighting schemes (LightSQLite.cpp) ----
     // New scheme (speed and brightness 15); its "light_id", 0 on failure.
     int64_t addUserLight(int64_t profile_id, const std::string& name);
-    // Deletes the scheme and its key colours; all or nothing.
+    // Deletes the scheme and its key colours, and sets every profile's "activelight" that names
+    // it back to the effect; all or nothing.
     bool deleteUserLight(int64_t userlight_id);
     // Appends the profile's schemes in table order; returns dataArray's size.
     int64_t getUserLightData(int64_t profile_id, std::vector<UserLightData>& dataArray);

@@ -1,6 +1,9 @@
 // User lighting schemes ("t_userlight_data") and their key colours ("t_userlight_leddata").
 
+#include <string>
+
 #include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
 #include "SQLite/SqliteDatabase.h"
 
 using kvsql::Query;
@@ -17,6 +20,9 @@ constexpr const char* kInsertScheme =
     R"(INSERT INTO "t_userlight_data" ("profile", "name", "speed", "brightness") VALUES (?, ?, ?, ?))";
 constexpr const char* kDeleteScheme = R"(DELETE FROM "t_userlight_data" WHERE "light_id" = ?)";
 constexpr const char* kDeleteSchemeColours = R"(DELETE FROM "t_userlight_leddata" WHERE "light_id" = ?)";
+// Every profile whose last chosen lighting was the scheme goes back to its effect.
+constexpr const char* kForgetActiveScheme =
+    R"(UPDATE "t_configdata" SET "value" = ? WHERE "key" = ? AND "value" = ?)";
 constexpr const char* kReadSchemes =
     R"(SELECT "light_id", "profile", "name", "speed", "brightness" FROM "t_userlight_data" WHERE "profile" = ? ORDER BY "light_id")";
 constexpr const char* kReadColours =
@@ -42,7 +48,11 @@ bool DeviceSQLite::deleteUserLight(int64_t userlight_id) {
     }
     Transaction tx(*db);
     return tx.ok() && Query(*db, kDeleteScheme).bind(userlight_id).run() &&
-           Query(*db, kDeleteSchemeColours).bind(userlight_id).run() && tx.commit();
+           Query(*db, kDeleteSchemeColours).bind(userlight_id).run() &&
+           Query(*db, kForgetActiveScheme)
+               .bind(setting::kActiveLightEffect, setting::kActiveLight, std::to_string(userlight_id))
+               .run() &&
+           tx.commit();
 }
 
 int64_t DeviceSQLite::getUserLightData(int64_t profile_id, std::vector<UserLightData>& dataArray) {

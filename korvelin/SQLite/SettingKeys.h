@@ -25,6 +25,10 @@ inline constexpr const char* kFnLayer = "fnlayer";
 inline constexpr const char* kSleepLight = "sleeplight";  // light sleep type "0".."3"
 inline constexpr const char* kFnFunction = "fnfunction";  // "0" momentary, "1" toggle
 inline constexpr const char* kTabView = "tab_view";
+// Number of the profile the user selected last (decimal). Not part of the factory contents: a
+// missing row, or one naming no profile, selects the first profile of the list. A reset of
+// profile 1 keeps it.
+inline constexpr const char* kCurrentProfile = "currentprofile";
 
 // ---- Per-profile keys ----
 inline constexpr const char* kReportRate = "report_rate";
@@ -42,6 +46,10 @@ inline constexpr const char* kDpiGroup2Rgb = "dpi_group2_rgb";
 inline constexpr const char* kDpiGroup3Rgb = "dpi_group3_rgb";
 inline constexpr const char* kDpiGroup4Rgb = "dpi_group4_rgb";
 inline constexpr const char* kDpiGroup5Rgb = "dpi_group5_rgb";
+// Which lighting the user last put on the keyboard with this profile: kActiveLightEffect for the
+// lighting page's effect, or the "light_id" of a user lighting scheme (decimal). Missing, or
+// naming no scheme, reads as kActiveLightEffect.
+inline constexpr const char* kActiveLight = "activelight";
 
 // ---- Values ----
 // Switches (game mode and its blocks) are stored as these texts.
@@ -50,6 +58,8 @@ inline constexpr const char* kOn = "1";
 // "fnfunction".
 inline constexpr const char* kFnMomentary = "0";
 inline constexpr const char* kFnToggle = "1";
+// "activelight": the lighting page's effect.
+inline constexpr const char* kActiveLightEffect = "0";
 
 }  // namespace setting
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,13 +21,16 @@
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "Protocol/ReportFormat.h"
+#include "Protocol/SlotTables.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/CustomKeyWindowController.h"
@@ -36,8 +40,9 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-// Key code of the A key.
+// Key code of the A key, and its slot in the key table.
 constexpr std::int64_t kKeyCodeA = 4;
+constexpr std::size_t kKeyIndexA = 56;
 
 using testsupport::downloadsOf;
 
@@ -249,10 +254,11 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
     };
     const std::vector<Case> cases = {
         {"no user lighting scheme", false, {"keys top", "lighting", "system", "keys top"}},
+        // The user never chose the scheme: the keyboard ends on the effect.
         {"one user lighting scheme",
          true,
          {"keys top", "lighting", "colours", "user lighting", "colours", "user lighting", "system",
-          "keys top"}},
+          "keys top", "lighting"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +293,190 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         controller_.reset();
         g_show_homepage = true;
     }
+}
+
+// The first connection selects the profile the user selected last and ends on the lighting the
+// user chose last with it; the downloads keep their order and the chosen lighting is sent once
+// more at the end when the last lighting sent was another.
+TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastChosenLighting) {
+    constexpr int kUserLighting = protocol::kUserLightMode;
+    constexpr std::uint32_t kSchemeTwoColourA = 0x00FF00;
+    const std::vector<std::string> plain = {"keys top", "lighting", "system", "keys top"};
+    const std::vector<std::string> oneSchemeLoaded = {"keys top",      "lighting", "colours",
+                                                      "user lighting", "colours",  "user lighting",
+                                                      "system",        "keys top"};
+    std::vector<std::string> oneSchemeThenEffect = oneSchemeLoaded;
+    oneSchemeThenEffect.push_back("lighting");
+    // Profile 2 with key A disabled and the effect "Falling" (mode 5).
+    const auto secondProfile = [](DeviceSQLite& store) {
+        ASSERT_EQ(store.addProfile("Second"), 2);
+        ASSERT_TRUE(store.writeLightProfile(2));
+        ASSERT_TRUE(store.selectLightMode(2, 5));
+        ASSERT_NE(store.addKeyProfile(ProfileKey{.fnlayerId = 0,
+                                                 .profId = 2,
+                                                 .keyValue = kKeyCodeA,
+                                                 .macroType = 2,
+                                                 .macroValue = 1,
+                                                 .macroDesc = "x"}),
+                  0);
+    };
+    // Schemes 1 and 2; scheme 2 lights key A.
+    const auto twoSchemes = [](DeviceSQLite& store) {
+        ASSERT_EQ(store.addUserLight(1, "One"), 1);
+        ASSERT_EQ(store.addUserLight(1, "Two"), 2);
+        ASSERT_GT(store.addUserLightLEDData(UserLightLEDData{0, 2, kKeyCodeA, kSchemeTwoColourA}), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DeviceSQLite&)> seed;
+        std::vector<std::string> downloads;
+        std::int64_t profile;
+        int appliedMode;   // the lighting the keyboard runs at the end
+        int userLightRow;  // the scheme shown on the user lighting page (-1: none)
+    };
+    const std::vector<Case> cases = {
+        {"profile 2 selected",
+         [&](DeviceSQLite& store) {
+             secondProfile(store);
+             ASSERT_TRUE(store.setConfigData(1, "currentprofile", "2"));
+         },
+         plain, 2, 5, -1},
+        {"the selected profile is gone",
+         [&](DeviceSQLite& store) {
+             secondProfile(store);
+             ASSERT_TRUE(store.setConfigData(1, "currentprofile", "7"));
+         },
+         plain, 1, 11, -1},
+        {"the selected profile is not a number",
+         [&](DeviceSQLite& store) {
+             secondProfile(store);
+             ASSERT_TRUE(store.setConfigData(1, "currentprofile", "2x"));
+         },
+         plain, 1, 11, -1},
+        {"scheme 2 chosen last",
+         [&](DeviceSQLite& store) {
+             twoSchemes(store);
+             ASSERT_TRUE(store.setConfigData(1, "activelight", "2"));
+         },
+         oneSchemeLoaded, 1, kUserLighting, 1},
+        {"the effect chosen last, a scheme stored",
+         [&](DeviceSQLite& store) {
+             twoSchemes(store);
+             ASSERT_TRUE(store.setConfigData(1, "activelight", "0"));
+         },
+         oneSchemeThenEffect, 1, 11, 0},
+        {"the scheme chosen last is gone",
+         [&](DeviceSQLite& store) {
+             twoSchemes(store);
+             ASSERT_TRUE(store.setConfigData(1, "activelight", "9"));
+         },
+         oneSchemeThenEffect, 1, 11, 0},
+        // Each profile keeps its own choice: the selected profile's counts.
+        {"profile 2 selected, its scheme chosen last",
+         [&](DeviceSQLite& store) {
+             secondProfile(store);
+             twoSchemes(store);
+             ASSERT_TRUE(store.setConfigData(1, "currentprofile", "2"));
+             ASSERT_TRUE(store.setConfigData(1, "activelight", "0"));
+             ASSERT_TRUE(store.setConfigData(2, "activelight", "2"));
+         },
+         oneSchemeLoaded, 2, kUserLighting, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        std::string chosenBefore[2];
+        {
+            DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+            ASSERT_TRUE(store.writeLightProfile(1));
+            c.seed(store);
+            for (std::int64_t profile : {1, 2}) {
+                chosenBefore[profile - 1] = store.getConfigData(profile, "activelight");
+            }
+        }
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+
+        EXPECT_EQ(downloadsOf(*keyboard_), c.downloads);
+        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_EQ(controller_->currentProfile, c.profile);
+        EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), c.profile - 1);
+        EXPECT_EQ(controller_->deviceDB->getConfigData(1, "currentprofile"), std::to_string(c.profile));
+        // The keyboard holds the selected profile's key table and runs the chosen lighting.
+        const vkb::KeyboardMemory memory = keyboard_->memory();
+        ASSERT_TRUE(memory.keyTable[0].has_value());
+        EXPECT_EQ((*memory.keyTable[0])[kKeyIndexA].kind,
+                  c.profile == 2 ? protocol::kSlotDisabled : protocol::kSlotEmpty);
+        ASSERT_TRUE(memory.appliedLightMode.has_value());
+        EXPECT_EQ(memory.appliedLightMode->mode, c.appliedMode);
+        if (c.appliedMode == kUserLighting) {
+            ASSERT_TRUE(memory.keyColours.has_value());
+            EXPECT_EQ((*memory.keyColours)[static_cast<std::size_t>(
+                          currentKeyCode(static_cast<int>(kKeyCodeA))->light_index)],
+                      kSchemeTwoColourA);
+        }
+        // The pages show what the keyboard does.
+        EXPECT_EQ(controller_->lightPage().currentLightMode, c.profile == 2 ? 5 : 11);
+        EXPECT_EQ(controller_->userLightPage().userlight_table->selectedRow(), c.userLightRow);
+        // Nothing the program sent by itself changed the stored choices.
+        for (std::int64_t profile : {1, 2}) {
+            EXPECT_EQ(controller_->deviceDB->getConfigData(profile, "activelight"),
+                      chosenBefore[profile - 1])
+                << profile;
+        }
+        controller_.reset();
+        g_show_homepage = true;
+    }
+}
+
+// What the user chose is what the next start brings back: the profile, and with it an effect
+// or a user lighting scheme.
+TEST_F(ConnectionTest, ARestartBringsBackTheUsersProfileAndLighting) {
+    const auto restart = [this] {
+        controller_.reset();
+        g_show_homepage = true;
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+        controller_->keyboard_connect->click();
+    };
+    // The last lighting download of the connection.
+    const auto lastLighting = [this] {
+        const auto downloads = downloadsOf(*keyboard_);
+        const auto last = std::find_if(downloads.rbegin(), downloads.rend(), [](const std::string& d) {
+            return d == "lighting" || d == "user lighting";
+        });
+        return last == downloads.rend() ? std::string() : *last;
+    };
+    start(true);
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    controller_->keyPage().customkey_btn_add->click();
+    ASSERT_EQ(controller_->currentProfile, 2);
+    controller_->userlight_btn->click();
+    controller_->userLightPage().userlight_btn_add->click();
+    ASSERT_EQ(controller_->userLightPage().userlight_id, 1);
+
+    restart();
+    EXPECT_EQ(controller_->currentProfile, 2);
+    EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 1);
+    EXPECT_EQ(lastLighting(), "user lighting");
+    EXPECT_TRUE(keyboard_->memory().appliedLightMode->userLighting());
+
+    // Opening the lighting page puts the effect on the keyboard: the next start ends on it.
+    controller_->light_btn->click();
+    restart();
+    EXPECT_EQ(controller_->currentProfile, 2);
+    EXPECT_EQ(downloadsOf(*keyboard_).back(), "lighting");  // sent once more after the scheme
+    EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 11);
+
+    // Profile 1 kept its own choice: the scheme it never had is not its lighting.
+    controller_->keyPage().customkey_keyprofile->selectRowIndex(0);
+    restart();
+    EXPECT_EQ(controller_->currentProfile, 1);
+    EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 11);
 }
 
 TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
@@ -445,14 +635,15 @@ TEST_F(ConnectionTest, PageButtonsSwitchPagesAndSendTheLightingModes) {
          KeyboardViewController::kViewTypeLight,
          controller_->light_view,
          {"lighting"}},
+        // No scheme: the user lighting page has nothing to show on the keyboard.
         {controller_->userlight_btn,
          KeyboardViewController::kViewTypeUserLight,
          controller_->userlight_view,
-         {"user lighting"}},
+         {}},
         {controller_->userlight_btn,
          KeyboardViewController::kViewTypeUserLight,
          controller_->userlight_view,
-         {"user lighting"}},
+         {}},
         {controller_->macro_btn, KeyboardViewController::kViewTypeMacro, controller_->macro_view, {}},
         {controller_->config_btn, KeyboardViewController::kViewTypeConfig, controller_->config_view, {}},
         {controller_->customkey_btn,

@@ -14,10 +14,13 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "DownloadNames.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "LightWidgetFixture.h"
@@ -25,9 +28,13 @@
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
@@ -151,6 +158,25 @@ protected:
         EXPECT_EQ(page().light_direction_bottom->isVisible(), vertical);
         EXPECT_EQ(page().light_direction_left->isVisible(), horizontal);
         EXPECT_EQ(page().light_direction_right->isVisible(), horizontal);
+    }
+    // Answers the open question with YES.
+    void answerYes() {
+        auto* sheet = controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName));
+        ASSERT_NE(sheet, nullptr);
+        sheet->acceptButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::string activeLight(std::int64_t profile = 1) {
+        return store().getConfigData(profile, setting::kActiveLight);
+    }
+    // The lighting the keyboard runs: the lighting mode at its last apply.
+    vkb::LightModeValues running() const {
+        const auto memory = keyboard_->memory();
+        if (!memory.appliedLightMode) {
+            ADD_FAILURE() << "no lighting applied";
+            return {};
+        }
+        return *memory.appliedLightMode;
     }
     // Turns the random colour off on the effect shown (it is on in every factory record).
     void randomColourOff() {
@@ -613,6 +639,139 @@ TEST_F(LightPage, EscapeOnTheColourPanelRestoresTheColourItOpenedWith) {
     panel.dialog()->close();
     EXPECT_FALSE(panel.isOpen());
     EXPECT_EQ(record(1).data[3], 3);
+}
+
+// After "Reset keyboard" the page shows the effect the reset stored (SingleOff), the keyboard
+// runs it, and the page's button and every edit work on it.
+TEST_F(LightPage, AResetShowsAndSendsTheResetEffect) {
+    constexpr int kRowSingleOff = 2;
+    ASSERT_EQ(page().light_mode_table->selectedRow(), kRowRolling);
+    controller_->config_btn->click();
+    keyboard_->clearObservations();
+    controller_->configPage().btn_resetmousedata->click();
+    answerYes();
+
+    EXPECT_EQ(testsupport::downloadsOf(*keyboard_),
+              (std::vector<std::string>{"keys top", "lighting", "system"}));
+    EXPECT_EQ(store().getLightModeSelectIndex(1), 3);
+    EXPECT_EQ(page().currentLightMode, 3);
+    EXPECT_EQ(page().light_mode_table->selectedRow(), kRowSingleOff);
+    EXPECT_EQ(running().mode, 3);
+    expectDirections(false, false);
+    EXPECT_TRUE(page().light_slider_speed_ctrl->isEnabled());
+
+    controller_->light_btn->click();
+    EXPECT_EQ(page().light_mode_table->selectedRow(), kRowSingleOff);
+    EXPECT_EQ(sent().mode, 3);
+    page().light_slider_brightness_ctrl->setValue(4);
+    page().flushSliderEdits();
+    EXPECT_EQ(record(3).data[9], 4);
+    EXPECT_EQ(record(11).data[9], kFactoryBrightness);
+    EXPECT_EQ(running().mode, 3);
+    EXPECT_EQ(running().brightness, 4);
+}
+
+// Selecting, adding or deleting a profile shows that profile's effect with its parameters and
+// sends it after the profile's key table, also when its row is the one already marked.
+TEST_F(LightPage, AProfileChangeShowsAndSendsTheProfilesEffect) {
+    KeyboardViewKeyFunc& keys = controller_->keyPage();
+    // Runs a profile change and checks what the page shows and what the keyboard runs.
+    const auto change = [&](const char* name, const std::function<void()>& act, std::int64_t profile,
+                            int row, int mode, int brightness) {
+        SCOPED_TRACE(name);
+        keyboard_->clearObservations();
+        act();
+        ASSERT_EQ(controller_->currentProfile, profile);
+        EXPECT_EQ(page().light_mode_table->selectedRow(), row);
+        EXPECT_EQ(page().currentLightMode, mode);
+        EXPECT_EQ(page().light_slider_brightness_ctrl->value(), brightness);
+        EXPECT_EQ(testsupport::downloadsOf(*keyboard_),
+                  (std::vector<std::string>{"keys top", "lighting"}));
+        EXPECT_EQ(running().mode, mode);
+        EXPECT_EQ(running().brightness, brightness);
+    };
+    // Profile 1: Rolling at brightness 5.
+    page().light_slider_brightness_ctrl->setValue(5);
+    page().flushSliderEdits();
+    ASSERT_EQ(record(11).data[9], 5);
+    controller_->customkey_btn->click();
+
+    // The new profile starts on Rolling too: the same row, its own brightness.
+    change(
+        "add", [&] { keys.customkey_btn_add->click(); }, 2, kRowRolling, 11, kFactoryBrightness);
+    controller_->light_btn->click();
+    chooseEffect(kRowStatic);
+    controller_->customkey_btn->click();
+    change(
+        "select profile 1", [&] { keys.customkey_keyprofile->selectRowIndex(0); }, 1, kRowRolling, 11,
+        5);
+    change(
+        "select profile 2 by a click",
+        [&] {
+            PageListTable& list = *keys.customkey_keyprofile;
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                              list.visualRect(list.model()->index(1, 0)).center());
+        },
+        2, kRowStatic, 1, kFactoryBrightness);
+    change(
+        "delete profile 2", [&] { keys.customkey_btn_del->click(); }, 1, kRowRolling, 11, 5);
+
+    // Entering the page sends the effect it shows.
+    keyboard_->clearObservations();
+    controller_->light_btn->click();
+    EXPECT_EQ(lightingDownloads(), 1);
+    EXPECT_EQ(sent().mode, 11);
+    EXPECT_EQ(sent().brightness, 5);
+}
+
+// A click on the marked effect chooses it again; a click on another row sends once.
+TEST_F(LightPage, ClickingTheMarkedEffectChoosesItAgain) {
+    ASSERT_EQ(page().light_mode_table->selectedRow(), kRowRolling);
+    ASSERT_TRUE(store().setConfigData(1, setting::kActiveLight, "3"));
+    chooseEffect(kRowRolling);
+    EXPECT_EQ(lightingDownloads(), 1);
+    EXPECT_EQ(sent().mode, 11);
+    EXPECT_EQ(activeLight(), setting::kActiveLightEffect);
+
+    keyboard_->clearObservations();
+    chooseEffect(kRowStatic);
+    EXPECT_EQ(lightingDownloads(), 1);
+    EXPECT_EQ(sent().mode, 1);
+}
+
+// Everything the user does on this page puts the effect on the keyboard; the program's own
+// downloads never change what the user chose.
+TEST_F(LightPage, TheUsersLightingActionsChooseTheEffect) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool chooses;
+    };
+    const std::vector<Case> cases = {
+        {"page button", [&] { controller_->light_btn->click(); }, true},
+        {"effect", [&] { chooseEffect(kRowScrolling); }, true},
+        {"brightness",
+         [&] {
+             page().light_slider_brightness_ctrl->setValue(3);
+             page().flushSliderEdits();
+         },
+         true},
+        {"preset", [&] { click(page().light_color_presets->preset(4)); }, true},
+        {"random colour", [&] { click(page().light_btn_randomcolor); }, true},
+        {"direction", [&] { click(page().light_direction_top); }, true},
+        {"language switch", [&] { controller_->LanguageSwicth(); }, false},
+        {"profile change by the program", [&] { controller_->showProfileLighting(); }, false},
+    };
+    chooseEffect(kRowScrolling);
+    randomColourOff();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store().setConfigData(1, setting::kActiveLight, "3"));
+        keyboard_->clearObservations();
+        c.act();
+        EXPECT_GE(lightingDownloads(), c.chooses ? 1 : 0);
+        EXPECT_EQ(activeLight(), c.chooses ? setting::kActiveLightEffect : "3");
+    }
 }
 
 TEST_F(LightPage, TheLanguageSwitchRelabelsThePageAndKeepsTheEffect) {

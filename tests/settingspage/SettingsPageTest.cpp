@@ -448,8 +448,8 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         std::vector<std::string> downloads;
     };
     const Case cases[] = {
-        {"profile 1", 1, false, {"keys top", "system"}},
-        {"profile 2", 2, true, {"keys top"}},
+        {"profile 1", 1, false, {"keys top", "lighting", "system"}},
+        {"profile 2", 2, true, {"keys top", "lighting"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,7 +476,9 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         store().queryKeysProfile(3 - c.profile, 0, keys);
         EXPECT_EQ(keys.size(), 1u);
         storetest::RawDb raw(dbPath());
-        EXPECT_EQ(raw.count(R"("t_configdata" WHERE "profId" = 1)"), 13 + 15);
+        // The global rows (with the selected profile) and the per-profile ones.
+        EXPECT_EQ(raw.count(R"("t_configdata" WHERE "profId" = 1)"), 13 + 1 + 15);
+        EXPECT_EQ(stored("currentprofile"), std::to_string(c.profile));
         EXPECT_EQ(stored("language"), "2052");
         EXPECT_EQ(curLanguage(), kLanguageSimplifiedChinese);
         EXPECT_EQ(stored("gamemode"), c.boxesAfter ? "1" : "0");
@@ -488,6 +490,9 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         EXPECT_EQ(store().getLightModeSelectIndex(c.profile), 3);
         EXPECT_TRUE(controller_->feedback_line->isVisible());
         EXPECT_EQ(controller_->feedback_line->text().toStdString(), "已恢复");
+        // The lighting page shows the reset effect and the keyboard runs it.
+        EXPECT_EQ(controller_->lightPage().currentLightMode, 3);
+        EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 3);
 
         // Profile 1's switches still store after the reset (the blocks once game mode is on).
         if (!page().config_btn_disable_gamemode->isChecked()) {

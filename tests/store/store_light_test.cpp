@@ -129,10 +129,20 @@ TEST_F(StoreTest, UserLightSchemesAndKeyColours) {
     EXPECT_EQ(colours[0].key_value, 4);
     EXPECT_EQ(colours[0].key_rgbvalue, 0x00FF00);
 
-    // Deleting a scheme deletes its colours and only its own.
+    // Deleting a scheme deletes its colours and only its own; every profile that last chose it
+    // goes back to its effect.
+    for (const int64_t profile : {1, 2}) {
+        ASSERT_TRUE(store->setConfigData(profile, "activelight", std::to_string(b)));
+    }
+    ASSERT_TRUE(store->setConfigData(3, "activelight", std::to_string(a)));
+    ASSERT_TRUE(store->updateConfigData(1, "sleeplight", std::to_string(b)));
     ASSERT_TRUE(store->deleteUserLight(b));
     EXPECT_EQ(raw().count(R"("t_userlight_leddata" WHERE "light_id" = 2)"), 0);
     EXPECT_EQ(raw().count(R"("t_userlight_leddata" WHERE "light_id" = 1)"), 1);
+    EXPECT_EQ(store->getConfigData(1, "activelight"), "0");
+    EXPECT_EQ(store->getConfigData(2, "activelight"), "0");
+    EXPECT_EQ(store->getConfigData(3, "activelight"), std::to_string(a));
+    EXPECT_EQ(store->getConfigData(1, "sleeplight"), std::to_string(b));
 }
 
 }  // namespace

@@ -101,6 +101,31 @@ TEST_F(StoreTest, SettingsWriteUpdateAndRead) {
     EXPECT_EQ(raw().count("t_profile"), 1);
 }
 
+TEST_F(StoreTest, SetConfigDataUpdatesTheRowsOrInsertsOne) {
+    auto store = open();
+    const auto values = [this](const char* key) {
+        return raw().rows(
+            std::string(R"(SELECT "profId", "value" FROM "t_configdata" WHERE "key" = ')") + key +
+            "' ORDER BY \"keyId\"");
+    };
+    EXPECT_TRUE(store->setConfigData(1, "currentprofile", "2"));
+    EXPECT_TRUE(store->setConfigData(1, "currentprofile", "3"));
+    EXPECT_EQ(values("currentprofile"), std::vector<std::string>{"1|3"});
+    // Another profile's row of the same key is its own.
+    EXPECT_TRUE(store->setConfigData(2, "currentprofile", "5"));
+    EXPECT_EQ(values("currentprofile"), (std::vector<std::string>{"1|3", "2|5"}));
+    // Every row of the key is updated, none added.
+    ASSERT_TRUE(store->writeConfigData(3, "activelight", "1"));
+    ASSERT_TRUE(store->writeConfigData(3, "activelight", "2"));
+    EXPECT_TRUE(store->setConfigData(3, "activelight", "0"));
+    EXPECT_EQ(values("activelight"), (std::vector<std::string>{"3|0", "3|0"}));
+
+    const std::string hostile = "x'); DROP TABLE \"t_profile\"; --";
+    EXPECT_TRUE(store->setConfigData(1, hostile, hostile));
+    EXPECT_EQ(store->getConfigData(1, hostile), hostile);
+    EXPECT_EQ(raw().count("t_profile"), 1);
+}
+
 TEST_F(StoreTest, ProfilesAddRenameAndList) {
     auto store = open();
     EXPECT_EQ(store->addProfile("Second"), 2);
@@ -184,6 +209,42 @@ TEST_F(StoreTest, ResettingProfileOneKeepsGlobalSettingsWithTheLanguage) {
     }
 }
 
+// The selected profile is a global row like the language; which lighting the user chose last
+// belongs to the profile and goes with its reset.
+TEST_F(StoreTest, AResetKeepsTheSelectedProfileAndForgetsTheProfilesLastLighting) {
+    struct Case {
+        const char* name;
+        int64_t reset;
+        const char* selectedBefore;  // nullptr: no row
+        int64_t profileOneRowsAfter;
+    };
+    const Case cases[] = {
+        {"profile 1, profile 2 selected", 1, "2", 13 + 15 + 1},
+        {"profile 1, nothing stored", 1, nullptr, 13 + 15},
+        {"profile 2", 2, "2", 13 + 15 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dbPath());
+        auto store = open();
+        ASSERT_TRUE(store->writeLightProfile(1));
+        ASSERT_EQ(store->addProfile("Second"), 2);
+        ASSERT_TRUE(store->writeLightProfile(2));
+        if (c.selectedBefore) {
+            ASSERT_TRUE(store->setConfigData(1, "currentprofile", c.selectedBefore));
+        }
+        for (int64_t profile : {1, 2}) {
+            ASSERT_TRUE(store->setConfigData(profile, "activelight", "4"));
+        }
+
+        store->resetProfile(c.reset);
+        EXPECT_EQ(store->getConfigData(1, "currentprofile"), c.selectedBefore ? c.selectedBefore : "");
+        EXPECT_EQ(store->getConfigData(c.reset, "activelight"), "");
+        EXPECT_EQ(store->getConfigData(3 - c.reset, "activelight"), "4");
+        EXPECT_EQ(raw().count(R"("t_configdata" WHERE "profId" = 1)"), c.profileOneRowsAfter);
+    }
+}
+
 TEST_F(StoreTest, ResettingAnotherProfileLeavesProfileOneAlone) {
     auto store = open();
     ASSERT_TRUE(store->writeLightProfile(1));
@@ -217,6 +278,8 @@ TEST_F(StoreTest, DeletingAProfileTakesItsRowsAlong) {
     ASSERT_TRUE(store->writeLightProfile(2));
     ASSERT_NE(store->addKeyProfile(assignment(1, 0, 4, 3, 5)), 0);
     ASSERT_NE(store->addKeyProfile(assignment(2, 1, 4, 3, 5)), 0);
+    ASSERT_TRUE(store->setConfigData(2, "activelight", "1"));
+    ASSERT_TRUE(store->setConfigData(1, "currentprofile", "2"));
 
     ASSERT_TRUE(store->deleteProfile(2));
     EXPECT_TRUE(store->deleteProfile(2));  // nothing left to delete
@@ -232,10 +295,13 @@ TEST_F(StoreTest, DeletingAProfileTakesItsRowsAlong) {
     ASSERT_TRUE(store->writeLightProfile(2));
     EXPECT_EQ(raw().count(R"("t_lightdata" WHERE "profId" = 2)"), 21);
 
-    // Profile 1's application-wide settings are never deleted with it.
+    // Profile 1's application-wide settings are never deleted with it; its last lighting is.
+    ASSERT_TRUE(store->setConfigData(1, "activelight", "1"));
     ASSERT_TRUE(store->deleteProfile(1));
-    EXPECT_EQ(raw().count(R"("t_configdata" WHERE "profId" = 1)"), 13);
+    EXPECT_EQ(raw().count(R"("t_configdata" WHERE "profId" = 1)"), 13 + 1);
     EXPECT_EQ(store->getConfigData(1, "language"), "1033");
+    EXPECT_EQ(store->getConfigData(1, "currentprofile"), "2");
+    EXPECT_EQ(store->getConfigData(1, "activelight"), "");
 }
 
 TEST_F(StoreTest, RemovingTheLargestRowGivesItsIdentifierToTheNextRow) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -185,6 +186,7 @@ protected:
         }
         return names;
     }
+    std::string activeLight() { return controller_->deviceDB->getConfigData(1, "activelight"); }
     AlertSheet* alert() { return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName)); }
     // Answers the open alert with its OK (or YES) button; the alert is gone afterwards.
     void answerAlert() {
@@ -218,9 +220,10 @@ protected:
 TEST_F(UserLightPage, FirstConnectionWithOneSchemeSendsItTwiceAndShowsIt) {
     storeSchemes({{{kCodeA, kRed}, {kCodeW, 0x008000}}});
     connect();
+    // The user never chose the scheme: the effect is sent once more at the end.
     EXPECT_EQ(downloadsOf(*keyboard_),
               (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting", "colours",
-                                        "user lighting", "system", "keys top"}));
+                                        "user lighting", "system", "keys top", "lighting"}));
     EXPECT_TRUE(keyboard_->problems().empty());
     EXPECT_EQ(page().userlight_table->selectedRow(), 0);
     EXPECT_EQ(page().userlight_id, 1);
@@ -228,7 +231,111 @@ TEST_F(UserLightPage, FirstConnectionWithOneSchemeSendsItTwiceAndShowsIt) {
     EXPECT_EQ(shownColour(kCodeW), 0x008000u);
     EXPECT_EQ(shownColour(kCodeE), 0u);
     EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}, {kCodeW, 0x008000}}));
-    EXPECT_TRUE(keyboard_->memory().lightMode->userLighting());
+    EXPECT_FALSE(keyboard_->memory().lightMode->userLighting());
+    EXPECT_EQ(activeLight(), "");
+}
+
+// The page shows the scheme the user chose last, and the keyboard ends on it.
+TEST_F(UserLightPage, FirstConnectionShowsAndEndsOnTheSchemeChosenLast) {
+    storeSchemes({{{kCodeA, kRed}}, {{kCodeW, kGreen}}});
+    {
+        DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+        ASSERT_TRUE(store.setConfigData(1, "activelight", "2"));
+    }
+    connect();
+    EXPECT_EQ(downloadsOf(*keyboard_),
+              (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting", "colours",
+                                        "user lighting", "system", "keys top"}));
+    EXPECT_EQ(page().userlight_table->selectedRow(), 1);
+    EXPECT_EQ(page().userlight_id, 2);
+    EXPECT_EQ(shownColour(kCodeW), kGreen);
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeW, kGreen}}));
+    EXPECT_TRUE(keyboard_->memory().appliedLightMode->userLighting());
+    EXPECT_EQ(activeLight(), "2");
+}
+
+// Opening the page puts the loaded scheme on the keyboard; with no scheme it sends nothing (the
+// user lighting would show whatever the keyboard holds).
+TEST_F(UserLightPage, OpeningThePageSendsTheLoadedSchemeOrNothing) {
+    struct Case {
+        const char* name;
+        bool scheme;
+        std::vector<std::string> downloads;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"no scheme", false, {}, "0"},
+        {"one scheme", true, {"colours", "user lighting"}, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dataHome;
+        ASSERT_TRUE(dataHome.isValid());
+        ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
+        g_show_homepage = true;
+        if (c.scheme) {
+            storeSchemes({{{kCodeA, kRed}}});
+        }
+        connect();
+        controller_->keyboard_connect->click();
+        controller_->light_btn->click();  // the effect is the user's choice
+        ASSERT_EQ(activeLight(), "0");
+        keyboard_->clearObservations();
+        controller_->userlight_btn->click();
+        EXPECT_EQ(downloadsOf(*keyboard_), c.downloads);
+        EXPECT_EQ(activeLight(), c.chosen);
+        EXPECT_EQ(keyboard_->memory().appliedLightMode->userLighting(), c.scheme);
+        controller_.reset();
+    }
+}
+
+// What the user does with a scheme puts it on the keyboard and records it; deleting the scheme
+// that was put there returns the choice to the effect.
+TEST_F(UserLightPage, TheUsersSchemeActionsChooseTheScheme) {
+    storeSchemes({{{kCodeA, kRed}}, {{kCodeW, kGreen}}, {}});
+    start();
+    ASSERT_EQ(activeLight(), "1");
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* chosen;
+    };
+    const std::vector<Step> steps = {
+        {"select", [&] { clickRow(1); }, "2"},
+        {"apply",
+         [&] {
+             clickRow(0);
+             ASSERT_TRUE(controller_->deviceDB->setConfigData(1, "activelight", "0"));
+             page().userlight_btn_apply->click();
+         },
+         "1"},
+        {"reset",
+         [&] {
+             ASSERT_TRUE(controller_->deviceDB->setConfigData(1, "activelight", "0"));
+             page().userlight_btn_resetcolor->click();
+         },
+         "1"},
+        {"add", [&] { page().userlight_btn_add->click(); }, "4"},
+        // The row that moved up is loaded and sent: it is the one on the keyboard.
+        {"delete a row",
+         [&] {
+             clickRow(1);
+             page().userlight_btn_del->click();
+         },
+         "3"},
+        // Nothing takes the last row's place: the choice is the effect again.
+        {"delete the last row",
+         [&] {
+             clickRow(2);
+             page().userlight_btn_del->click();
+         },
+         "0"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(activeLight(), step.chosen);
+    }
 }
 
 TEST_F(UserLightPage, ClickShiftClickAndAClickBetweenKeysMarkKeys) {

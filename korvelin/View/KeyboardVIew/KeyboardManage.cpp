@@ -59,7 +59,9 @@ void KeyboardViewController::ConnectDevice() {
     setCurrentKeyboardMaps();
     rebuildKeyCodeLists();
     getAllProfile();
-    selectProfile(1);
+    // The profile the list selected: the one stored as selected, or the first.
+    selectProfile(currentProfile);
+    sendActiveLighting();
     initMacroList();
     initFinish = true;
     // A store file that could not be opened is said; an unusable one may be moved aside.

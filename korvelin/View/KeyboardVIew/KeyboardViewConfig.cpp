@@ -558,6 +558,9 @@ void KeyboardViewConfig::resetCurrentProfile() {
         store()->resetProfile(profile);
     }
     host().selectProfile(profile);
+    // The reset marked effect 3 and forgot the user's last lighting: the page and the keyboard
+    // follow.
+    host().showProfileLighting();
     if (profile == setting::kSettingsProfile) {
         // Profile 1's reset also put the game-mode switches back to off: the boxes and the
         // keyboard follow.

@@ -57,7 +57,7 @@ public:
 
     // ---- Reset and restore ----
     void button_action_config_resetkey();
-    // Asks, then resets the current profile and selects it again.
+    // Asks, then resets the current profile and selects it again, with its lighting.
     void configResetKeys();
     void button_action_config_resetalldata();
     // Asks, then returns the whole store to its factory contents and loads it as at a first

@@ -65,9 +65,10 @@ KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
 //
 // Implemented by concern: KeyboardViewController.cpp (set-up, notifications, dispatch),
 // KeyboardViewUI.cpp (interface build, page switching, refreshUI), KeyboardManage.cpp (device
-// connection, store), KeyboardViewProfile.cpp (profile selection), KeyboardViewDownload.cpp
-// (downloads), LanguageSwitch.cpp (the language switch over every page), KeyboardViewAccess.cpp
-// (the home view's message when the keyboard may not be opened, and its fix).
+// connection, store), KeyboardViewProfile.cpp (profile selection and the lighting the keyboard
+// ends on), KeyboardViewDownload.cpp (downloads), LanguageSwitch.cpp (the language switch over
+// every page), KeyboardViewAccess.cpp (the home view's message when the keyboard may not be
+// opened, and its fix).
 //
 // Threads: everything runs on the main thread. The device watch runs on a thread of its own;
 // its notifications are handed to the main thread whole and in order, so no field is shared
@@ -141,8 +142,17 @@ public:
 
     // ---- Profiles (KeyboardViewProfile.cpp) ----
     void getAllProfile() override;
+    // Makes the profile current, stores it as the selected profile and downloads its key table.
     void selectProfile(std::int64_t profile) override;
+    // A profile row chosen by the user (or by adding or deleting a profile) also shows and
+    // sends the profile's lighting; a row selected while the list loads does not.
     void selectProfileIndex(int row) override;
+    std::int64_t activeLight() override;
+    void setActiveLight(std::int64_t userlightId) override;
+    void showProfileLighting() override;
+    // Ends a connection's or profile change's downloads on the lighting the user chose last:
+    // sends it once more when the last lighting download sent was another.
+    void sendActiveLighting();
 
     // ---- Interface and pages (KeyboardViewUI.cpp) ----
     void initViewUI();
@@ -313,6 +323,9 @@ private:
     // Sends the cut downloads again (the keyboard is back); those cut once more stay.
     void resendCutDownloads();
 
+    // The lighting the keyboard was last sent: 0 the effect's lighting mode, else the scheme
+    // whose per-key colours went last; none when unknown.
+    std::optional<std::int64_t> lastLighting_;
     std::vector<CutDownload> cutDownloads_;
     KeyboardAccessSetup access_;
     bool accessFixRunning_ = false;

@@ -32,6 +32,7 @@ void KeyboardViewController::downloadMacroTable() {
 }
 
 void KeyboardViewController::downloadLightMode() {
+    lastLighting_ = 0;
     if (deviceComm) {
         trackDownload(DownloadKind::LightMode, 0, [this] {
             SendLightModeData(keyboardLink(), currentProfile, lightPage().currentLightMode);
@@ -40,12 +41,14 @@ void KeyboardViewController::downloadLightMode() {
 }
 
 void KeyboardViewController::downloadUserLightMode() {
+    lastLighting_.reset();  // shows whichever per-key colours the keyboard holds
     if (deviceComm) {
         trackDownload(DownloadKind::UserLightMode, 0, [this] { SendUserLightModeData(keyboardLink()); });
     }
 }
 
 void KeyboardViewController::downloadUserLightColors(std::int64_t userlightId) {
+    lastLighting_ = userlightId;
     if (deviceComm) {
         trackDownload(DownloadKind::UserLightColors, 0,
                       [this, userlightId] { SendUserLightLedData(keyboardLink(), userlightId); });

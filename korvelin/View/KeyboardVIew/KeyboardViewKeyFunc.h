@@ -96,7 +96,11 @@ public:
     // ---- Profile list (KeyboardViewProfile.cpp) ----
     // Rows {"profileId", "name"} of every stored profile, names shown in the current language.
     QList<QVariantMap> profileListRows() const;
+    // Rebuilds the list and selects the row of the stored selected profile (the first row when
+    // none is stored or it names no row); a change of the selected row makes it current.
     void loadKeyProfile();
+    // True while loadKeyProfile() selects its row.
+    bool loadingProfileList() const { return loadingProfileList_; }
     void setKeyProfileTableSelect(int row);
     // Profile number shown in a row of the list; 0 for a row that is not there.
     std::int64_t profileIdAt(int row) const;
@@ -143,4 +147,5 @@ private:
 
     // Profile whose name is being edited in the profile list (0: none).
     std::int64_t editingProfileId_ = 0;
+    bool loadingProfileList_ = false;
 };

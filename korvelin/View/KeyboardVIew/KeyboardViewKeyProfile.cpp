@@ -9,6 +9,7 @@
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
 #include "SQLite/StoreRecords.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -68,8 +69,21 @@ void KeyboardViewKeyFunc::loadKeyProfile() {
     if (customkey_profilelist_datas.isEmpty()) {
         return;
     }
-    // Selecting the first row makes its profile current through the controller.
-    setKeyProfileTableSelect(0);
+    int row = 0;
+    if (store() != nullptr) {
+        const std::string stored =
+            store()->getConfigData(setting::kSettingsProfile, setting::kCurrentProfile);
+        for (int r = 0; r < customkey_profilelist_datas.size(); ++r) {
+            if (std::to_string(profileIdAt(r)) == stored) {
+                row = r;
+                break;
+            }
+        }
+    }
+    // Selecting the row makes its profile current through the controller.
+    const bool wasLoading = std::exchange(loadingProfileList_, true);
+    setKeyProfileTableSelect(row);
+    loadingProfileList_ = wasLoading;
 }
 
 void KeyboardViewKeyFunc::setKeyProfileTableSelect(int row) {

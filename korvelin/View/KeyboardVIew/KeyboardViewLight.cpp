@@ -156,6 +156,9 @@ KeyboardViewLight::KeyboardViewLight(const PageContext& context, QWidget* view)
     light_mode_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
                                   kListBoxHeight - 2 * kListInset);
     LightTableItemDelegate::install(*light_mode_table, &korvelinImage);
+    // A click on the marked effect chooses it again: it is shown, stored and sent.
+    connect(light_mode_table, &PageListTable::selectedRowClicked, this,
+            [this] { setBacklightMode(light_mode_table->selectedRow()); });
 
     lightinfo_area_box = new QFrame(view);
     lightinfo_area_box->setObjectName(QStringLiteral("lightinfo_area_box"));
@@ -291,7 +294,10 @@ void KeyboardViewLight::labelControls() {
 
 QList<PageListTable*> KeyboardViewLight::lists() const { return {light_mode_table.data()}; }
 
-void KeyboardViewLight::buttonClicked() { host().downloadLightMode(); }
+void KeyboardViewLight::buttonClicked() {
+    host().downloadLightMode();
+    host().setActiveLight(PageHost::kActiveLightEffect);
+}
 
 void KeyboardViewLight::leave() { closeColorPanel(); }
 
@@ -345,7 +351,7 @@ void KeyboardViewLight::initLightTableData() {
     light_mode_table->reloadData(light_mode_datas);
 }
 
-void KeyboardViewLight::loadLightModeData() {
+int KeyboardViewLight::loadStoredMode() {
     if (DeviceSQLite* db = store()) {
         db->writeLightProfile(host().currentProfileNumber());
         currentLightMode = db->getLightModeSelectIndex(host().currentProfileNumber());
@@ -354,10 +360,34 @@ void KeyboardViewLight::loadLightModeData() {
     }
     for (int row = 0; row < light_mode_datas.size(); ++row) {
         if (light_mode_datas[row].value(kRowMode).toLongLong() == currentLightMode) {
-            setLightModeTableSelect(row);
-            return;
+            return row;
         }
     }
+    return -1;
+}
+
+void KeyboardViewLight::loadLightModeData() {
+    const int row = loadStoredMode();
+    if (row >= 0) {
+        const bool marking = std::exchange(markingStoredEffect_, true);
+        setLightModeTableSelect(row);
+        markingStoredEffect_ = marking;
+    }
+}
+
+void KeyboardViewLight::showStoredEffect() {
+    const bool marking = std::exchange(markingStoredEffect_, true);
+    const int row = loadStoredMode();
+    if (row < 0) {
+        // An effect no row offers: no row may claim to be it; the keyboard still gets it.
+        setLightModeTableSelect(-1);
+        host().downloadLightMode();
+    } else if (light_mode_table->selectedRow() != row) {
+        setLightModeTableSelect(row);  // the selection change shows and sends it
+    } else {
+        setBacklightMode(row);
+    }
+    markingStoredEffect_ = marking;
 }
 
 void KeyboardViewLight::setLightModeTableSelect(int selectIndex) {
@@ -390,6 +420,9 @@ void KeyboardViewLight::setBacklightMode(int index) {
         showParameters(*group, record);
     }
     host().downloadLightMode();
+    if (!markingStoredEffect_) {
+        host().setActiveLight(PageHost::kActiveLightEffect);
+    }
 }
 
 void KeyboardViewLight::showParameters(ParameterGroup group, const lightData& record) {
@@ -470,6 +503,7 @@ void KeyboardViewLight::editLightRecord(const std::function<void(lightData&)>& c
     change(record);
     if (db->modifyLightData(profile, currentLightMode, record.data)) {
         host().downloadLightMode();
+        host().setActiveLight(PageHost::kActiveLightEffect);
     }
 }
 

@@ -64,7 +64,8 @@ public:
     ~KeyboardViewLight() override;
 
     QList<PageListTable*> lists() const override;
-    // Every click of the page's button sends the current lighting mode.
+    // Every click of the page's button sends the current lighting mode: the user has chosen
+    // the effect.
     void buttonClicked() override;
     void leave() override;
     void covered() override;
@@ -76,10 +77,15 @@ public:
     // ---- Building and the effect list ----
     void initLightKBLayout();
     void initLightTableData();
+    // Marks the current profile's stored effect; a change of the marked row shows and sends it.
     void loadLightModeData();
+    // After a profile change or reset: marks the current profile's stored effect and shows and
+    // sends it, also when its row was already marked. Not a choice of the user.
+    void showStoredEffect();
     void setLightModeTableSelect(int selectIndex);
     // Makes the effect of row `index` current: stores the choice, shows its parameters and
-    // sends the lighting mode.
+    // sends the lighting mode. Unless the page is marking the stored effect itself, the user
+    // has chosen the effect.
     void setBacklightMode(int index);
 
     // ---- Parameter edits: each reads the record, changes it, writes it, sends when written ----
@@ -145,6 +151,8 @@ public:
 private:
     void buildControls();
     void labelControls();
+    // Reads the current profile's stored effect into currentLightMode; its row, or -1.
+    int loadStoredMode();
     // The parameter-edit frame on the record of (current profile, currentLightMode): reads it
     // (a failed read ends the edit), lets `change` make its screen changes and set its bytes,
     // writes bytes 1-11 back and sends the lighting mode when the write succeeded.
@@ -168,6 +176,8 @@ private:
     void setDirectionButtonsShown(bool vertical, bool horizontal);
     void closeColorPanel();
 
+    // True while the page marks the stored effect itself (not the user's choice).
+    bool markingStoredEffect_ = false;
     QTimer sliderTimer_;
     std::optional<int> pendingBrightness_;
     std::optional<int> pendingSpeed_;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Helper/CallBackFunctions.h"
@@ -28,9 +29,6 @@
 // Reset.
 
 namespace {
-
-// Every user lighting scheme belongs to profile 1, whatever profile is current.
-constexpr std::int64_t kUserLightProfile = 1;
 
 // Page geometry in points, top-left origin of the 1020 x 560 page.
 constexpr int kPageHeight = KeyboardPage::kPageHeight;
@@ -147,7 +145,14 @@ KeyboardViewUserLight::~KeyboardViewUserLight() = default;
 
 QList<PageListTable*> KeyboardViewUserLight::lists() const { return {userlight_table.data()}; }
 
-void KeyboardViewUserLight::buttonClicked() { host().downloadUserLightMode(); }
+void KeyboardViewUserLight::buttonClicked() {
+    // Without a scheme the user lighting would show whatever colours the keyboard holds.
+    if (userlight_id < 1) {
+        return;
+    }
+    host().downloadUserLightColors(userlight_id);
+    host().setActiveLight(userlight_id);
+}
 
 void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
 
@@ -243,7 +248,7 @@ void KeyboardViewUserLight::loadUserLightData() {
     userlight_datas.clear();
     std::vector<UserLightData> schemes;
     if (store() != nullptr) {
-        store()->getUserLightData(kUserLightProfile, schemes);
+        store()->getUserLightData(kSchemeProfile, schemes);
     }
     for (const UserLightData& scheme : schemes) {
         userlight_datas.append(
@@ -256,8 +261,18 @@ void KeyboardViewUserLight::loadUserLightData() {
         unloadScheme();
         return;
     }
-    setUserLightTableSelect(0);
-    loadUserLightInfo(0);
+    int row = 0;
+    const std::int64_t chosen = host().activeLight();
+    for (int r = 0; r < userlight_datas.size(); ++r) {
+        if (userlight_datas[r].value(kRowLight).toLongLong() == chosen) {
+            row = r;
+            break;
+        }
+    }
+    const bool loading = std::exchange(loadingSchemes_, true);
+    setUserLightTableSelect(row);
+    loadUserLightInfo(row);
+    loadingSchemes_ = loading;
 }
 
 UserLightItemView KeyboardViewUserLight::userLightItemView(int row) const {
@@ -290,6 +305,9 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
     }
     pictureSettled();
     host().downloadUserLightColors(userlight_id);
+    if (!loadingSchemes_) {
+        host().setActiveLight(userlight_id);
+    }
 }
 
 void KeyboardViewUserLight::userLightSelectionDidChange(int row) {
@@ -425,6 +443,7 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
     pictureSettled();
     host().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextApplied);
+    host().setActiveLight(userlight_id);
 }
 
 void KeyboardViewUserLight::resetUserLightKeyColor() {
@@ -440,6 +459,7 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
     pictureSettled();
     host().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextRestored);
+    host().setActiveLight(userlight_id);
 }
 
 // ---- Colour input ----

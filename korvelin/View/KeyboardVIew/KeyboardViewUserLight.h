@@ -46,12 +46,15 @@ public:
     static constexpr int kColorPresetLastTag = 214;
     static constexpr int kColorFieldFirstTag = 351;
     static constexpr int kColorFieldLastTag = 353;
+    // Every user lighting scheme belongs to this profile, whatever profile is current.
+    static constexpr std::int64_t kSchemeProfile = 1;
 
     KeyboardViewUserLight(const PageContext& context, QWidget* view);
     ~KeyboardViewUserLight() override;
 
     QList<PageListTable*> lists() const override;
-    // Every click of the page button sends the user lighting mode.
+    // Every click of the page button sends the loaded scheme's per-key colours (which end with
+    // the user lighting mode): the user has chosen it. With no scheme loaded nothing is sent.
     void buttonClicked() override;
     // Leaving the page or being covered by the home view closes the colour panel.
     void leave() override;
@@ -63,14 +66,16 @@ public:
     void initUserLightKBLayout();
 
     // ---- Schemes ----
-    // Rebuilds the list from the store and loads its first scheme (the list's selection change
-    // loads it as well). With no scheme, nothing is loaded and the picture is cleared.
+    // Rebuilds the list from the store and loads the scheme the user chose last with the current
+    // profile, or else the first (the list's selection change loads it as well). With no
+    // scheme, nothing is loaded and the picture is cleared. Not a choice of the user.
     void loadUserLightData();
     // Marks row `row` and selects it in the list (a change of the selected row loads it).
     void setUserLightTableSelect(int row);
     // The row view of row `row` as the list shows it now.
     UserLightItemView userLightItemView(int row) const;
     // Loads the scheme of row `row` into the picture and sends it; another row does nothing.
+    // Unless the list is being loaded, the user has chosen the scheme.
     void loadUserLightInfo(int row);
     // The list's selected row changed to `row`: loads it, after asking about painting that
     // was not applied.
@@ -154,4 +159,6 @@ private:
     std::vector<QColor> settledColours_;
     // Keys painted from the colour panel since it opened, with their colours before that.
     std::map<int, QColor> colourBeforePanel_;
+    // True while loadUserLightData() loads a scheme (not the user's choice).
+    bool loadingSchemes_ = false;
 };

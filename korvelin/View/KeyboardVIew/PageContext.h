@@ -13,6 +13,9 @@ class QWidget;
 // sent. Main thread only.
 class PageHost {
 public:
+    // activeLight() of the lighting page's effect.
+    static constexpr std::int64_t kActiveLightEffect = 0;
+
     virtual ~PageHost() = default;
 
     // The store and transport of this run's connection; both null before the first connection.
@@ -38,6 +41,17 @@ public:
     // Every page list ends without a selected row (as before the first connection), so the
     // next loading selects its rows again and sends their downloads.
     virtual void clearListSelections() = 0;
+
+    // Which lighting the user last put on the keyboard with the current profile:
+    // kActiveLightEffect for the lighting page's effect, else a user lighting scheme's number.
+    // A stored value naming no scheme reads as kActiveLightEffect.
+    virtual std::int64_t activeLight() = 0;
+    // Records the user's choice (same values); only the user's own actions call it, never
+    // downloads the program sends by itself.
+    virtual void setActiveLight(std::int64_t userlightId) = 0;
+    // After a profile change or reset: marks the current profile's stored effect on the lighting
+    // page, sends it, and sends the user's last chosen scheme after it when that was a scheme.
+    virtual void showProfileLighting() = 0;
 
     // Downloads. Each is skipped without a transport; the transport refuses them while the
     // keyboard is absent.

@@ -2,7 +2,10 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
+
+#include <utility>
 
 PageListTable::PageListTable(const QString& identifier, const QString& displayKey, QWidget* parent)
     : QTableWidget(0, 1, parent), identifier_(identifier), displayKey_(displayKey) {
@@ -67,4 +70,20 @@ void PageListTable::onSelectionModelChanged() {
     }
     selectedRow_ = row;
     emit selectionDidChange(this);
+}
+
+void PageListTable::mousePressEvent(QMouseEvent* event) {
+    const int row = indexAt(event->position().toPoint()).row();
+    pressedSelectedRow_ = event->button() == Qt::LeftButton && row >= 0 && row == selectedRow_ ? row
+                                                                                               : -1;
+    QTableWidget::mousePressEvent(event);
+}
+
+void PageListTable::mouseReleaseEvent(QMouseEvent* event) {
+    QTableWidget::mouseReleaseEvent(event);
+    const int pressed = std::exchange(pressedSelectedRow_, -1);
+    if (event->button() == Qt::LeftButton && pressed >= 0 && pressed == selectedRow_ &&
+        indexAt(event->position().toPoint()).row() == pressed) {
+        emit selectedRowClicked(this);
+    }
 }

@@ -40,6 +40,13 @@ public:
 
 signals:
     void selectionDidChange(PageListTable* table);
+    // The user clicked the row that was already selected (pressed and released on it), which
+    // changes no selection.
+    void selectedRowClicked(PageListTable* table);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void applySelection(int row);
@@ -49,5 +56,6 @@ private:
     QString displayKey_;
     QList<QVariantMap> rows_;
     int selectedRow_ = -1;
+    int pressedSelectedRow_ = -1;  // the selected row while the left button is down on it
     bool updating_ = false;
 };
