@@ -156,6 +156,8 @@ constexpr LanguageText kTexts2[] = {
     {656, "The access rule could not be installed"},
     {657, "Run the two commands shown on the home view in a terminal."},
     {658, "Run these two commands in a terminal:"},
+    {760, "The keyboard was disconnected"},
+    {761, "The question was closed and nothing was changed. Connect the keyboard and try again."},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -8,6 +8,15 @@
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+
+namespace {
+
+// The line shown when a question was closed because the keyboard went away.
+constexpr int kTextKeyboardDisconnected = 760;
+constexpr int kTextQuestionClosed = 761;
+
+}  // namespace
 
 void KeyboardViewController::deviceConnected(const Notification& notification) {
     const std::optional<HIDDevice> device = hidDeviceFromNotificationObject(notification.object);
@@ -52,11 +61,14 @@ void KeyboardViewController::ConnectDevice() {
     // the store only through the loads that follow.
     buildPages();
     initSQLite();
+    // Read before the first connection's downloads, which record their own.
+    const std::vector<DownloadRecord> unfinished = deviceDB->queryUnfinishedDownloads();
     setCurrentKeyboardMaps();
     rebuildKeyCodeLists();
     getAllProfile();
     selectProfile(1);
     initMacroList();
+    resendUnfinishedDownloads(unfinished);
     initFinish = true;
     // A store file that could not be opened is said; an unusable one may be moved aside.
     configPage().reportStoreNotOpened();
@@ -70,4 +82,18 @@ void KeyboardViewController::initSQLite() {
     deviceDBfile = kDeviceDBFileName;
     deviceDB.reset();  // one connection to the file at a time
     deviceDB = std::make_unique<DeviceSQLite>(deviceDBfile);
+}
+
+void KeyboardViewController::closeKeyboardQuestions() {
+    bool closed = false;
+    for (AlertSheet* alert : findChildren<AlertSheet*>(AlertSheet::kObjectName)) {
+        if (alert->aboutKeyboard() && alert->isVisible()) {
+            alert->reject();
+            closed = true;
+        }
+    }
+    if (closed) {
+        AlertSheet::showMessage(this, AlertSheet::Style::warning, kTextKeyboardDisconnected,
+                                kTextQuestionClosed);
+    }
 }

@@ -520,7 +520,8 @@ void KeyboardViewConfig::configResetKeys() {
                              if (page != nullptr && yes) {
                                  page->resetCurrentProfile();
                              }
-                         });
+                         })
+        ->setAboutKeyboard(true);
 }
 
 void KeyboardViewConfig::resetCurrentProfile() {
@@ -553,7 +554,8 @@ void KeyboardViewConfig::configResetAllDatas() {
                              if (page != nullptr && yes) {
                                  page->restoreFactorySettings();
                              }
-                         });
+                         })
+        ->setAboutKeyboard(true);
 }
 
 void KeyboardViewConfig::restoreFactorySettings() {
