@@ -56,6 +56,6 @@ add_library(kv_start STATIC
 target_include_directories(kv_start PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_start PUBLIC commandline Qt6::Core)
 
-add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.cpp)
 target_link_libraries(korvelin PRIVATE kv_app kv_start single_instance vkb_config)
 install(TARGETS korvelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

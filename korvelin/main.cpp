@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QSocketNotifier>
 
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,15 +13,13 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
+#include "ProcessSignals.h"
 #include "SingleInstance.h"
 #include "StartOptions.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,56 +45,21 @@ QString instanceSocketPath(bool virtualKeyboard) {
         QLatin1String(virtualKeyboard ? kVirtualInstanceName : kInstanceName));
 }
 
-// SIGUSR1 unplugs the virtual keyboard, SIGUSR2 plugs it in again. The handler only writes the
-// signal's number to a pipe; the main thread reads it there and acts.
-int gPlugSignalPipe[2] = {-1, -1};
-
-void forwardPlugSignal(int signal) {
-    const unsigned char number = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(gPlugSignalPipe[1], &number, 1);
-}
-
-// Returns the notifier that acts on the signals (owned by `app`), or nullptr when the pipe
-// cannot be made (the keyboard then stays plugged in).
-QSocketNotifier* watchPlugSignals(QApplication& app, vkb::VirtualKeyboardSource& source) {
-    if (::pipe2(gPlugSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::cerr << "korvelin: no unplug and plug signals: " << std::strerror(errno) << '\n';
-        return nullptr;
-    }
-    // What the program then sees, for whoever sent the signal.
+// Prints what the program sees of the keyboard, for whoever unplugs and plugs it with signals.
+void reportPlugEvents(QObject* owner) {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(
         HIDDeviceConnected, [](const Notification&) { std::cout << "keyboard connected" << std::endl; },
-        &app);
+        owner);
     center.addObserver(
         HIDDeviceDisconnected, [](const Notification&) { std::cout << "keyboard removed" << std::endl; },
-        &app);
-    auto* notifier = new QSocketNotifier(gPlugSignalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&source] {
-        unsigned char number = 0;
-        while (::read(gPlugSignalPipe[0], &number, 1) == 1) {
-            // Acknowledged first: the watch thread reports the change as soon as it happens.
-            if (number == SIGUSR1) {
-                std::cout << "virtual keyboard unplugged" << std::endl;
-                source.unplug();
-            } else if (number == SIGUSR2) {
-                std::cout << "virtual keyboard plugged in" << std::endl;
-                source.replug();
-            }
-        }
-    });
-    struct sigaction action {};
-    action.sa_handler = forwardPlugSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &action, nullptr);
-    ::sigaction(SIGUSR2, &action, nullptr);
-    return notifier;
+        owner);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    processsignals::install();
     StartOptions options;
     if (commandline::asksForHelpOrVersion(argc, argv)) {
         const QCoreApplication textOnly(argc, argv);
@@ -150,12 +111,13 @@ int main(int argc, char** argv) {
 
     // The virtual keyboard is plugged in before start-up; otherwise the system's devices.
     std::unique_ptr<HIDDeviceSource> source;
+    vkb::VirtualKeyboardSource* virtualKeyboard = nullptr;  // lives as long as the window
     if (options.virtualKeyboard) {
         auto keyboard = std::make_shared<vkb::VirtualConfigKeyboard>();
         keyboard->applyFaults(*faults);
         auto virtualSource = std::make_unique<vkb::VirtualKeyboardSource>(std::move(keyboard));
-        // The source lives as long as the window that takes it, which outlives the event loop.
-        watchPlugSignals(app, *virtualSource);
+        virtualKeyboard = virtualSource.get();
+        reportPlugEvents(&app);
         source = std::move(virtualSource);
     }
     MainWindowController window(std::move(source));
@@ -173,6 +135,23 @@ int main(int argc, char** argv) {
         window.raise();
         window.activateWindow();
         std::cout << "window brought forward for a later start" << std::endl;
+    });
+    // A quit signal closes the window as Quit does; the download in progress ends first (the
+    // downloads run on this thread). SIGUSR1 unplugs the virtual keyboard and SIGUSR2 plugs it in
+    // again; on a real keyboard they do nothing.
+    processsignals::watch(&app, [&window, virtualKeyboard](int signal) {
+        if (processsignals::isQuitSignal(signal)) {
+            std::cout << "korvelin: quitting on signal " << signal << std::endl;
+            window.close();
+            QCoreApplication::quit();
+        } else if (virtualKeyboard != nullptr && signal == SIGUSR1) {
+            // Acknowledged first: the watch thread reports the change as soon as it happens.
+            std::cout << "virtual keyboard unplugged" << std::endl;
+            virtualKeyboard->unplug();
+        } else if (virtualKeyboard != nullptr && signal == SIGUSR2) {
+            std::cout << "virtual keyboard plugged in" << std::endl;
+            virtualKeyboard->replug();
+        }
     });
     window.show();
     return app.exec();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Helper/ProcessReportLog.h"
+#include "Helper/QuitGrace.h"
 #include "Helper/Sleeper.h"
 
 namespace {
@@ -58,6 +59,7 @@ bool DeviceComm::lost() {
 }
 
 bool DeviceComm::setReport(std::span<const std::uint8_t> payload) {
+    if (quitGraceOver()) return lost();
     const auto log = log_ ? log_ : processReportLog();
     if (log) log->logSet(kConfigReportId, payload);
     const HIDDeviceRef device = this->device();
@@ -65,6 +67,10 @@ bool DeviceComm::setReport(std::span<const std::uint8_t> payload) {
 }
 
 std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload) {
+    if (quitGraceOver()) {
+        lost();
+        return std::nullopt;
+    }
     const HIDDeviceRef device = this->device();
     const auto got = device ? device->getFeatureReport(kConfigReportId, payload) : std::nullopt;
     if (!got) {

@@ -77,8 +77,9 @@ public:
     // 1 while the keyboard is present, 0 after it was removed; every send refuses while 0.
     int deviceStatus() const { return deviceStatus_.load(); }
     void setDeviceStatus(int status) { deviceStatus_.store(status); }
-    // Transfers that did not happen: sends refused while the keyboard is absent, and sets or
-    // read-backs that failed. Only grows; callers compare it before and after a download.
+    // Transfers that did not happen: sends refused while the keyboard is absent or once the
+    // grace time of a quit has run out (Helper/QuitGrace.h), and sets or read-backs that failed. Only
+    // grows; callers compare it before and after a download.
     std::uint64_t lostTransfers() const { return lostTransfers_.load(); }
     // The device's "ProductID" read at creation, for information only.
     int productId() const { return productId_; }

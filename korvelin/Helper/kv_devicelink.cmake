@@ -6,6 +6,7 @@ add_library(kv_transport STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DeviceComm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessReportLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sleeper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QuitGrace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HidrawDeviceSource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyboardAccess.cpp)
 target_include_directories(kv_transport PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)

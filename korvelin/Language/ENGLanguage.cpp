@@ -170,6 +170,8 @@ constexpr LanguageText kTexts2[] = {
     {727, "Click here, then press a key"},
     {740, "The colours painted on this scheme have not been applied."},
     {741, "Apply them to the scheme now? NO discards them."},
+    {760, "The keyboard was disconnected"},
+    {761, "The question was closed and nothing was changed. Connect the keyboard and try again."},
     {770, "On"},
     {771, "[KEY DOWN]"},
     {772, "[KEY UP]"},

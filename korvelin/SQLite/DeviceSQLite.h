@@ -10,7 +10,8 @@
 //
 // The methods are implemented by concern: DeviceSQLite.cpp (connection, schema, factory
 // contents, profiles, settings, lighting effects), MacroSQLite.cpp (key assignments),
-// LightSQLite.cpp (user lighting schemes), MacroMngSQLite.cpp (macros).
+// LightSQLite.cpp (user lighting schemes), MacroMngSQLite.cpp (macros), DownloadRecordSQLite.cpp
+// (unfinished downloads).
 //
 // Not thread-safe: one thread uses a store object.
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "SQLite/DownloadRecord.h"
 #include "SQLite/StoreRecords.h"
 
 namespace kvsql {
@@ -170,6 +172,15 @@ public:
     // inserts `events` in order (macro_id = info.macroId, record_index = position; their
     // recordId, macroId and recordIndex are not used), then modifyMacroInfo(info).
     bool saveMacroRecords(const MacroInfo& info, const std::vector<RecordInfo>& events);
+
+    // ---- Unfinished downloads (DownloadRecordSQLite.cpp) ----
+    // Kept as profile 1's setting "unfinished_downloads" in the form of SQLite/DownloadRecord.h.
+    // The records, oldest first; empty when there are none or without a connection.
+    std::vector<DownloadRecord> queryUnfinishedDownloads();
+    // Records `record` as the newest, in place of one for the same image; all or nothing.
+    bool recordDownloadStarted(const DownloadRecord& record);
+    // Clears the record for the same image as `record`; true also when there was none.
+    bool recordDownloadFinished(const DownloadRecord& record);
 
 private:
     // Creates the ten tables when missing and the factory contents of a new database.

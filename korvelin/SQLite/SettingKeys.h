@@ -51,6 +51,10 @@ inline constexpr const char* kDpiGroup5Rgb = "dpi_group5_rgb";
 // naming no scheme, reads as kActiveLightEffect.
 inline constexpr const char* kActiveLight = "activelight";
 
+// ---- Kept by the store for the downloads (under kSettingsProfile) ----
+// Downloads started and not finished, or not sent because the keyboard was away.
+inline constexpr const char* kUnfinishedDownloads = "unfinished_downloads";
+
 // ---- Values ----
 // Switches (game mode and its blocks) are stored as these texts.
 inline constexpr const char* kOff = "0";

@@ -4,6 +4,8 @@ add_library(kv_store STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MacroSQLite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightSQLite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MacroMngSQLite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DownloadRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DownloadRecordSQLite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SqliteDatabase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreLocation.cpp
 )

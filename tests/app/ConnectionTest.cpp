@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,15 +24,18 @@
 #include "Protocol/ReportFormat.h"
 #include "Protocol/SlotTables.h"
 #include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardAccessPanel.h"
+#include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualConfigKeyboard.h"
@@ -493,7 +497,9 @@ TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
     EXPECT_TRUE(controller_->initFinish);
 }
 
-TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothing) {
+// The removal stores the events recorded so far; their macro table, due while the keyboard is
+// away, is sent when it returns, and that is all the return sends.
+TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugSendsOnlyTheRecording) {
     start(true);
     connectAndWait();
     DeviceSQLite* store = controller_->deviceDB.get();
@@ -516,7 +522,7 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothin
     source_->replug();
     ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
     settle();
-    EXPECT_EQ(keyboard_->setCount(), 0u);
+    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros"}));
     EXPECT_EQ(controller_->deviceDB.get(), store);
     EXPECT_EQ(controller_->deviceComm.get(), comm);
     EXPECT_EQ(controller_->deviceComm->deviceStatus(), 1);
@@ -525,6 +531,7 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugDownloadsNothin
 
     // The next action downloads to the new connection: leaving the macro page stops the
     // recording still marked as running (macro table), then the lighting page sends its mode.
+    keyboard_->clearObservations();
     controller_->light_btn->click();
     EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
 }
@@ -558,7 +565,8 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
              c.keyPage().customKeyWindow->contentViewController()->setKeyMacroData(1, 1);
          },
          {"keys fn"}},
-        // Everything after the cut is lost too; each kind is sent again once, in the order cut.
+        // Everything after the cut is lost too; each image is sent again once, the newest of
+        // each in the order of the latest attempts.
         {"several",
          [](Controller& c) {
              c.downloadSystemSettings();
@@ -566,7 +574,7 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
              c.downloadSystemSettings();
              c.downloadKeyTable(1, 1);
          },
-         {"system", "keys top", "keys fn"}},
+         {"keys top", "system", "keys fn"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -601,6 +609,213 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         settle();
         EXPECT_EQ(keyboard_->setCount(), 0u);
         controller_.reset();
+        g_show_homepage = true;
+    }
+}
+
+// What the first connection sends on a store with one user lighting scheme.
+const std::vector<std::string> kFirstConnectionWithScheme = {
+    "keys top", "lighting",      "colours", "user lighting",
+    "colours",  "user lighting", "system",  "keys top"};
+
+// Downloads due while the keyboard is away are kept, the newest of each image, and sent when it
+// comes back, in the order of the edits; meanwhile the store keeps the same list, and once they
+// went through it keeps nothing.
+TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack) {
+    using Controller = KeyboardViewController;
+    constexpr std::int64_t kScheme = 1;  // the first scheme of a new store
+    struct Case {
+        const char* name;
+        std::function<void(Controller&)> edits;
+        std::vector<std::string> sent;
+        std::vector<DownloadRecord> kept;  // in the store while the keyboard is away
+        std::function<void(const vkb::KeyboardMemory&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"every kind",
+         [](Controller& c) {
+             c.downloadKeyTable(1, 0);
+             c.downloadKeyTable(1, 1);
+             c.downloadMacroTable();
+             c.downloadLightMode();
+             c.downloadUserLightMode();
+             c.downloadUserLightColors(kScheme);
+             c.downloadSystemSettings();
+         },
+         {"keys top", "keys fn", "macros", "lighting", "user lighting", "colours", "user lighting",
+          "system"},
+         {{DownloadKind::KeyTable, 0},
+          {DownloadKind::KeyTable, 1},
+          {DownloadKind::MacroTable, 0},
+          {DownloadKind::LightMode, 0},
+          {DownloadKind::UserLightMode, 0},
+          {DownloadKind::UserLightColors, kScheme},
+          {DownloadKind::SystemSettings, 0}},
+         {}},
+        // The keyboard ends on the lighting chosen last, not on the scheme applied before it.
+        {"the newest of each, in the order of the edits",
+         [](Controller& c) {
+             c.downloadLightMode();
+             c.downloadUserLightColors(kScheme);
+             c.downloadSystemSettings();
+             c.downloadLightMode();
+             c.downloadKeyTable(1, 0);
+             c.downloadSystemSettings();
+         },
+         {"colours", "user lighting", "lighting", "keys top", "system"},
+         {{DownloadKind::UserLightColors, kScheme},
+          {DownloadKind::LightMode, 0},
+          {DownloadKind::KeyTable, 0},
+          {DownloadKind::SystemSettings, 0}},
+         [](const vkb::KeyboardMemory& memory) {
+             ASSERT_TRUE(memory.appliedLightMode.has_value());
+             EXPECT_FALSE(memory.appliedLightMode->userLighting());
+         }},
+        // An edit on a page while the keyboard is away: stored at once, sent on its return.
+        {"game mode switched on",
+         [](Controller& c) { c.configPage().config_btn_disable_gamemode->click(); },
+         {"system"},
+         {{DownloadKind::SystemSettings, 0}},
+         [](const vkb::KeyboardMemory& memory) {
+             ASSERT_TRUE(memory.systemSettings.has_value());
+             EXPECT_TRUE(memory.systemSettings->gameMode);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        {
+            DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+            ASSERT_EQ(store.addUserLight(1, "Scheme"), kScheme);
+        }
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+        controller_->keyboard_connect->click();
+        unplugAndWait();
+
+        c.edits(*controller_);
+        EXPECT_EQ(controller_->deviceDB->queryUnfinishedDownloads(), c.kept);
+        keyboard_->clearObservations();
+        connectAndWait();
+        settle();
+        EXPECT_EQ(downloadsOf(*keyboard_), c.sent);
+        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
+        if (c.check) c.check(keyboard_->memory());
+
+        // Sent in full: a further reconnection sends nothing.
+        unplugAndWait();
+        keyboard_->clearObservations();
+        connectAndWait();
+        settle();
+        EXPECT_EQ(keyboard_->setCount(), 0u);
+        controller_.reset();
+        g_show_homepage = true;
+    }
+}
+
+// Downloads a former run left unfinished (kept in the store) are sent after the first
+// connection's, as the store and the current profile have them now; a scheme that is gone and
+// items that cannot be read are passed over. Afterwards the store keeps nothing.
+TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConnection) {
+    struct Case {
+        const char* stored;
+        std::vector<std::string> sentAfter;
+    };
+    const Case cases[] = {
+        {"2:0", {"macros"}},
+        {"6:0 1:1", {"system", "keys fn"}},
+        {"1:0 3:0 4:0", {"keys top", "lighting", "user lighting"}},
+        {"5:1", {"colours", "user lighting"}},
+        {"5:99", {}},
+        {"x 7:0 1:2", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        {
+            DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+            ASSERT_EQ(store.addUserLight(1, "Scheme"), 1);
+            ASSERT_TRUE(store.writeConfigData(setting::kSettingsProfile, setting::kUnfinishedDownloads,
+                                              c.stored));
+        }
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+        settle();
+        std::vector<std::string> expected = kFirstConnectionWithScheme;
+        expected.insert(expected.end(), c.sentAfter.begin(), c.sentAfter.end());
+        EXPECT_EQ(downloadsOf(*keyboard_), expected);
+        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
+        EXPECT_EQ(controller_->deviceDB->getConfigData(setting::kSettingsProfile,
+                                                       setting::kUnfinishedDownloads),
+                  "");
+        controller_.reset();
+        g_show_homepage = true;
+    }
+}
+
+// A question about the keyboard's data that is open when the keyboard goes away is closed as NO,
+// and a message says why: nothing is reset or restored, then or when the keyboard returns.
+TEST_F(ConnectionTest, AQuestionAboutTheKeyboardIsClosedAsNoWhenItGoesAway) {
+    const ProfileKey disabledA{.fnlayerId = 0,
+                               .profId = 1,
+                               .keyValue = kKeyCodeA,
+                               .macroType = 2,
+                               .macroValue = 1,
+                               .macroDesc = "x"};
+    const auto visibleAlerts = [this] {
+        std::vector<AlertSheet*> open;
+        for (AlertSheet* sheet : controller_->findChildren<AlertSheet*>(AlertSheet::kObjectName)) {
+            if (sheet->isVisible()) open.push_back(sheet);
+        }
+        return open;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(KeyboardViewConfig&)> ask;
+    };
+    const Case cases[] = {
+        {"reset keyboard", [](KeyboardViewConfig& page) { page.btn_resetmousedata->click(); }},
+        {"factory restore", [](KeyboardViewConfig& page) { page.btn_resetalldata->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        start(true);
+        connectAndWait();
+        controller_->keyboard_connect->click();
+        controller_->config_btn->click();
+        ASSERT_GT(controller_->deviceDB->addKeyProfile(disabledA), 0);
+
+        c.ask(controller_->configPage());
+        ASSERT_EQ(visibleAlerts().size(), 1u);
+        EXPECT_NE(visibleAlerts().front()->rejectButton(), nullptr);
+        unplugAndWait();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const std::vector<AlertSheet*> open = visibleAlerts();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open.front()->rejectButton(), nullptr);
+        EXPECT_EQ(open.front()->message().toStdString(), languageText(760));
+        EXPECT_EQ(open.front()->informativeText().toStdString(), languageText(761));
+        ProfileKey kept;
+        EXPECT_TRUE(controller_->deviceDB->queryKeyProfile(1, 0, kKeyCodeA, kept));
+        open.front()->acceptButton()->click();
+
+        keyboard_->clearObservations();
+        connectAndWait();
+        settle();
+        EXPECT_EQ(keyboard_->setCount(), 0u);
+        EXPECT_TRUE(controller_->deviceDB->queryKeyProfile(1, 0, kKeyCodeA, kept));
+        controller_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_show_homepage = true;
     }
 }

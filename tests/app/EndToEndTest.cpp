@@ -6,14 +6,19 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <signal.h>
 #include <sys/types.h>
 
 #include "Protocol/ReportFormat.h"
+#include "SQLite/DeviceSQLite.h"
+#include "SQLite/SettingKeys.h"
 
 namespace {
 
@@ -180,7 +185,7 @@ void startKorvelin(QProcess& korvelin, const QTemporaryDir& dir, const QStringLi
 
 // A keyboard that unplugs itself part-way through one of the first connection's downloads:
 // the program goes on, and when the keyboard is plugged in again it sends every download that
-// was cut, whole, once each, in the order they were cut.
+// was cut, whole, once each, the newest of each in the order of the latest attempts.
 TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
     using namespace protocol;
     // The first connection's commands, each with the number of its set among all the sets.
@@ -203,7 +208,8 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
         std::vector<std::vector<int>> sentAgain;
     };
     const Case cases[] = {
-        {5, "key table data", {keyTable, lighting, system}},
+        // The second key table is the newest of the two cut: sent after the others.
+        {5, "key table data", {lighting, system, keyTable}},
         {15, "lighting mode data", {lighting, system, keyTable}},
         {17, "lighting switch", {lighting, system, keyTable}},
         {20, "system settings data", {system, keyTable}},
@@ -274,6 +280,255 @@ TEST(EndToEndTest, FaultOptionsThatCannotBeUsedEndTheStart) {
         EXPECT_EQ(QString::fromLocal8Bit(korvelin.readAll()), c.error);
         EXPECT_FALSE(QFile::exists(dir.filePath("data")));
         EXPECT_FALSE(QFile::exists(dir.filePath("r.log")));
+    }
+}
+
+// ---- Ends by signal ----
+
+// The store file in a test's data folder.
+constexpr auto kStoreFile = "device_keyboard_81k_v2.sqlite3";
+
+// One download of a report log: its name (as the virtual keyboard's observers call it: "keys
+// top", "keys fn", "macros", "system", "colours", "lighting", "user lighting") and the number
+// of its command's set among all sets (from 1).
+struct LoggedDownload {
+    std::string name;
+    int commandSet = 0;
+    bool operator==(const LoggedDownload& other) const { return name == other.name; }
+};
+
+std::vector<LoggedDownload> loggedDownloads(const QString& logPath) {
+    using namespace protocol;
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    const QStringList lines = QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    constexpr qsizetype kFirstByte = 7;  // "SET 04 " precedes the 64 bytes
+    const auto byteOf = [&](qsizetype line, qsizetype offset) {
+        return lines[line].mid(kFirstByte + 2 * offset, 2).toInt(nullptr, 16);
+    };
+    std::vector<LoggedDownload> downloads;
+    int sets = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("SET")) continue;
+        ++sets;
+        if (i + 2 >= lines.size() || !lines[i + 1].startsWith("GET")) continue;
+        std::string name;
+        switch (byteOf(i, kCommandCodeOffset)) {
+        case kCmdKeyTableTop: name = "keys top"; break;
+        case kCmdKeyTableFn: name = "keys fn"; break;
+        case kCmdMacroTable: name = "macros"; break;
+        case kCmdSystemSettings: name = "system"; break;
+        case kCmdPerKeyColours: name = "colours"; break;
+        case kCmdLightMode:
+            name = byteOf(i + 2, kLightModeOffset) == kUserLightMode ? "user lighting" : "lighting";
+            break;
+        default: continue;
+        }
+        downloads.push_back({name, sets});
+    }
+    return downloads;
+}
+
+std::vector<std::string> namesOf(const std::vector<LoggedDownload>& downloads) {
+    std::vector<std::string> names;
+    for (const LoggedDownload& d : downloads) names.push_back(d.name);
+    return names;
+}
+
+// A store with one user lighting scheme and, left by a former run, the macro table, the Fn
+// layer's key table and the user lighting mode as unfinished downloads: a connection then sends
+// every kind of download (the first connection's, then those three again).
+void prepareStoreWithEveryDownload(const QTemporaryDir& dir) {
+    const QByteArray dataHome = dir.filePath("data").toLocal8Bit();
+    setenv("XDG_DATA_HOME", dataHome.constData(), 1);
+    {
+        DeviceSQLite store(kStoreFile);
+        ASSERT_TRUE(store.isOpen());
+        ASSERT_GT(store.addUserLight(1, "Scheme"), 0);
+        for (const DownloadRecord record :
+             {DownloadRecord{DownloadKind::MacroTable, 0}, DownloadRecord{DownloadKind::KeyTable, 1},
+              DownloadRecord{DownloadKind::UserLightMode, 0}}) {
+            ASSERT_TRUE(store.recordDownloadStarted(record));
+        }
+    }
+    unsetenv("XDG_DATA_HOME");
+}
+
+std::vector<DownloadRecord> unfinishedDownloadsIn(const QTemporaryDir& dir) {
+    const QByteArray dataHome = dir.filePath("data").toLocal8Bit();
+    setenv("XDG_DATA_HOME", dataHome.constData(), 1);
+    std::vector<DownloadRecord> records = DeviceSQLite(kStoreFile).queryUnfinishedDownloads();
+    unsetenv("XDG_DATA_HOME");
+    return records;
+}
+
+// Waits until the process catches every signal of `wanted` (its SigCgt mask in /proc).
+bool waitUntilCaught(const QProcess& process, const std::vector<int>& wanted) {
+    const QString status = QString("/proc/%1/status").arg(process.processId());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kRunTimeoutMs && process.state() == QProcess::Running) {
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (!line.startsWith("SigCgt:")) continue;
+                const qulonglong caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+                bool all = true;
+                for (int signal : wanted) all = all && (caught & (1ULL << (signal - 1))) != 0;
+                if (all) return true;
+            }
+        }
+        QThread::usleep(200);
+    }
+    return false;
+}
+
+const std::vector<int> kCaughtSignals = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2};
+
+// SIGTERM, SIGINT and SIGHUP end the program as its Quit does, with status 0: as soon as it
+// catches signals (before the window is up) and once the keyboard is connected. Every signal is
+// caught from the same moment: SIGUSR1 taken then is kept until the window is up, and unplugs
+// the virtual keyboard there.
+TEST(EndToEndTest, QuitSignalsEndTheProgramNormallyAndPlugSignalsAreCaughtFromTheStart) {
+    struct Case {
+        int signal;
+        bool connectedFirst;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGTERM, true}, Case{SIGINT, true},
+                         Case{SIGHUP, true}, Case{SIGINT, false}}) {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.connectedFirst ? " once connected" : " at once"));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess korvelin;
+        startKorvelin(korvelin, dir, {"--virtual-keyboard", "--report-log", dir.filePath("r.log")});
+        ASSERT_TRUE(korvelin.waitForStarted(kRunTimeoutMs));
+        ASSERT_TRUE(waitUntilCaught(korvelin, kCaughtSignals));
+        QString output;
+        if (c.connectedFirst) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!output.contains("init: connect success\n") && timer.elapsed() < kRunTimeoutMs &&
+                   korvelin.state() == QProcess::Running) {
+                korvelin.waitForReadyRead(100);
+                output += QString::fromUtf8(korvelin.readAll());
+            }
+            ASSERT_TRUE(output.contains("init: connect success\n")) << output.toStdString();
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(korvelin.processId()), c.signal), 0);
+        ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs));
+        output += QString::fromUtf8(korvelin.readAll());
+        EXPECT_EQ(korvelin.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(korvelin.exitCode(), 0) << output.toStdString();
+        if (c.connectedFirst) {
+            EXPECT_TRUE(output.contains(QString("korvelin: quitting on signal %1\n").arg(c.signal)))
+                << output.toStdString();
+        }
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess korvelin;
+    startKorvelin(korvelin, dir, {"--virtual-keyboard", "--report-log", dir.filePath("r.log")});
+    ASSERT_TRUE(korvelin.waitForStarted(kRunTimeoutMs));
+    ASSERT_TRUE(waitUntilCaught(korvelin, {SIGTERM}));
+    ASSERT_EQ(::kill(static_cast<pid_t>(korvelin.processId()), SIGUSR1), 0);
+    QString output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("virtual keyboard unplugged\n") && timer.elapsed() < kRunTimeoutMs &&
+           korvelin.state() == QProcess::Running) {
+        korvelin.waitForReadyRead(100);
+        output += QString::fromUtf8(korvelin.readAll());
+    }
+    EXPECT_TRUE(output.contains("virtual keyboard unplugged\n")) << output.toStdString();
+    EXPECT_EQ(korvelin.state(), QProcess::Running) << output.toStdString();
+    korvelin.terminate();
+    ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs));
+    EXPECT_EQ(korvelin.exitStatus(), QProcess::NormalExit);
+}
+
+// SIGTERM in the middle of any download: the download (and the rest of what the connection
+// sends) goes out whole before the program ends with status 0, nothing is left unfinished, and
+// the next start sends the first connection's downloads only. SIGKILL at the same point ends the
+// program on the spot: the next start sends, after the first connection's downloads, the one
+// cut and those the killed run had not sent yet.
+TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
+    // The reference: a whole run on the prepared store.
+    QTemporaryDir referenceDir;
+    ASSERT_TRUE(referenceDir.isValid());
+    prepareStoreWithEveryDownload(referenceDir);
+    {
+        QProcess korvelin;
+        runKorvelin(korvelin, referenceDir, referenceDir.filePath("r.log"));
+        ASSERT_EQ(korvelin.exitCode(), 0) << korvelin.readAllStandardError().toStdString();
+    }
+    const std::vector<LoggedDownload> reference = loggedDownloads(referenceDir.filePath("r.log"));
+    const std::vector<std::string> sentAgain = {"macros", "keys fn", "user lighting"};
+    std::vector<std::string> connection = namesOf(reference);
+    ASSERT_GT(connection.size(), sentAgain.size());
+    ASSERT_EQ(std::vector<std::string>(connection.end() - sentAgain.size(), connection.end()),
+              sentAgain);
+    connection.resize(connection.size() - sentAgain.size());
+    EXPECT_TRUE(unfinishedDownloadsIn(referenceDir).empty());
+
+    struct Case {
+        std::size_t download;                // in the reference
+        std::vector<std::string> afterKill;  // sent at the next start after the connection's
+    };
+    const std::size_t last = reference.size() - 1;
+    const auto position = [&](const std::string& name) {
+        for (std::size_t i = 0; i < reference.size(); ++i)
+            if (reference[i].name == name) return i;
+        return reference.size();
+    };
+    const Case cases[] = {
+        {0, {"macros", "keys fn", "user lighting", "keys top"}},
+        {position("lighting"), {"macros", "keys fn", "user lighting", "lighting"}},
+        {position("colours"), {"macros", "keys fn", "user lighting", "colours", "user lighting"}},
+        {position("system"), {"macros", "keys fn", "user lighting", "system"}},
+        {last - 2, {"keys fn", "user lighting", "macros"}},
+        {last - 1, {"user lighting", "keys fn"}},
+        {last, {"user lighting"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.download, reference.size());
+        // The first data report after the command.
+        const int cutAt = reference[c.download].commandSet + 1;
+        for (const char* fault : {"term-after", "kill-after"}) {
+            const bool killed = QString(fault) == "kill-after";
+            SCOPED_TRACE(std::string(fault) + " in download " + std::to_string(c.download) + " (" +
+                         reference[c.download].name + ")");
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            prepareStoreWithEveryDownload(dir);
+            QProcess korvelin;
+            startKorvelin(
+                korvelin, dir,
+                {"--virtual-keyboard", "--virtual-fault", QString("%1=%2").arg(fault).arg(cutAt),
+                 "--report-log", dir.filePath("r.log")});
+            ASSERT_TRUE(korvelin.waitForFinished(kRunTimeoutMs));
+            const std::string output = korvelin.readAll().toStdString();
+            if (killed) {
+                EXPECT_EQ(korvelin.exitStatus(), QProcess::CrashExit) << output;
+                EXPECT_EQ(
+                    loggedDownloads(dir.filePath("r.log")),
+                    std::vector<LoggedDownload>(reference.begin(), reference.begin() + c.download + 1));
+            } else {
+                EXPECT_EQ(korvelin.exitStatus(), QProcess::NormalExit) << output;
+                EXPECT_EQ(korvelin.exitCode(), 0) << output;
+                EXPECT_EQ(answeredCommands(dir.filePath("r.log")),
+                          answeredCommands(referenceDir.filePath("r.log")));
+                EXPECT_TRUE(unfinishedDownloadsIn(dir).empty());
+            }
+
+            QProcess next;
+            runKorvelin(next, dir, dir.filePath("next.log"));
+            EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+            std::vector<std::string> expected = connection;
+            if (killed) expected.insert(expected.end(), c.afterKill.begin(), c.afterKill.end());
+            EXPECT_EQ(namesOf(loggedDownloads(dir.filePath("next.log"))), expected);
+            EXPECT_TRUE(unfinishedDownloadsIn(dir).empty());
+        }
     }
 }
 

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numeric>
 #include <set>
+#include <thread>
 
 #include "FakeDevice.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/ProcessReportLog.h"
+#include "Helper/QuitGrace.h"
 #include "Helper/Sleeper.h"
 
 namespace {
@@ -170,6 +174,25 @@ TEST_F(DeviceCommTest, CountsTransfersThatDidNotHappen) {
         link.sendDeviceData(std::array<std::uint8_t, 10>{});
         EXPECT_EQ(link.lostTransfers(), c.lost) << c.what;
     }
+}
+
+// A quit asked by a signal leaves the download in progress its grace time: transfers go through
+// until it has run out and are refused after, counted as lost, so the quit is never held up
+// longer. The grace time is the process's, so it is tried in a child process.
+TEST_F(DeviceCommTest, TransfersAreRefusedOnceAQuitsGraceTimeHasRunOut) {
+    const auto quitDuringADownload = [this] {
+        std::array<std::uint8_t, 640> image{};
+        startQuitGrace();
+        const bool during = comm.sendDeviceData(command(0x18)) && comm.lostTransfers() == 0;
+        while (!quitGraceOver()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::size_t sent = fake->transfers.size();
+        const bool after = !comm.sendDeviceData(command(0x02)) && !comm.sendDeviceData(image, 640) &&
+                           fake->transfers.size() == sent && comm.lostTransfers() == 2;
+        std::exit(during && after ? 0 : 1);
+    };
+    EXPECT_EXIT(quitDuringADownload(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DeviceCommTest, ProductIdComesFromTheDevice) {

@@ -33,6 +33,8 @@ TEST(FaultList, ReadsEveryFault) {
         {"refuse-block=0", kBoot, {{FaultKind::RefuseBlock, 0}}},
         {"bad-checksum", kBoot, {{FaultKind::BadChecksum, 0}}},
         {"unplug-after=17", kConfig, {{FaultKind::UnplugAfter, 17}}},
+        {"term-after=5", kConfig, {{FaultKind::TermAfter, 5}}},
+        {"kill-after=40", kConfig, {{FaultKind::KillAfter, 40}}},
         {"ff-once,unplug-after=3,fail-set=2",
          kConfig,
          {{FaultKind::RejectOnce, 0}, {FaultKind::UnplugAfter, 3}, {FaultKind::FailSet, 2}}},
@@ -88,6 +90,11 @@ TEST(FaultList, RefusesBadItemsNamingThem) {
         // The configuration keyboard has neither data blocks nor a checksum.
         {"refuse-block=3", kConfig, "fault \"refuse-block=3\": only the boot loader has this fault"},
         {"ff-once,bad-checksum", kConfig, "fault \"bad-checksum\": only the boot loader has this fault"},
+        // Only the configuration keyboard ends its program.
+        {"term-after=3", kBoot,
+         "fault \"term-after=3\": only the configuration keyboard has this fault"},
+        {"kill-after=0", kConfig,
+         "fault \"kill-after=0\": the count is a whole number from 1 to 1000000"},
     };
     for (const Case& c : cases) {
         std::string error;

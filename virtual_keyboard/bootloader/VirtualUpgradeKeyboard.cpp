@@ -94,6 +94,8 @@ BootFaults BootFaultsFor(const std::vector<Fault>& faults) {
             break;
         case FaultKind::BadChecksum: boot.badChecksum = true; break;
         case FaultKind::UnplugAfter: boot.unplugAfterSends = fault.value; break;
+        case FaultKind::TermAfter:
+        case FaultKind::KillAfter: break;  // the configuration keyboard's only
         }
     }
     return boot;

@@ -1,12 +1,15 @@
 #include "VirtualConfigKeyboard.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
 #include "Helper/DeviceComm.h"
 #include "hidshared/ReportDescriptor.h"
+
+#include <unistd.h>
 
 namespace vkb {
 
@@ -114,6 +117,8 @@ struct VirtualConfigKeyboard::Core {
     bool silent = false;  // silentAfter was taken; until the next replug
     int unplugCountdown = 0;
     std::function<void()> unplugHandler;  // empty: the keyboard unplugs itself
+    int signalCountdown = 0;
+    int signalNumber = 0;  // sent to the own process when signalCountdown runs out
 
     KeyboardMemory memory;
     Session session;
@@ -127,12 +132,14 @@ struct VirtualConfigKeyboard::Core {
 
     bool live(int gen) const { return plugged && gen == generation; }
 
-    // Returns what the set returns; `unplugNow` tells the caller to unplug once the lock is gone.
+    // Returns what the set returns; `unplugNow` tells the caller to unplug and `signalNow` (when
+    // not 0) to send that signal to the process, once the lock is gone.
     bool setLocked(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload,
-                   bool& unplugNow) {
+                   bool& unplugNow, int& signalNow) {
         ++sets;
         if (!live(gen)) return false;
         unplugNow = unplugCountdown > 0 && --unplugCountdown == 0;
+        if (signalCountdown > 0 && --signalCountdown == 0) signalNow = signalNumber;
         if (failSetCountdown > 0 && --failSetCountdown == 0) return false;
         if (reportId != kConfigReportId) return false;
         Report report{};
@@ -152,15 +159,17 @@ struct VirtualConfigKeyboard::Core {
 
     bool set(int gen, std::uint8_t reportId, std::span<const std::uint8_t> payload) {
         bool unplugNow = false;
+        int signalNow = 0;
         bool done = false;
         std::function<void()> handler;
         {
             std::lock_guard lock(mutex);
-            done = setLocked(gen, reportId, payload, unplugNow);
+            done = setLocked(gen, reportId, payload, unplugNow, signalNow);
             if (unplugNow && !unplugHandler) unplugLocked();
             if (unplugNow) handler = unplugHandler;
         }
         if (handler) handler();
+        if (signalNow != 0) ::kill(::getpid(), signalNow);
         return done;
     }
 
@@ -398,6 +407,12 @@ void VirtualConfigKeyboard::unplugAfterSets(int count) {
     core_->unplugCountdown = std::max(count, 0);
 }
 
+void VirtualConfigKeyboard::signalAfterSets(int count, int signal) {
+    std::lock_guard lock(core_->mutex);
+    core_->signalCountdown = std::max(count, 0);
+    core_->signalNumber = signal;
+}
+
 void VirtualConfigKeyboard::setUnplugHandler(std::function<void()> handler) {
     std::lock_guard lock(core_->mutex);
     core_->unplugHandler = std::move(handler);
@@ -411,6 +426,8 @@ void VirtualConfigKeyboard::applyFaults(const std::vector<Fault>& faults) {
         case FaultKind::FailSet: failSetNumber(fault.value); break;
         case FaultKind::SilentAfter: silenceAfterCommand(static_cast<std::uint8_t>(fault.value)); break;
         case FaultKind::UnplugAfter: unplugAfterSets(fault.value); break;
+        case FaultKind::TermAfter: signalAfterSets(fault.value, SIGTERM); break;
+        case FaultKind::KillAfter: signalAfterSets(fault.value, SIGKILL); break;
         case FaultKind::RefuseBlock:
         case FaultKind::BadChecksum: break;  // nothing of the kind here
         }

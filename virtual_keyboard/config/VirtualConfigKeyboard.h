@@ -64,6 +64,9 @@ public:
     // Once the keyboard has taken its `count`-th set from now, it is unplugged (once) through
     // the unplug handler.
     void unplugAfterSets(int count);
+    // Once the keyboard has taken its `count`-th set from now, it sends `signal` to its own
+    // process (once): the program is ended, or asked to end, at that point of a download.
+    void signalAfterSets(int count, int signal);
     // What unplugging from inside a transfer does; by default unplug(). Whoever reports the
     // keyboard's removal installs its own; an empty handler restores the default. Called on
     // the sending thread with no lock of the keyboard held.

@@ -10,21 +10,26 @@ namespace {
 // How a fault's value is written after '='.
 enum class ValueForm { None, Count, Index, CommandByte };
 
+// Which keyboards can show a fault.
+enum class Shown { Both, BootOnly, ConfigOnly };
+
 struct FaultName {
     std::string_view name;
     FaultKind kind;
     ValueForm form;
-    bool bootOnly;  // the configuration keyboard has nothing of the kind
+    Shown shown;
 };
 
-constexpr std::array<FaultName, 7> kFaultNames{{
-    {"ff-once", FaultKind::RejectOnce, ValueForm::None, false},
-    {"ff-always", FaultKind::RejectAlways, ValueForm::None, false},
-    {"fail-set", FaultKind::FailSet, ValueForm::Count, false},
-    {"silent-after", FaultKind::SilentAfter, ValueForm::CommandByte, false},
-    {"refuse-block", FaultKind::RefuseBlock, ValueForm::Index, true},
-    {"bad-checksum", FaultKind::BadChecksum, ValueForm::None, true},
-    {"unplug-after", FaultKind::UnplugAfter, ValueForm::Count, false},
+constexpr std::array<FaultName, 9> kFaultNames{{
+    {"ff-once", FaultKind::RejectOnce, ValueForm::None, Shown::Both},
+    {"ff-always", FaultKind::RejectAlways, ValueForm::None, Shown::Both},
+    {"fail-set", FaultKind::FailSet, ValueForm::Count, Shown::Both},
+    {"silent-after", FaultKind::SilentAfter, ValueForm::CommandByte, Shown::Both},
+    {"refuse-block", FaultKind::RefuseBlock, ValueForm::Index, Shown::BootOnly},
+    {"bad-checksum", FaultKind::BadChecksum, ValueForm::None, Shown::BootOnly},
+    {"unplug-after", FaultKind::UnplugAfter, ValueForm::Count, Shown::Both},
+    {"term-after", FaultKind::TermAfter, ValueForm::Count, Shown::ConfigOnly},
+    {"kill-after", FaultKind::KillAfter, ValueForm::Count, Shown::ConfigOnly},
 }};
 
 constexpr char kSeparator = ',';
@@ -53,8 +58,12 @@ std::optional<Fault> parseItem(std::string_view item, FaultTarget target, std::s
         reason = "unknown fault";
         return std::nullopt;
     }
-    if (known->bootOnly && target == FaultTarget::ConfigKeyboard) {
+    if (known->shown == Shown::BootOnly && target == FaultTarget::ConfigKeyboard) {
         reason = "only the boot loader has this fault";
+        return std::nullopt;
+    }
+    if (known->shown == Shown::ConfigOnly && target == FaultTarget::BootKeyboard) {
+        reason = "only the configuration keyboard has this fault";
         return std::nullopt;
     }
     Fault fault{known->kind, 0};

@@ -8,8 +8,11 @@
 //     refuse-block=N     the boot loader refuses data block N (counted from 0)
 //     bad-checksum       the boot loader reports a checksum one above the true one
 //     unplug-after=K     the keyboard is unplugged once it has taken its K-th report
+//     term-after=K       SIGTERM is sent to the program once the keyboard has taken its K-th report
+//     kill-after=K       SIGKILL is sent to the program once the keyboard has taken its K-th report
 // Several faults are separated by commas. Which faults a keyboard can show depends on it:
-// the configuration keyboard has no data blocks and no checksum.
+// the configuration keyboard has no data blocks and no checksum; the signals are sent by the
+// configuration keyboard only.
 
 #include <cstdint>
 #include <optional>
@@ -26,12 +29,15 @@ enum class FaultKind {
     SilentAfter,
     RefuseBlock,
     BadChecksum,
-    UnplugAfter
+    UnplugAfter,
+    TermAfter,
+    KillAfter
 };
 
 struct Fault {
     FaultKind kind = FaultKind::RejectOnce;
-    int value = 0;  // FailSet, UnplugAfter: K; SilentAfter: the command byte; RefuseBlock: N
+    int value = 0;  // FailSet, UnplugAfter, TermAfter, KillAfter: K; SilentAfter: the command byte;
+                    // RefuseBlock: N
     bool operator==(const Fault&) const = default;
 };
 

@@ -12,6 +12,15 @@
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+
+namespace {
+
+// The line shown when a question was closed because the keyboard went away.
+constexpr int kTextKeyboardDisconnected = 760;
+constexpr int kTextQuestionClosed = 761;
+
+}  // namespace
 
 void KeyboardViewController::deviceConnected(const Notification& notification) {
     const std::optional<HIDDevice> device = hidDeviceFromNotificationObject(notification.object);
@@ -56,6 +65,8 @@ void KeyboardViewController::ConnectDevice() {
     // the store only through the loads that follow.
     buildPages();
     initSQLite();
+    // Read before the first connection's downloads, which record their own.
+    const std::vector<DownloadRecord> unfinished = deviceDB->queryUnfinishedDownloads();
     setCurrentKeyboardMaps();
     rebuildKeyCodeLists();
     getAllProfile();
@@ -63,6 +74,7 @@ void KeyboardViewController::ConnectDevice() {
     selectProfile(currentProfile);
     sendActiveLighting();
     initMacroList();
+    resendUnfinishedDownloads(unfinished);
     initFinish = true;
     // A store file that could not be opened is said; an unusable one may be moved aside.
     configPage().reportStoreNotOpened();
@@ -93,4 +105,18 @@ int KeyboardViewController::languageBeforeConnection() {
         }
     }
     return desktopLanguage();
+}
+
+void KeyboardViewController::closeKeyboardQuestions() {
+    bool closed = false;
+    for (AlertSheet* alert : findChildren<AlertSheet*>(AlertSheet::kObjectName)) {
+        if (alert->aboutKeyboard() && alert->isVisible()) {
+            alert->reject();
+            closed = true;
+        }
+    }
+    if (closed) {
+        AlertSheet::showMessage(this, AlertSheet::Style::warning, kTextKeyboardDisconnected,
+                                kTextQuestionClosed);
+    }
 }

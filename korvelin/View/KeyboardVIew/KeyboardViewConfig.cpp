@@ -548,7 +548,8 @@ void KeyboardViewConfig::configResetKeys() {
                              if (page != nullptr && yes) {
                                  page->resetCurrentProfile();
                              }
-                         });
+                         })
+        ->setAboutKeyboard(true);
 }
 
 void KeyboardViewConfig::resetCurrentProfile() {
@@ -588,7 +589,8 @@ void KeyboardViewConfig::configResetAllDatas() {
                              if (page != nullptr && yes) {
                                  page->restoreFactorySettings();
                              }
-                         });
+                         })
+        ->setAboutKeyboard(true);
 }
 
 void KeyboardViewConfig::restoreFactorySettings() {

@@ -18,6 +18,7 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/KeyboardAccess.h"
 #include "Helper/ProgramRunner.h"
+#include "SQLite/DownloadRecord.h"
 #include "View/KeyboardVIew/PageContext.h"
 
 class DeviceComm;
@@ -302,31 +303,36 @@ private:
     void postToMainThread(void (KeyboardViewController::*handler)(const Notification&),
                           const Notification& notification);
 
-    // A download the keyboard did not get in full because it went away part-way. One entry per
-    // kind (the key table once per layer), holding the latest arguments, in the order cut.
-    enum class DownloadKind {
-        KeyTable,
-        MacroTable,
-        LightMode,
-        UserLightMode,
-        UserLightColors,
-        SystemSettings
-    };
+    // A download the keyboard did not get in full: it went away part-way, it was away when the
+    // download was due, or a former run ended before the download finished. One entry per
+    // image (see sameKeyboardImage), holding the latest arguments, in the order of the latest
+    // attempt of each; the store keeps the same list for the next run.
     struct CutDownload {
-        DownloadKind kind;
-        std::int64_t layer;  // key tables only
+        DownloadRecord record;
         std::function<void()> send;
     };
-    // Runs `send`; a download that started with the keyboard present and lost a transfer is
-    // kept to be sent again, one that went through replaces nothing and clears its kind.
-    void trackDownload(DownloadKind kind, std::int64_t layer, std::function<void()> send);
+    // Runs `send`; a download that did not go through whole (keyboard absent, a transfer lost)
+    // is kept to be sent again, one that went through clears its image's entry.
+    void trackDownload(DownloadRecord record, std::function<void()> send);
+    // Keeps `send` as the newest entry for the image of `record`.
+    void keepCutDownload(DownloadRecord record, std::function<void()> send);
     // Sends the cut downloads again (the keyboard is back); those cut once more stay.
     void resendCutDownloads();
+    // After the first connection's downloads: adds the downloads a former run left unfinished
+    // (`records`, read from the store before the first connection) and sends them again.
+    void resendUnfinishedDownloads(const std::vector<DownloadRecord>& records);
+    // Whether the current profile has the user lighting scheme.
+    bool schemeExists(std::int64_t userlightId) const;
+    // Closes a question about the keyboard's data as NO and says why (the keyboard went away).
+    void closeKeyboardQuestions();
 
     // The lighting the keyboard was last sent: 0 the effect's lighting mode, else the scheme
     // whose per-key colours went last; none when unknown.
     std::optional<std::int64_t> lastLighting_;
     std::vector<CutDownload> cutDownloads_;
+    // Whether a download due while the keyboard is away is kept (false only where such a
+    // download carries nothing new).
+    bool keepSkippedDownloads_ = true;
     KeyboardAccessSetup access_;
     bool accessFixRunning_ = false;
     std::unique_ptr<HIDDeviceMonitor> rfDeviceMonitor;

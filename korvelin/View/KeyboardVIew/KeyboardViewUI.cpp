@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
@@ -375,5 +376,12 @@ void KeyboardViewController::refreshUI() {
         showHomeView();
     }
     setKeyboardConnectImage(QStringLiteral("singledevice_keyboard_none"));
-    stopMacroRecord();
+    {
+        // Ending the capture stores the events shown and sends the macro table; only events
+        // just recorded are new, so only then is that download kept for the keyboard's return.
+        const QScopedValueRollback<bool> keep(
+            keepSkippedDownloads_, macroPage().macroRecordType == MacroRecordState::recording);
+        stopMacroRecord();
+    }
+    closeKeyboardQuestions();
 }

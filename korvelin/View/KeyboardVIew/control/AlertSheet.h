@@ -46,6 +46,11 @@ public:
     static AlertSheet* askYesNo(QWidget* parent, int messageKey, std::optional<int> informationKey,
                                 AnswerHandler onAnswer);
 
+    // A question about the keyboard's data: closed as NO when the keyboard goes away, since its
+    // answer could no longer reach it.
+    void setAboutKeyboard(bool about) { aboutKeyboard_ = about; }
+    bool aboutKeyboard() const { return aboutKeyboard_; }
+
     // Replaces the handler; set it before the alert closes.
     void setAnswerHandler(AnswerHandler handler) { handler_ = std::move(handler); }
 
@@ -68,4 +73,5 @@ private:
     QPointer<QPushButton> accept_;
     QPointer<QPushButton> reject_;
     AnswerHandler handler_;
+    bool aboutKeyboard_ = false;
 };
