@@ -383,7 +383,7 @@ void KeyboardViewUserLight::addUserLightAfterSettling() {
         names.append(row.value(kRowName).toString());
     }
     const QString name = nextDefaultName(uiText(kTextUserLight), names);
-    const std::int64_t id = store()->addUserLight(kUserLightProfile, name.toStdString());
+    const std::int64_t id = store()->addUserLight(kSchemeProfile, name.toStdString());
     if (id <= 0) {
         return;
     }
