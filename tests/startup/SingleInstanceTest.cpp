@@ -317,6 +317,14 @@ TEST(SingleInstanceTest, IdlePeersNeverLockOutALaterStart) {
     const Finished afterwards = runToEnd(KORVELIN_BINARY, kVirtual, env);
     EXPECT_EQ(afterwards.status, 0) << afterwards.err.toStdString();
     EXPECT_TRUE(first.waitForLine(kKorvelinForward, 2)) << first.output().toStdString();
+
+    // A lone peer that says nothing is let go by the instance (after its idle time).
+    std::vector<Socket> lone;
+    ASSERT_TRUE(connectIdle(korvelinSocket(dir.path()), lone));
+    pollfd watch{lone.front().fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&watch, 1, startup_test::kWaitMs), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(lone.front().fd(), &byte, 1, 0), 0);
     ::setrlimit(RLIMIT_NOFILE, &own);
 }
 
