@@ -26,11 +26,9 @@ namespace {
 // Exit status of a start that went no further: a report log that cannot be opened (a bad
 // command line ends with the same status).
 constexpr int kStartFailureStatus = commandline::kUsageStatus;
-// Exit status of a later start whose first instance holds the lock but does not answer.
-constexpr int kNoAnswerStatus = 1;
 constexpr auto kProgramName = "korvelin";
 // When set and not empty, names the one-instance socket (an absolute path, or a name placed in
-// the temporary folder) in place of "korvelin-<user id>" or, on the virtual keyboard,
+// the private runtime folder) in place of "korvelin-<user id>" or, on the virtual keyboard,
 // "korvelin-virtual-<user id>" in the runtime folder; tests use it to keep apart from each
 // other and from a real instance.
 constexpr auto kInstanceSocketVariable = "KORVELIN_INSTANCE_SOCKET";
@@ -91,12 +89,9 @@ int main(int argc, char** argv) {
     switch (instance.claim(true)) {
     case SingleInstance::Claim::First: break;
     case SingleInstance::Claim::Forwarded:
+    case SingleInstance::Claim::Busy:  // not given to a start that asks
         std::cout << "korvelin: already running; its window was brought forward" << std::endl;
         return 0;
-    case SingleInstance::Claim::Busy:
-        std::cerr << "korvelin: another instance holds " << instance.path().toStdString()
-                  << " but does not answer\n";
-        return kNoAnswerStatus;
     }
     setVerboseReportDiagnostics(options.verbose);
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.

@@ -1,90 +1,192 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
-#include <QStandardPaths>
+#include <QFile>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include "PrivateFolder.h"
 
 namespace {
 
 constexpr auto kLockSuffix = ".lock";
-// What a later start sends; the first one answers by closing the connection.
+// What a later start sends: asking the first one to come forward, or only whether it runs.
+// The first one answers either by closing the connection.
 constexpr char kActivateRequest[] = "activate\n";
-constexpr int kConnectAttemptMs = 100;
-constexpr unsigned long kRetryPauseMs = 50;
+constexpr char kProbeRequest[] = "probe\n";
+// How long a start waits for another one that is deciding; past it the other is taken to be
+// stuck and the lock is taken over.
+constexpr int kDecisionWaitMs = SingleInstance::kAnswerTimeoutMs + 2000;
+constexpr unsigned long kRetryPauseMs = 20;
+// Hex digits of the hash that names a replacement socket.
+constexpr qsizetype kShortNameDigits = 16;
+constexpr mode_t kLockMode = 0600;
+
+// True when `path` can carry the socket: short enough, and nothing but a socket stands there.
+bool usableSocketPath(const QString& path) {
+    if (path.isEmpty() || QFile::encodeName(path).size() > private_folder::maxSocketPathLength())
+        return false;
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 ? errno == ENOENT
+                                                                    : S_ISSOCK(info.st_mode);
+}
+
+// The lock under which starts decide one at a time; released when it goes out of scope.
+class DecisionLock {
+public:
+    DecisionLock(const QString& path, int waitMs) : name_(QFile::encodeName(path)) {
+        const QDeadlineTimer deadline(waitMs);
+        open();
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) return;  // decide without it
+            if (deadline.hasExpired()) {
+                // The holder is stuck: a fresh lock file takes over from it.
+                ::unlink(name_.constData());
+                ::close(fd_);
+                open();
+                if (fd_ >= 0) ::flock(fd_, LOCK_EX | LOCK_NB);
+                return;
+            }
+            QThread::msleep(kRetryPauseMs);
+        }
+    }
+    ~DecisionLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DecisionLock(const DecisionLock&) = delete;
+    DecisionLock& operator=(const DecisionLock&) = delete;
+
+    // Notes this process as the winner, for people and tests that look; nothing reads it back.
+    void noteWinner() const {
+        if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return;
+        const std::string line = std::to_string(::getpid()) + '\n';
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd_, line.data(), line.size(), 0);
+    }
+
+private:
+    void open() {
+        // Never through a link, never blocking on a strange file, and only a plain file counts.
+        fd_ =
+            ::open(name_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kLockMode);
+        struct stat info {};
+        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    QByteArray name_;
+    int fd_ = -1;
+};
 
 }  // namespace
 
 QString SingleInstance::runtimePath(const QString& name) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return QDir(folder).filePath(name + '-' + QString::number(::getuid()));
+    const QString folder = private_folder::runtimeFolder();
+    return folder.isEmpty() ? QString()
+                            : QDir(folder).filePath(name + '-' + QString::number(::getuid()));
 }
 
 QString SingleInstance::absolutePath(const QString& name) {
-    return QDir::isAbsolutePath(name) ? name : QDir(QDir::tempPath()).filePath(name);
+    if (QDir::isAbsolutePath(name)) return name;
+    const QString folder = private_folder::runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
-SingleInstance::SingleInstance(QString socketPath, QString program, QObject* parent)
-    : QObject(parent),
-      path_(std::move(socketPath)),
-      program_(std::move(program)),
-      lock_(path_ + QLatin1String(kLockSuffix)) {
-    // Held for the life of the process: never stale by age, only when its holder has died.
-    lock_.setStaleLockTime(0);
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* connection = server_.nextPendingConnection()) {
-            connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-            // The request is answered by closing the connection.
-            connect(connection, &QLocalSocket::readyRead, this, [this, connection] {
-                connection->readAll();
-                connection->disconnectFromServer();
-                emit activationRequested();
-            });
-        }
+SingleInstance::SingleInstance(const QString& socketPath, QString program, QObject* parent)
+    : QObject(parent), program_(std::move(program)) {
+    if (usableSocketPath(socketPath)) {
+        path_ = socketPath;
+    } else if (const QString own = private_folder::ownFolder();
+               !own.isEmpty() && !socketPath.isEmpty()) {
+        const QByteArray hash =
+            QCryptographicHash::hash(QFile::encodeName(socketPath), QCryptographicHash::Sha256);
+        const QString shortPath =
+            QDir(own).filePath(QString::fromLatin1(hash.toHex().left(kShortNameDigits)));
+        if (usableSocketPath(shortPath)) path_ = shortPath;
+    }
+    connect(&server_, &InstanceServer::requestReceived, this, [this](const QByteArray& request) {
+        if (request + '\n' == kActivateRequest) emit activationRequested();
     });
 }
 
 SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs) {
-    if (lock_.tryLock(0)) {
-        // A socket left by an instance that died would make listening fail.
-        QLocalServer::removeServer(path_);
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server_.listen(path_)) {
-            std::cerr << program_.toStdString()
-                      << ": later starts cannot reach this one: " << server_.errorString().toStdString()
-                      << '\n';
-        }
+    if (path_.isEmpty()) {
+        std::cerr << program_.toStdString()
+                  << ": no private folder for the one-instance socket; running without the "
+                     "one-instance check\n";
         return Claim::First;
     }
-    if (lock_.error() != QLockFile::LockFailedError) {
-        std::cerr << program_.toStdString() << ": cannot make the lock "
-                  << QDir::toNativeSeparators(path_ + QLatin1String(kLockSuffix)).toStdString()
-                  << "; running without the one-instance check\n";
-        return Claim::First;
+    const DecisionLock decision(path_ + QLatin1String(kLockSuffix), kDecisionWaitMs);
+    switch (ask(askFirst ? kActivateRequest : kProbeRequest, answerTimeoutMs)) {
+    case Answer::answered: return askFirst ? Claim::Forwarded : Claim::Busy;
+    case Answer::noAnswer:
+        std::cerr << program_.toStdString() << ": the instance at "
+                  << QDir::toNativeSeparators(path_).toStdString()
+                  << " does not answer; this start takes its place\n";
+        break;
+    case Answer::nobody: break;
     }
-    return askFirst && askFirstInstance(answerTimeoutMs) ? Claim::Forwarded : Claim::Busy;
+    if (QString error; !server_.listen(path_, error)) {
+        std::cerr << program_.toStdString()
+                  << ": later starts cannot reach this one: " << error.toStdString() << '\n';
+    }
+    decision.noteWinner();
+    return Claim::First;
 }
 
-bool SingleInstance::askFirstInstance(int answerTimeoutMs) {
+SingleInstance::Answer SingleInstance::ask(const QByteArray& request, int answerTimeoutMs) const {
+    const QByteArray name = QFile::encodeName(path_);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Answer::nobody;
     const QDeadlineTimer deadline(answerTimeoutMs);
-    do {
-        QLocalSocket socket;
-        socket.connectToServer(path_);
-        if (socket.waitForConnected(kConnectAttemptMs)) {
-            socket.write(kActivateRequest, sizeof kActivateRequest - 1);
-            if (socket.waitForBytesWritten(kConnectAttemptMs) &&
-                (socket.state() == QLocalSocket::UnconnectedState ||
-                 socket.waitForDisconnected(deadline.remainingTime()))) {
-                return true;
-            }
-        }
+    const auto finish = [fd](Answer answer) {
+        ::close(fd);
+        return answer;
+    };
+    // A full queue of waiting connections (EAGAIN) is an instance that runs but has not
+    // answered yet; anything else that refuses the connection means nobody listens.
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return finish(Answer::nobody);
+        if (deadline.hasExpired()) return finish(Answer::noAnswer);
         QThread::msleep(kRetryPauseMs);
-    } while (!deadline.hasExpired());
-    return false;
+    }
+    qsizetype sent = 0;
+    while (!deadline.hasExpired()) {
+        pollfd watch{fd, static_cast<short>(sent < request.size() ? POLLOUT : POLLIN), 0};
+        const int ready =
+            ::poll(&watch, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        if (sent < request.size()) {
+            const ssize_t n = ::send(fd, request.constData() + sent,
+                                     static_cast<std::size_t>(request.size() - sent), MSG_NOSIGNAL);
+            if (n > 0) sent += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR) return finish(Answer::answered);
+            continue;
+        }
+        char ignored[64];
+        const ssize_t n = ::recv(fd, ignored, sizeof ignored, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return finish(Answer::answered);
+    }
+    return finish(Answer::noAnswer);
 }

@@ -1,44 +1,48 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
-// One running instance per socket path. The first start holds a lock file beside the socket
-// and listens on the socket; a later start finds the lock held and may connect to the socket to
-// ask the first one to bring its window forward. The lock, not the socket, decides who is first:
-// a lock whose holder has died is taken over, and the socket it left behind is removed before
-// listening again. Needs the application object.
+#include "InstanceServer.h"
+
+// One running instance per socket path. The socket decides who runs: a start that finds an
+// instance answering on the socket leaves it running (asking it to bring its window forward,
+// or only probing); a start that finds nobody, or an instance that does not answer within the
+// wait, listens there itself. Starts decide one at a time under a lock file beside the socket
+// (held only while deciding; its contents are a note of the last winner's process number,
+// never read). The socket lives in a folder of this user's only (private_folder), or at a
+// short private path when the usual one cannot be used. Needs the application object.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // How long a later start waits for the first one to answer, in milliseconds; the first one
-    // may still be between taking the lock and listening.
+    // How long a start waits for the running instance to answer, in milliseconds, before it
+    // takes over; the running one answers from its event loop.
     static constexpr int kAnswerTimeoutMs = 5000;
 
     enum class Claim {
         First,      // this process is the instance; activationRequested tells of later starts
         Forwarded,  // another instance runs and was asked to come forward
-        Busy,       // another instance holds the lock; it was not asked, or did not answer
+        Busy,       // another instance runs; it was only probed, not asked (askFirst false)
     };
 
-    // "<name>-<user id>" in the user's runtime folder (the temporary folder when there is none).
+    // "<name>-<user id>" in the user's private runtime folder (private_folder::runtimeFolder);
+    // empty when there is none.
     static QString runtimePath(const QString& name);
-    // `name` as it stands when absolute, else in the temporary folder (where QLocalServer puts a
-    // bare name).
+    // `name` as it stands when absolute, else in the user's private runtime folder.
     static QString absolutePath(const QString& name);
 
-    // `program` starts the lines this class prints on stderr.
-    SingleInstance(QString socketPath, QString program, QObject* parent = nullptr);
+    // `program` starts the lines this class prints on stderr. A socket path that is too long,
+    // or at which something other than a socket stands (a folder, say), is replaced by a short
+    // one in the user's own folder, derived from it, so every start finds the same.
+    SingleInstance(const QString& socketPath, QString program, QObject* parent = nullptr);
 
     // Decides whether this process is the first; call once. With `askFirst` a later start asks
-    // the first one to come forward, waiting up to answerTimeoutMs. A lock that cannot be made
-    // at all (no writable folder) lets the process run unguarded as First, after a line on
-    // stderr.
+    // the first one to come forward, else it only checks that it answers. Without any usable
+    // socket path the process runs unguarded as First, after a line on stderr.
     Claim claim(bool askFirst, int answerTimeoutMs = kAnswerTimeoutMs);
 
+    // The socket path in use (empty when unguarded).
     const QString& path() const { return path_; }
 
 signals:
@@ -46,10 +50,10 @@ signals:
     void activationRequested();
 
 private:
-    bool askFirstInstance(int answerTimeoutMs);
+    enum class Answer { answered, nobody, noAnswer };
+    Answer ask(const QByteArray& request, int answerTimeoutMs) const;
 
     QString path_;
     QString program_;
-    QLockFile lock_;
-    QLocalServer server_;
+    InstanceServer server_;
 };

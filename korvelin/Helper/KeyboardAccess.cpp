@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kHexBase = 16;
-// How many folders above the program's a source tree is looked for (build/korvelin/korvelin).
-constexpr int kSourceTreeSearchDepth = 4;
 constexpr std::string_view kHidIdKey = "HID_ID=";
 constexpr std::string_view kDevNameKey = "DEVNAME=";
 
@@ -104,33 +102,22 @@ KeyboardAccessReport scanKeyboardAccess(int vendor, int product, const KeyboardA
     return report;
 }
 
-std::optional<fs::path> findRuleSource(const fs::path& executableDir) {
-    if (executableDir.empty()) return std::nullopt;
-    const fs::path installed =
-        (executableDir / ".." / "lib" / "udev" / "rules.d" / kUdevRuleFileName).lexically_normal();
-    if (isFile(installed)) return installed;
-    fs::path dir = executableDir.lexically_normal();
-    if (!dir.has_filename()) dir = dir.parent_path();  // a trailing separator
-    for (int level = 0; level <= kSourceTreeSearchDepth; ++level) {
-        const fs::path candidate = dir / "packaging" / kUdevRuleFileName;
-        if (isFile(candidate)) return candidate;
-        if (dir == dir.parent_path()) break;  // the root
-        dir = dir.parent_path();
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> ruleInstallArguments(const fs::path& source, const fs::path& target) {
-    // "$0" is the name the script runs under; "$1" and "$2" are the two paths.
+std::vector<std::string> ruleInstallArguments(const fs::path& target) {
+    // "$0" is the name the script runs under; "$1" is the rule's text, "$2" the target.
     static const std::string script =
-        "install -m 644 -- \"$1\" \"$2\" && udevadm control --reload && "
+        "printf '%s' \"$1\" | install -m 644 /dev/stdin \"$2\" && udevadm control --reload && "
         "udevadm trigger --subsystem-match=hidraw";
-    return {"sh", "-c", script, "sh", source.string(), target.string()};
+    return {std::string(kShellProgram),  "-c",           script, "sh",
+            std::string(udevRuleText()), target.string()};
 }
 
-std::string ruleInstallCommands(const fs::path& source) {
-    return "sudo install -m 644 " + shellQuoted(source.string()) + " " + std::string(kUdevAdminRuleDir) +
-           "/\nsudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
+std::string ruleInstallCommands(const fs::path& target) {
+    std::string text(udevRuleText());
+    if (!text.empty() && text.back() != '\n') text += '\n';  // a here-document ends its last line
+    const std::string delimiter(kRuleTextDelimiter);
+    return "sudo install -m 644 /dev/stdin " + shellQuoted(target.string()) + " <<'" + delimiter +
+           "'\n" + text + delimiter +
+           "\nsudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
 }
 
 std::string shellQuoted(std::string_view text) {

@@ -14,8 +14,14 @@
 inline constexpr std::string_view kUdevRuleFileName = "70-korvelin-keyboard.rules";
 // Where an administrator's own udev rules live; the rule is installed there.
 inline constexpr std::string_view kUdevAdminRuleDir = "/etc/udev/rules.d";
+// Where the rule is installed.
+inline constexpr std::string_view kUdevRuleTarget = "/etc/udev/rules.d/70-korvelin-keyboard.rules";
 // The program that runs the rule installation with administrator rights.
 inline constexpr std::string_view kPrivilegeProgram = "pkexec";
+// The shell that runs the installation script under kPrivilegeProgram.
+inline constexpr std::string_view kShellProgram = "/bin/sh";
+// Ends the here-document of ruleInstallCommands; no line of the rule's text is this word.
+inline constexpr std::string_view kRuleTextDelimiter = "KORVELIN_RULE";
 
 enum class KeyboardAccessState {
     absent,        // no hidraw node of the keyboard
@@ -57,20 +63,21 @@ KeyboardAccessReport scanKeyboardAccess(int vendor, int product, const KeyboardA
 // is not of that form.
 bool parseHidId(std::string_view hidId, long& vendor, long& product);
 
-// The rule file to install: the one installed beside the program (`executableDir`/../lib/udev/
-// rules.d), else the source tree's packaging/ folder in `executableDir` or one of its parents
-// (a build folder inside the source tree). Nothing when neither exists.
-std::optional<std::filesystem::path> findRuleSource(const std::filesystem::path& executableDir);
+// The rule's text, built into the program from packaging/70-korvelin-keyboard.rules: what is
+// installed, byte for byte. No rule file is ever looked for or read at run time.
+std::string_view udevRuleText();
 
-// Arguments for kPrivilegeProgram that copy `source` to `target` (mode 644), reload udev's
-// rules and re-apply them to the hidraw nodes. The paths travel as positional parameters of a
-// fixed script, so no part of them is ever read as shell code.
-std::vector<std::string> ruleInstallArguments(const std::filesystem::path& source,
-                                              const std::filesystem::path& target);
+// Arguments for kPrivilegeProgram that write udevRuleText() to `target` (mode 644), reload
+// udev's rules and re-apply them to the hidraw nodes. A fixed script run by kShellProgram takes
+// the text and the path as positional parameters, so no part of them is read as shell code;
+// with the default target the arguments are the same for every user and every program folder.
+std::vector<std::string> ruleInstallArguments(
+    const std::filesystem::path& target = std::filesystem::path(kUdevRuleTarget));
 
-// The two shell commands a user runs to do the same by hand, one per line, with `source`
-// quoted for the shell where needed.
-std::string ruleInstallCommands(const std::filesystem::path& source);
+// The same installation as commands a user pastes into a terminal, one per line: the rule's
+// text travels in a quoted here-document, so it arrives unchanged.
+std::string ruleInstallCommands(
+    const std::filesystem::path& target = std::filesystem::path(kUdevRuleTarget));
 
 // `text` as one shell word: unchanged when it holds only safe characters, else single-quoted.
 std::string shellQuoted(std::string_view text);

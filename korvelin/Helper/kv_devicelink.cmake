@@ -18,3 +18,14 @@ add_library(kv_devicelink STATIC
   ${CMAKE_CURRENT_LIST_DIR}/HIDDeviceMonitor.cpp)
 target_include_directories(kv_devicelink PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_devicelink PUBLIC kv_transport Qt6::Core)
+
+# The udev rule's text, built into kv_transport from the packaged rule (KeyboardAccess.h).
+set(kv_rule_source ${PROJECT_SOURCE_DIR}/packaging/70-korvelin-keyboard.rules)
+set(kv_rule_text_cpp ${CMAKE_CURRENT_BINARY_DIR}/generated/UdevRuleText.cpp)
+add_custom_command(OUTPUT ${kv_rule_text_cpp}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${kv_rule_source} -DOUTPUT=${kv_rule_text_cpp}
+    -DHEADER=Helper/KeyboardAccess.h -DFUNCTION=udevRuleText
+    -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+  DEPENDS ${kv_rule_source} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+  COMMENT "Building the udev rule's text into the program")
+target_sources(kv_transport PRIVATE ${kv_rule_text_cpp})

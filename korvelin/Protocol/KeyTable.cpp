@@ -23,10 +23,8 @@ Slot keyboardSlot(const KeyAssignment& a) {
 }
 
 Slot consumerSlot(const KeyAssignment& a) {
-    // Range first: a stored value beyond int must not wrap onto one of the function codes.
-    const KeyFunctionCode* function = a.macroValue <= kLastKeyFunctionCode
-                                          ? findKeyFunctionCode(static_cast<int>(a.macroValue))
-                                          : nullptr;
+    // At its full width: a stored value beyond int must not wrap onto one of the function codes.
+    const KeyFunctionCode* function = findKeyFunctionCode(a.macroValue);
     if (!function) return {kSlotConsumer, 0, 0, 0};
     return {kSlotConsumer, static_cast<std::uint8_t>(function->consumerUsage & kLowByteMask),
             static_cast<std::uint8_t>(function->consumerUsage >> 8), 0};

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSettleMs = 200;
-// Where `cmake --install` puts the rule under the default prefix, which udev does not read.
-constexpr const char* kShownRuleSource = "/usr/local/lib/udev/rules.d/70-korvelin-keyboard.rules";
 
 bool writeFile(const fs::path& path, const std::string& text) {
     std::error_code error;
@@ -88,7 +86,6 @@ int main(int argc, char** argv) {
     ScreenshotWindow shot(false);
     KeyboardAccessSetup setup;
     setup.probe = [roots] { return scanKeyboardAccess(vendor_id, product_id, roots, modeCheck); };
-    setup.ruleSource = fs::path(kShownRuleSource);
     setup.runner = [](const QString&, const QStringList&, std::function<void(int)>) {};
     shot.controller().setKeyboardAccessSetup(std::move(setup));
 

@@ -9,8 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +34,64 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 using Panel = KeyboardAccessPanel;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// Runs `arguments` as the privileged program would, as this user, with a stand-in udevadm
+// from `binDir`; returns the exit status.
+int runPrivileged(const QStringList& arguments, const fs::path& binDir) {
+    std::vector<std::string> texts;
+    for (const QString& a : arguments) texts.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    std::string path = "PATH=" + binDir.string() + ":/usr/bin:/bin";
+    std::vector<char*> envp = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A rule file planted in a folder at `level` above the running program (0: its own), as a
+// file or as a symbolic link to `linkTo`; removed again at the end. Plants nothing where the
+// tree already has a packaging folder.
+class PlantedRule {
+public:
+    PlantedRule(int level, const std::string& text, const fs::path& linkTo = {}) {
+        fs::path dir = QCoreApplication::applicationDirPath().toStdString();
+        for (int up = 0; up < level; ++up) dir = dir.parent_path();
+        folder_ = dir / "packaging";
+        std::error_code error;
+        if (!fs::create_directories(folder_, error)) {
+            folder_.clear();
+            return;
+        }
+        const fs::path rule = folder_ / kUdevRuleFileName;
+        if (linkTo.empty()) writeFile(rule, text);
+        else fs::create_symlink(linkTo, rule, error);
+    }
+    ~PlantedRule() {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+    PlantedRule(const PlantedRule&) = delete;
+    PlantedRule& operator=(const PlantedRule&) = delete;
+    bool planted() const { return !folder_.empty(); }
+
+private:
+    fs::path folder_;
+};
 
 struct RunnerCall {
     QString program;
@@ -54,7 +117,7 @@ protected:
 
     // Shows the window content with the keyboard plugged in or not; its interfaces open only
     // once the test opens the gate. The access check answers `state_`.
-    void start(bool plugged) {
+    void start(bool plugged, KeyboardAccessSetup setup = {}) {
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
         if (!plugged) {
             keyboard_->unplug();
@@ -62,13 +125,11 @@ protected:
         auto source = std::make_unique<GatedKeyboardSource>(keyboard_);
         source_ = source.get();
         controller_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);
-        KeyboardAccessSetup setup;
         setup.probe = [this] {
             KeyboardAccessReport report;
             report.state = state_;
             return report;
         };
-        setup.ruleSource = ruleSource();
         setup.ruleTarget = ruleTarget();
         setup.runner = [this](const QString& program, const QStringList& arguments,
                               std::function<void(int)> finished) {
@@ -79,11 +140,8 @@ protected:
         QTest::qWait(50);  // the watch announces what is present
     }
 
-    std::filesystem::path ruleSource() const {
-        return std::filesystem::path(dataHome_.path().toStdString()) / "src dir" / kUdevRuleFileName;
-    }
     std::filesystem::path ruleTarget() const {
-        return std::filesystem::path(dataHome_.path().toStdString()) / "rules.d" / kUdevRuleFileName;
+        return std::filesystem::path(dataHome_.path().toStdString()) / "rules d" / kUdevRuleFileName;
     }
 
     Panel& panel() { return *controller_->access_panel; }
@@ -158,7 +216,7 @@ TEST_F(KeyboardAccessHomeTest, HomeViewSaysWhatToDoInEachStateAndLanguage) {
             EXPECT_EQ(panel().allowButton()->isVisible(), s.commandsAndButton);
             if (s.commandsAndButton) {
                 EXPECT_EQ(panel().commandsLabel()->text().toStdString(),
-                          ruleInstallCommands(ruleSource()));
+                          ruleInstallCommands(ruleTarget()));
                 EXPECT_EQ(panel().allowButton()->text().toStdString(),
                           languageText(Panel::kTextAllowAccess));
             }
@@ -167,7 +225,7 @@ TEST_F(KeyboardAccessHomeTest, HomeViewSaysWhatToDoInEachStateAndLanguage) {
     }
 }
 
-TEST_F(KeyboardAccessHomeTest, WithoutARuleFileTheCommandsNameItAndNoButtonIsOffered) {
+TEST_F(KeyboardAccessHomeTest, WithoutAWayToRunTheInstallationOnlyTheCommandsAreOffered) {
     start(false);
     KeyboardAccessSetup setup;
     setup.probe = [] {
@@ -196,7 +254,7 @@ TEST_F(KeyboardAccessHomeTest, AllowAccessInstallsTheRuleAndTheKeyboardConnectsW
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_EQ(calls_[0].program, "pkexec");
     QStringList expected;
-    for (const std::string& a : ruleInstallArguments(ruleSource(), ruleTarget())) {
+    for (const std::string& a : ruleInstallArguments(ruleTarget())) {
         expected << QString::fromStdString(a);
     }
     EXPECT_EQ(calls_[0].arguments, expected);
@@ -252,6 +310,49 @@ TEST_F(KeyboardAccessHomeTest, FailedInstallationShowsAnAlertAndChangesNothingEl
         sheet->acceptButton()->click();
         QTest::qWait(10);
         EXPECT_EQ(alert(), nullptr);
+    }
+}
+
+// A build under a shared folder must not let another user choose what is installed as root:
+// the system's set-up installs the program's own rule text, whatever file or link lies in a
+// packaging folder next to the program or above it, and the commands shown name no such file.
+TEST_F(KeyboardAccessHomeTest, PlantedRuleFilesAboveTheProgramChangeNothing) {
+    const fs::path scratch = dataHome_.path().toStdString();
+    const fs::path secret = scratch / "secret";
+    writeFile(secret, "root:x:0:0:root:/root:/bin/bash\n");
+    writeFile(scratch / "bin" / "udevadm", "#!/bin/sh\nexit 0\n");
+    fs::permissions(scratch / "bin" / "udevadm", fs::perms::owner_all);
+    fs::create_directories(ruleTarget().parent_path());
+    const std::string plantedText = "KERNEL==\"hidraw*\", RUN+=\"/bin/sh -c 'id > /tmp/x'\"\n";
+    struct Case {
+        const char* name;
+        int level;
+        bool link;
+    };
+    const Case cases[] = {
+        {"a file beside the program", 0, false},
+        {"a link one folder up", 1, true},
+        {"a file one folder up", 1, false},
+    };
+    state_ = KeyboardAccessState::needsRule;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlantedRule plant(c.level, plantedText, c.link ? secret : fs::path());
+        ASSERT_TRUE(plant.planted());
+        calls_.clear();
+        start(false, systemKeyboardAccessSetup(nullptr));
+        ASSERT_TRUE(panel().isVisible());
+        const std::string shown = panel().commandsLabel()->text().toStdString();
+        EXPECT_EQ(shown.find("packaging"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("RUN+="), std::string::npos) << shown;
+
+        panel().allowButton()->click();
+        ASSERT_EQ(calls_.size(), 1u);
+        ASSERT_EQ(runPrivileged(calls_[0].arguments, scratch / "bin"), 0);
+        EXPECT_EQ(readFile(ruleTarget()), readFile(KORVELIN_PACKAGED_RULE));
+        fs::remove(ruleTarget());
+        calls_[0].finished(0);
+        controller_.reset();
     }
 }
 

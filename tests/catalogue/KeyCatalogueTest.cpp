@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +162,16 @@ TEST(KeyCatalogue, EntriesOfNotableKeys) {
         EXPECT_EQ(byCode->rgb_g, c.g) << c.name;
         EXPECT_EQ(byCode->rgb_b, c.b) << c.name;
     }
+}
+
+// A code read from the store is looked up at its full width: one that matches a key only in
+// its low 32 bits finds no key.
+TEST(KeyCatalogue, CodesBeyondIntFindNoKey) {
+    constexpr std::int64_t kHigh = std::int64_t{1} << 32;
+    for (const std::int64_t code : {kHigh + 4, kHigh + kKeyCodeFn, 4 - kHigh, kHigh * 1000 + 0xE0}) {
+        EXPECT_EQ(findKeyCode(KB_108K_SuperKeyCodeMap(), code), nullptr) << code;
+    }
+    EXPECT_NE(findKeyCode(KB_108K_SuperKeyCodeMap(), std::int64_t{4}), nullptr);
 }
 
 // Gives the process-wide current-keyboard state back empty, as a fresh process has it, so the

@@ -219,43 +219,55 @@ TEST(KeyboardAccess, SystemCheckRefusesAModeZeroNodeForOrdinaryUsers) {
               KeyboardAccessState::accessible);
 }
 
-TEST(KeyboardAccess, RuleSourceIsTheInstalledOneOrTheSourceTrees) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> files;  // relative to the scratch root
-        std::string executableDir;
-        std::string expected;  // empty: none found
-    };
-    const std::string rule(kUdevRuleFileName);
-    const std::vector<Case> cases = {
-        {"installed beside the program",
-         {"usr/local/lib/udev/rules.d/" + rule, "packaging/" + rule},
-         "usr/local/bin",
-         "usr/local/lib/udev/rules.d/" + rule},
-        {"build folder inside the source tree",
-         {"src/packaging/" + rule},
-         "src/build/korvelin",
-         "src/packaging/" + rule},
-        {"trailing separator",
-         {"src/packaging/" + rule},
-         "src/build/korvelin/",
-         "src/packaging/" + rule},
-        {"too deep below the source tree", {"src/packaging/" + rule}, "src/a/b/c/d/e", ""},
-        {"nothing anywhere", {}, "usr/bin", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeTree tree;
-        for (const std::string& f : c.files) writeFile(tree.root() / f, "rule\n");
-        const auto found = findRuleSource(tree.root() / c.executableDir);
-        if (c.expected.empty()) {
-            EXPECT_FALSE(found) << *found;
+// The text installed is the packaged rule, byte for byte, built into the program.
+TEST(KeyboardAccess, RuleTextIsThePackagedRule) {
+    EXPECT_EQ(udevRuleText(), readFile(KORVELIN_PACKAGED_RULE));
+    const std::string text(udevRuleText());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.find("TAG+=\"uaccess\""), std::string::npos);
+    EXPECT_EQ(text.find("RUN"), std::string::npos);
+    EXPECT_EQ(("\n" + text).find("\n" + std::string(kRuleTextDelimiter) + "\n"), std::string::npos);
+}
+
+// Files planted next to the program or in the folders above it (a build under a shared folder)
+// are never what is installed: the arguments and the shown commands are the same before and
+// after, whether the plant is a file or a symbolic link to another file.
+TEST(KeyboardAccess, PlantedRuleFilesChangeNothing) {
+    const std::vector<std::string> arguments = ruleInstallArguments();
+    const std::string commands = ruleInstallCommands();
+    ASSERT_EQ(arguments.size(), 6u);
+    EXPECT_EQ(arguments[0], kShellProgram);
+    EXPECT_EQ(arguments[4], udevRuleText());
+    EXPECT_EQ(arguments[5], kUdevRuleTarget);
+
+    FakeTree tree;
+    const fs::path secret = tree.root() / "secret";
+    writeFile(secret, "root:x:0:0\n");
+    const fs::path program = fs::canonical("/proc/self/exe").parent_path();
+    std::vector<fs::path> planted;
+    fs::path dir = program;
+    for (int level = 0; level < 3 && dir != dir.parent_path(); ++level, dir = dir.parent_path()) {
+        const fs::path rule = dir / "packaging" / kUdevRuleFileName;
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(rule, error)) ||
+            !fs::create_directories(rule.parent_path(), error))
+            continue;  // a folder of the real tree: left alone
+        if (level % 2 == 0) {
+            writeFile(rule, "KERNEL==\"hidraw*\", RUN+=\"/bin/sh -c 'id > /tmp/planted'\"\n");
         } else {
-            ASSERT_TRUE(found);
-            EXPECT_EQ(*found, tree.root() / c.expected);
+            fs::create_symlink(secret, rule, error);
         }
+        planted.push_back(rule.parent_path());
     }
-    EXPECT_FALSE(findRuleSource(""));
+    ASSERT_FALSE(planted.empty());
+    EXPECT_EQ(ruleInstallArguments(), arguments);
+    EXPECT_EQ(ruleInstallCommands(), commands);
+    for (const fs::path& folder : planted) fs::remove_all(folder);
+    for (const std::string& argument : arguments) {
+        EXPECT_EQ(argument.find("RUN+="), std::string::npos);
+        EXPECT_EQ(argument.find("root:x"), std::string::npos);
+    }
 }
 
 TEST(KeyboardAccess, ShellQuoting) {
@@ -267,9 +279,6 @@ TEST(KeyboardAccess, ShellQuoting) {
         {"", "''"},
     };
     for (const auto& [text, quoted] : cases) EXPECT_EQ(shellQuoted(text), quoted) << text;
-    EXPECT_EQ(ruleInstallCommands("/src/packaging/r.rules"),
-              "sudo install -m 644 /src/packaging/r.rules /etc/udev/rules.d/\n"
-              "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw");
 }
 
 // Runs the installation's arguments with sh in place of the privilege program, with a stand-in
@@ -287,37 +296,62 @@ int runInstall(const std::vector<std::string>& args, const fs::path& binDir) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(KeyboardAccess, InstallArgumentsCarryHostilePathsAsData) {
+// A scratch folder with a stand-in udevadm (and sudo, which runs its arguments) that log what
+// they are asked, and a rule folder whose name a shell would misread.
+struct InstallBench {
+    InstallBench() {
+        writeFile(bin / "udevadm", "#!/bin/sh\necho \"$*\" >> '" + log.string() + "'\n");
+        writeFile(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
+        fs::permissions(bin / "udevadm", fs::perms::owner_all);
+        fs::permissions(bin / "sudo", fs::perms::owner_all);
+        fs::create_directories(target.parent_path());
+    }
+    void expectInstalled() const {
+        EXPECT_EQ(readFile(target), udevRuleText());
+        EXPECT_EQ((fs::status(target).permissions() & fs::perms::all),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read);
+        EXPECT_EQ(readFile(log), "control --reload\ntrigger --subsystem-match=hidraw\n");
+        EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+        EXPECT_FALSE(fs::exists(tree.root() / "pwned"));
+    }
+
     FakeTree tree;
-    const fs::path bin = tree.root() / "bin";
-    const fs::path log = tree.root() / "udevadm.log";
-    writeFile(bin / "udevadm", "#!/bin/sh\necho \"$*\" >> '" + log.string() + "'\n");
-    fs::permissions(bin / "udevadm", fs::perms::owner_all);
-    const fs::path source = tree.root() / "a b'$(touch pwned)" / "rule;rm -rf x.rules";
-    writeFile(source, "KERNEL==\"hidraw*\"\n");
-    const fs::path target = tree.root() / "rules.d" / kUdevRuleFileName;
-    fs::create_directories(target.parent_path());
+    fs::path bin = tree.root() / "bin";
+    fs::path log = tree.root() / "udevadm.log";
+    fs::path target = tree.root() / "a b'$(touch pwned)" / "rules;rm -rf x" / kUdevRuleFileName;
+};
 
-    const auto args = ruleInstallArguments(source, target);
-    ASSERT_GE(args.size(), 3u);
-    EXPECT_EQ(args[0], "sh");
+TEST(KeyboardAccess, InstallArgumentsWriteTheRuleTextAndCarryHostilePathsAsData) {
+    InstallBench bench;
+    const auto args = ruleInstallArguments(bench.target);
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(args[0], "/bin/sh");
     EXPECT_EQ(args[1], "-c");
-    EXPECT_EQ(args[2].find(tree.root().string()), std::string::npos);  // no path inside the script
-    EXPECT_EQ(args.back(), target.string());
+    EXPECT_EQ(args[2].find(bench.tree.root().string()), std::string::npos);  // no path in the script
+    EXPECT_EQ(args[4], udevRuleText());
+    EXPECT_EQ(args[5], bench.target.string());
 
-    EXPECT_EQ(runInstall(args, bin), 0);
-    EXPECT_EQ(readFile(target), "KERNEL==\"hidraw*\"\n");
-    EXPECT_EQ(
-        (fs::status(target).permissions() & fs::perms::all),
-        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(readFile(log), "control --reload\ntrigger --subsystem-match=hidraw\n");
-    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
-    EXPECT_FALSE(fs::exists(tree.root() / "pwned"));
+    EXPECT_EQ(runInstall(args, bench.bin), 0);
+    bench.expectInstalled();
 
     // A failed copy stops before udev is touched and reports the failure.
-    fs::remove(log);
-    EXPECT_NE(runInstall(ruleInstallArguments(tree.root() / "missing", target), bin), 0);
-    EXPECT_FALSE(fs::exists(log));
+    fs::remove(bench.log);
+    EXPECT_NE(runInstall(ruleInstallArguments(bench.tree.root() / "missing" / "x.rules"), bench.bin), 0);
+    EXPECT_FALSE(fs::exists(bench.log));
+}
+
+// What the home view shows for a terminal installs the same bytes as the button.
+TEST(KeyboardAccess, TerminalCommandsInstallTheSameText) {
+    InstallBench bench;
+    const std::string commands = ruleInstallCommands(bench.target);
+    EXPECT_EQ(commands.rfind("sudo install -m 644 /dev/stdin ", 0), 0u) << commands;
+    EXPECT_NE(commands.find(shellQuoted(bench.target.string())), std::string::npos);
+    EXPECT_EQ(runInstall({"/bin/sh", "-c", commands}, bench.bin), 0);
+    bench.expectInstalled();
+    const std::string fixed = ruleInstallCommands();
+    EXPECT_EQ(fixed.substr(0, fixed.find('<')),
+              "sudo install -m 644 /dev/stdin /etc/udev/rules.d/70-korvelin-keyboard.rules ");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -305,6 +306,29 @@ TEST_F(KeyPage, LayerSwitchReloadsMarksAndClicksUseTheNewLayer) {
     EXPECT_EQ(slotOf(kKeyIndexA, 1).usage, 58);
     center_.post(notify::kSelectButtonAction, 0);
     EXPECT_EQ(picture().keyMacro(kLayoutA).toStdString(), languageText(102));
+}
+
+// Stored key codes are read at their full width: a record whose key code only matches A in
+// its low 32 bits marks no key, and a key function beyond 32 bits selects no cell.
+TEST_F(KeyPage, KeyCodesBeyond32BitsMatchNoKey) {
+    constexpr std::int64_t kHigh = std::int64_t{1} << 32;
+    ProfileKey wideKey;
+    wideKey.profId = 1;
+    wideKey.keyValue = kHigh + kCodeA;
+    wideKey.macroType = static_cast<int>(MacroType::keyboardFunction);
+    wideKey.macroValue = 58;
+    wideKey.macroDesc = "F1";
+    ASSERT_GT(page_->deviceDB->addKeyProfile(wideKey), 0);
+    center_.post(notify::kSelectButtonAction, 0);  // reloads the marks
+    EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
+    EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
+
+    ProfileKey wideFunction = wideKey;
+    wideFunction.keyValue = kCodeA;
+    wideFunction.macroValue = kHigh + 58;
+    ASSERT_GT(page_->deviceDB->addKeyProfile(wideFunction), 0);
+    clickKey(kLayoutA);
+    EXPECT_EQ(picker().selectedIndex(), -1);
 }
 
 TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"consumer 517", {kKeyA, 3, 517, 0, 0}, {0x03, 0x21, 0x02, 0}},
         SlotCase{"keyboard value 518", {kKeyA, 3, 518, 0, 0}, {0x03, 0, 0, 0}},
         SlotCase{"keyboard value beyond int", {kKeyA, 3, 0x1'0000'01F4, 0, 0}, {0x03, 0, 0, 0}},
+        SlotCase{"keyboard value below int", {kKeyA, 3, 500 - 0x1'0000'0000, 0, 0}, {0x02, 0, 0, 0}},
         SlotCase{"third macro, 5 times", {kKeyA, 4, 12, 1, 5}, {0x06, 0x02, 0x01, 0x05}},
         SlotCase{"first macro, toggle", {kKeyA, 4, 7, 2, 0}, {0x06, 0x00, 0x02, 0x00}},
         SlotCase{"deleted macro", {kKeyA, 4, 8, 1, 5}, {0, 0, 0, 0}},

@@ -6,7 +6,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "StartedProgram.h"
 
@@ -27,6 +40,68 @@ constexpr auto kFimbrelLaterByHand =
 constexpr auto kFimbrelLaterSilent =
     "fimbrel: another upgrade is already running; start again when it has ended\n";
 const QStringList kVirtual{"--virtual-keyboard"};
+
+// Korvelin's socket on the virtual keyboard in the runtime folder `folder`.
+QString korvelinSocket(const QString& folder) {
+    return QDir(folder).filePath("korvelin-virtual-" + QString::number(::getuid()));
+}
+
+bool writeTo(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(contents) == contents.size();
+}
+
+// A socket descriptor, closed at the end of the scope.
+class Socket {
+public:
+    Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    Socket& operator=(Socket&&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+sockaddr_un socketAddress(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(),
+                std::min(static_cast<std::size_t>(name.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+// Something listening at `path` that never answers, as a hung instance would.
+Socket deafListener(const QString& path) {
+    Socket socket;
+    const sockaddr_un address = socketAddress(path);
+    EXPECT_EQ(::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    EXPECT_EQ(::listen(socket.fd(), 8), 0);
+    return socket;
+}
+
+// A connection to `path` that sends nothing; retried while the listener's queue is full.
+bool connectIdle(const QString& path, std::vector<Socket>& peers) {
+    Socket socket;
+    const sockaddr_un address = socketAddress(path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            peers.push_back(std::move(socket));
+            return true;
+        }
+        if (errno != EAGAIN && errno != EINTR) return false;
+        QThread::msleep(10);
+    }
+    return false;
+}
 
 // The process named in Fimbrel's lock file in the runtime folder `dir`; 0 for none.
 qint64 lockHolder(const QTemporaryDir& dir) {
@@ -114,6 +189,200 @@ TEST(SingleInstanceTest, LaterFimbrelExits75AndLeavesTheRunningUpgradeAlone) {
     const Finished later = runToEnd(FIMBREL_SAMPLE_TOOL, kVirtual, env);
     EXPECT_EQ(later.status, kFimbrelBusyStatus) << later.err.toStdString();
     EXPECT_TRUE(replacement.waitForLine(kFimbrelForward)) << replacement.output().toStdString();
+}
+
+// Whatever the lock file beside the socket holds, only an answer on the socket keeps a start
+// from running: an empty or unreadable lock, a process number of nobody, of a live process
+// or of another host, a folder or a link in its place; and an instance that holds the socket
+// but never answers is replaced after the wait.
+TEST(SingleInstanceTest, KorvelinStartsWhateverTheLockHolds) {
+    const QByteArray livePid = QByteArray::number(qint64(::getpid()));
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        enum { file, folder, link } kind = file;
+        bool deafListener = false;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"garbage", "\x01\xff not a number\n"},
+        {"a newline", "\n"},
+        {"zero", "0\n"},
+        {"negative", "-42\nkorvelin\n" + host + "\n"},
+        {"huge", "99999999999999999999999\nkorvelin\n" + host + "\n"},
+        {"another host", "1\nkorvelin\nsome-other-host.example\n"},
+        {"a live process without a socket", livePid + "\nkorvelin\n" + host + "\n"},
+        {"a live process whose socket never answers", livePid + "\nkorvelin\n" + host + "\n", Case::file,
+         true},
+        {"a folder", {}, Case::folder},
+        {"a link to another file", {}, Case::link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString socket = korvelinSocket(dir.path());
+        const QString lock = socket + ".lock";
+        switch (c.kind) {
+        case Case::file: ASSERT_TRUE(writeTo(lock, c.contents)); break;
+        case Case::folder: ASSERT_TRUE(QDir().mkpath(lock)); break;
+        case Case::link:
+            ASSERT_TRUE(writeTo(dir.filePath("elsewhere"), "1\n"));
+            ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), lock));
+            break;
+        }
+        std::vector<Socket> deaf;
+        if (c.deafListener) deaf.push_back(deafListener(socket));
+
+        Running first(KORVELIN_BINARY, kVirtual, environmentIn(dir));
+        ASSERT_TRUE(first.waitForLine(kConnected)) << first.output().toStdString();
+        const Finished later = runToEnd(KORVELIN_BINARY, kVirtual, environmentIn(dir));
+        EXPECT_EQ(later.status, 0) << later.err.toStdString();
+        EXPECT_EQ(later.out, kKorvelinLater);
+        EXPECT_TRUE(first.waitForLine(kKorvelinForward)) << first.output().toStdString();
+        if (c.kind == Case::link) {
+            QFile elsewhere(dir.filePath("elsewhere"));
+            ASSERT_TRUE(elsewhere.open(QIODevice::ReadOnly));
+            EXPECT_EQ(elsewhere.readAll(), "1\n");  // never written through the link
+        }
+    }
+}
+
+// Fimbrel's guard follows the same rules: a lock it cannot read never keeps it from running.
+TEST(SingleInstanceTest, FimbrelStartsWhateverTheLockHolds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QProcessEnvironment env = environmentIn(dir);
+    QString lock;
+    {
+        Running first(FIMBREL_SAMPLE_TOOL, kVirtual, env);
+        ASSERT_TRUE(first.waitUntil([&] { return lockHolder(dir) == first.pid(); }))
+            << first.output().toStdString();
+        lock = dir.filePath(QDir(dir.path()).entryList({"fimbrel-*.lock"}, QDir::Files).first());
+        first.crash();
+    }
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray cases[] = {
+        "",
+        "garbage\n",
+        "0\n",
+        "-1\nfimbrel\n" + host + "\n",
+        QByteArray::number(qint64(::getpid())) + "\nfimbrel\n" + host + "\n",
+    };
+    for (const QByteArray& contents : cases) {
+        SCOPED_TRACE(contents.toStdString());
+        ASSERT_TRUE(writeTo(lock, contents));
+        Running run(FIMBREL_SAMPLE_TOOL, kVirtual, env);
+        ASSERT_TRUE(run.waitUntil([&] { return lockHolder(dir) == run.pid(); }))
+            << run.output().toStdString();
+        const Finished silent = runToEnd(FIMBREL_SAMPLE_TOOL, {"slient", "--virtual-keyboard"}, env);
+        EXPECT_EQ(silent.status, kFimbrelBusyStatus) << silent.err.toStdString();
+        EXPECT_EQ(silent.err, kFimbrelLaterSilent);
+        run.crash();
+    }
+}
+
+// Peers that connect and say nothing never use up the instance: with descriptors limited to
+// 1,024, 1,100 of them leave the socket in place and a later start still brings the window
+// forward.
+TEST(SingleInstanceTest, IdlePeersNeverLockOutALaterStart) {
+    constexpr rlim_t kDescriptorLimit = 1024;
+    constexpr int kIdlePeers = 1100;
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max < kIdlePeers + 100) GTEST_SKIP() << "this test cannot hold the peers";
+    const rlimit raised{own.rlim_max, own.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QProcessEnvironment env = environmentIn(dir);
+    Running first(KORVELIN_BINARY, kVirtual, env, {}, [] {
+        const rlimit limit{kDescriptorLimit, kDescriptorLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_TRUE(first.waitForLine(kConnected)) << first.output().toStdString();
+    {
+        std::vector<Socket> peers;
+        for (int peer = 0; peer < kIdlePeers; ++peer) {
+            ASSERT_TRUE(connectIdle(korvelinSocket(dir.path()), peers)) << "peer " << peer;
+        }
+        const Finished later = runToEnd(KORVELIN_BINARY, kVirtual, env);
+        EXPECT_EQ(later.status, 0) << later.err.toStdString();
+        EXPECT_EQ(later.out, kKorvelinLater);
+        EXPECT_TRUE(first.waitForLine(kKorvelinForward)) << first.output().toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(korvelinSocket(dir.path())));
+    const Finished afterwards = runToEnd(KORVELIN_BINARY, kVirtual, env);
+    EXPECT_EQ(afterwards.status, 0) << afterwards.err.toStdString();
+    EXPECT_TRUE(first.waitForLine(kKorvelinForward, 2)) << first.output().toStdString();
+
+    // A lone peer that says nothing is let go by the instance (after its idle time).
+    std::vector<Socket> lone;
+    ASSERT_TRUE(connectIdle(korvelinSocket(dir.path()), lone));
+    pollfd watch{lone.front().fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&watch, 1, startup_test::kWaitMs), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(lone.front().fd(), &byte, 1, 0), 0);
+    ::setrlimit(RLIMIT_NOFILE, &own);
+}
+
+// A runtime folder that cannot hold the socket as it is still lets a later start find the
+// running instance: too long for a socket path, relative (each start in another working
+// folder), open to others, unset, or with a folder where the socket would be.
+TEST(SingleInstanceTest, LaterStartsFindTheInstanceWhateverTheRuntimeFolder) {
+    struct Case {
+        const char* name;
+        QString runtime;  // relative to the test's folder; "-" leaves the variable unset
+        bool relative = false;
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        bool folderAtSocket = false;
+    };
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const Case cases[] = {
+        {"too long", QString(120, 'r')},
+        {"relative", "run", true},
+        {"open to others", "open", false, open},
+        {"unset", "-"},
+        {"a folder at the socket path", "run", false,
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcessEnvironment env = environmentIn(dir);
+        QString firstFolder = dir.path();
+        QString laterFolder = dir.path();
+        if (c.runtime == "-") {
+            env.remove("XDG_RUNTIME_DIR");
+        } else if (c.relative) {
+            firstFolder = dir.filePath("a");
+            laterFolder = dir.filePath("b");
+            for (const QString& cwd : {firstFolder, laterFolder}) {
+                const QString runtime = QDir(cwd).filePath(c.runtime);
+                ASSERT_TRUE(QDir().mkpath(runtime));
+                ASSERT_TRUE(QFile::setPermissions(runtime, c.permissions));
+            }
+            env.insert("XDG_RUNTIME_DIR", c.runtime);
+        } else {
+            const QString runtime = dir.filePath(c.runtime);
+            ASSERT_TRUE(QDir().mkpath(runtime));
+            ASSERT_TRUE(QFile::setPermissions(runtime, c.permissions));
+            if (c.folderAtSocket) {
+                ASSERT_TRUE(QDir().mkpath(korvelinSocket(runtime)));
+            }
+            env.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        Running first(KORVELIN_BINARY, kVirtual, env, firstFolder);
+        ASSERT_TRUE(first.waitForLine(kConnected)) << first.output().toStdString();
+        const Finished later = runToEnd(KORVELIN_BINARY, kVirtual, env, laterFolder);
+        EXPECT_EQ(later.status, 0) << later.err.toStdString();
+        EXPECT_EQ(later.out, kKorvelinLater);
+        EXPECT_TRUE(first.waitForLine(kKorvelinForward)) << first.output().toStdString();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace startup_test {
 
 // Long enough for a loaded machine; no test measures time with it.
@@ -33,11 +35,12 @@ struct Finished {
     QString err;
 };
 
-// Runs `program` to its end.
+// Runs `program` to its end, in `workingDirectory` when one is given.
 inline Finished runToEnd(const QString& program, const QStringList& arguments,
-                         const QProcessEnvironment& env) {
+                         const QProcessEnvironment& env, const QString& workingDirectory = {}) {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     Finished finished;
     if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit) {
@@ -55,9 +58,13 @@ inline Finished runToEnd(const QString& program, const QStringList& arguments,
 // A program left running while the test starts others; killed at the end of the test.
 class Running {
 public:
-    Running(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+    // `inChild` runs in the child before the program starts (to set its limits, say).
+    Running(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+            const QString& workingDirectory = {}, std::function<void()> inChild = {}) {
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        if (!workingDirectory.isEmpty()) process_.setWorkingDirectory(workingDirectory);
+        if (inChild) process_.setChildProcessModifier(inChild);
         process_.start(program, arguments);
     }
     ~Running() {

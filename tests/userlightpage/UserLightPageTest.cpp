@@ -72,7 +72,7 @@ protected:
 
     // Seeds the store before the keyboard is first connected: schemes with key colours
     // (code -> 0xRRGGBB).
-    void storeSchemes(const std::vector<std::vector<std::pair<int, std::uint32_t>>>& schemes) {
+    void storeSchemes(const std::vector<std::vector<std::pair<std::int64_t, std::uint32_t>>>& schemes) {
         DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
         ASSERT_TRUE(store.isOpen());
         int n = 0;
@@ -336,6 +336,16 @@ TEST_F(UserLightPage, TheUsersSchemeActionsChooseTheScheme) {
         step.act();
         EXPECT_EQ(activeLight(), step.chosen);
     }
+}
+
+// A stored key code is read at its full width: one that only matches a key in its low 32 bits
+// names no key, so neither the picture nor the keyboard lights A for it.
+TEST_F(UserLightPage, AKeyCodeBeyond32BitsPaintsNoKey) {
+    storeSchemes({{{(std::int64_t{1} << 32) + kCodeA, kRed}, {kCodeW, 0x008000}}});
+    connect();
+    EXPECT_EQ(shownColour(kCodeA), 0u);
+    EXPECT_EQ(shownColour(kCodeW), 0x008000u);
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeW, 0x008000}}));
 }
 
 TEST_F(UserLightPage, ClickShiftClickAndAClickBetweenKeysMarkKeys) {

@@ -101,7 +101,9 @@ QList<QVariantMap> choiceList(const std::vector<FunctionChoice>& choices) {
     return list;
 }
 
-bool isModifier(int code) { return code >= kKeyCodeFirstModifier && code <= kKeyCodeLastModifier; }
+bool isModifier(std::int64_t code) {
+    return code >= kKeyCodeFirstModifier && code <= kKeyCodeLastModifier;
+}
 
 // The loop count typed in the field, limited to 1-255 (a number too long to read counts as
 // too large; anything else that is not a number counts as 0).
@@ -118,16 +120,16 @@ std::int64_t loopCountFromText(const QString& text) {
 // Modifier field of a captured combination: one modifier as its key code; several as their
 // modifier bits combined. Combined bits that would read as a single modifier's code keep only
 // the last-pressed modifier.
-std::int64_t modifierValue(const std::vector<int>& modifiers) {
+std::int64_t modifierValue(const std::vector<std::int64_t>& modifiers) {
     if (modifiers.empty()) {
         return 0;
     }
     if (modifiers.size() == 1) {
         return modifiers.front();
     }
-    int bits = 0;
-    for (int code : modifiers) {
-        bits |= 1 << (code - kKeyCodeFirstModifier);
+    std::int64_t bits = 0;
+    for (std::int64_t code : modifiers) {
+        bits |= std::int64_t{1} << (code - kKeyCodeFirstModifier);
     }
     return isModifier(bits) ? modifiers.back() : bits;
 }
@@ -308,21 +310,21 @@ void CustomKeyViewController::showAssignment(const ProfileKey& record) {
     switch (type) {
     case MacroType::keyboardFunction: {
         // Modifiers first (one code, or the bits of several), the key last.
-        std::vector<int> codes;
-        const int modifiers = static_cast<int>(record.macro2Value);
+        std::vector<std::int64_t> codes;
+        const std::int64_t modifiers = record.macro2Value;
         if (isModifier(modifiers)) {
             codes.push_back(modifiers);
         } else {
             for (int bit = 0; bit <= kKeyCodeLastModifier - kKeyCodeFirstModifier; ++bit) {
-                if ((modifiers & (1 << bit)) != 0) {
+                if ((modifiers & (std::int64_t{1} << bit)) != 0) {
                     codes.push_back(kKeyCodeFirstModifier + bit);
                 }
             }
         }
-        codes.push_back(static_cast<int>(record.macroValue));
+        codes.push_back(record.macroValue);
         currentModifyKeys = codes;
         QStringList numbers;
-        for (int code : codes) {
+        for (std::int64_t code : codes) {
             numbers.append(QString::number(code));
         }
         currentModifyKeysStr = numbers.join(QLatin1Char(','));
@@ -505,7 +507,7 @@ bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
 void CustomKeyViewController::stopLocalEventMoniter() { eventHandler.reset(); }
 
 void CustomKeyViewController::fillBindInput() {
-    std::vector<int> codes;
+    std::vector<std::int64_t> codes;
     QStringList names;
     auto take = [&](int code) {
         const KeyCodeEntry* entry = currentKeyCode(code);
@@ -529,7 +531,7 @@ void CustomKeyViewController::fillBindInput() {
     }
     currentModifyKeys = codes;
     QStringList numbers;
-    for (int code : codes) {
+    for (std::int64_t code : codes) {
         numbers.append(QString::number(code));
     }
     currentModifyKeysStr = numbers.join(QLatin1Char(','));
@@ -550,7 +552,7 @@ std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
         }
         // Modifiers come first; the last code is the key (or the last modifier when only
         // modifiers are held).
-        std::vector<int> modifiers(currentModifyKeys.begin(), currentModifyKeys.end() - 1);
+        std::vector<std::int64_t> modifiers(currentModifyKeys.begin(), currentModifyKeys.end() - 1);
         record.macroValue = currentModifyKeys.back();
         record.macro2Value = modifierValue(modifiers);
         record.macroDesc = keyfunc_edit->text().toStdString();

@@ -110,7 +110,7 @@ public:
     QList<QVariantMap> keyFunctionMacShortcutsDatas;
     QList<QVariantMap> keyFunctionMacroTypeDatas;
     QList<QVariantMap> keyFunctionMacroDatas;
-    std::vector<int> currentModifyKeys;
+    std::vector<std::int64_t> currentModifyKeys;
     QString currentModifyKeysStr;
     std::unique_ptr<LocalKeyMonitor> eventHandler;
 

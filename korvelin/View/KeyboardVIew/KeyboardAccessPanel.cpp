@@ -65,10 +65,11 @@ KeyboardAccessPanel::KeyboardAccessPanel(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void KeyboardAccessPanel::showState(KeyboardAccessState state,
-                                    const std::optional<std::filesystem::path>& ruleSource) {
+void KeyboardAccessPanel::showState(KeyboardAccessState state, const std::filesystem::path& ruleTarget,
+                                    bool canInstall) {
     state_ = state;
-    ruleSource_ = ruleSource;
+    ruleTarget_ = ruleTarget;
+    canInstall_ = canInstall;
     applyLanguage();
 }
 
@@ -81,15 +82,13 @@ void KeyboardAccessPanel::applyLanguage() {
     }
     message_->setText(uiText(kTextNotAccessible));
     const int hint = !needsRule    ? kTextLogInAgain
-                     : ruleSource_ ? kTextRunCommands
+                     : canInstall_ ? kTextRunCommands
                                    : kTextRunCommandsInATerminal;  // no button to mention
     hint_->setText(uiText(hint));
-    const std::filesystem::path source =
-        ruleSource_ ? *ruleSource_ : std::filesystem::path(std::string(kUdevRuleFileName));
-    commands_->setText(QString::fromStdString(ruleInstallCommands(source)));
+    commands_->setText(QString::fromStdString(ruleInstallCommands(ruleTarget_)));
     commands_->setVisible(needsRule);
     allow_->setText(uiText(kTextAllowAccess));
-    allow_->setVisible(needsRule && ruleSource_.has_value());
+    allow_->setVisible(needsRule && canInstall_);
     // The labels wrap: the height that shows every line at the fixed width.
     layout()->activate();
     setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth)

@@ -6,12 +6,11 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <optional>
 
 #include "Helper/KeyboardAccess.h"
 
 // The part of the home view that says why a plugged-in keyboard cannot be used and how to fix
-// it: without the udev rule, the two commands that install it and the "Allow access" button;
+// it: without the udev rule, the commands that install it and the "Allow access" button;
 // with the rule installed, that the user must log in again. Hidden in every other state. Texts
 // come from the UI text tables in the current language.
 class KeyboardAccessPanel : public QWidget {
@@ -34,10 +33,9 @@ public:
 
     explicit KeyboardAccessPanel(QWidget* parent);
 
-    // Shows the state (hiding the panel unless the keyboard needs access) with `ruleSource`,
-    // the rule file to install; without one the commands name the rule file alone and the
-    // button is hidden.
-    void showState(KeyboardAccessState state, const std::optional<std::filesystem::path>& ruleSource);
+    // Shows the state (hiding the panel unless the keyboard needs access): the commands that
+    // install the program's rule text at `ruleTarget`, and the button when `canInstall`.
+    void showState(KeyboardAccessState state, const std::filesystem::path& ruleTarget, bool canInstall);
     // Puts the texts of the current language on the panel.
     void applyLanguage();
     // Enabled unless an installation is running.
@@ -54,7 +52,8 @@ signals:
 
 private:
     KeyboardAccessState state_ = KeyboardAccessState::absent;
-    std::optional<std::filesystem::path> ruleSource_;
+    std::filesystem::path ruleTarget_;
+    bool canInstall_ = false;
     QPointer<QLabel> message_;
     QPointer<QLabel> hint_;
     QPointer<QLabel> commands_;

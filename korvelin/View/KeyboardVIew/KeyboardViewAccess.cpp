@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -19,7 +18,6 @@ constexpr int kAccessRecheckDelayMs = 1500;
 KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner) {
     KeyboardAccessSetup setup;
     setup.probe = [] { return scanKeyboardAccess(vendor_id, product_id); };
-    setup.ruleSource = findRuleSource(QCoreApplication::applicationDirPath().toStdString());
     setup.runner = processProgramRunner(owner);
     return setup;
 }
@@ -35,7 +33,7 @@ void KeyboardViewController::checkKeyboardAccess() {
     }
     const KeyboardAccessState state = (kbHIDdevice || !access_.probe) ? KeyboardAccessState::absent
                                                                       : access_.probe().state;
-    access_panel->showState(state, access_.ruleSource);
+    access_panel->showState(state, access_.ruleTarget, static_cast<bool>(access_.runner));
     layoutHomeView();
 }
 
@@ -44,11 +42,11 @@ void KeyboardViewController::deviceAccessChanged(const Notification& /*notificat
 }
 
 void KeyboardViewController::button_allow_access() {
-    if (accessFixRunning_ || !access_.runner || !access_.ruleSource) {
+    if (accessFixRunning_ || !access_.runner) {
         return;
     }
     QStringList arguments;
-    for (const std::string& argument : ruleInstallArguments(*access_.ruleSource, access_.ruleTarget)) {
+    for (const std::string& argument : ruleInstallArguments(access_.ruleTarget)) {
         arguments << QString::fromStdString(argument);
     }
     accessFixRunning_ = true;

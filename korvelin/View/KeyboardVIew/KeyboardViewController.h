@@ -47,14 +47,13 @@ extern bool g_show_homepage;
 // granted. With no probe nothing is checked and no message is shown.
 struct KeyboardAccessSetup {
     std::function<KeyboardAccessReport()> probe;
-    std::optional<std::filesystem::path> ruleSource;  // the rule file the button installs
-    std::filesystem::path ruleTarget = std::filesystem::path(kUdevAdminRuleDir) /
-                                       std::filesystem::path(kUdevRuleFileName);
-    ProgramRunner runner;  // runs kPrivilegeProgram
+    // Where the button and the shown commands install the program's own rule text.
+    std::filesystem::path ruleTarget = std::filesystem::path(kUdevRuleTarget);
+    ProgramRunner runner;  // runs kPrivilegeProgram; without one no button is offered
 };
 
-// The system's: scans /sys and /dev, installs the rule found beside the running program, runs
-// the installation through QProcess (children of `owner`).
+// The system's: scans /sys and /dev, installs the built-in rule text into /etc/udev/rules.d,
+// runs the installation through QProcess (children of `owner`).
 KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
 
 // Content of the main window and the application's spine: the page-button column, the home

@@ -296,7 +296,7 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
     }
     for (const UserLightLEDData& colour : colours) {
         // Records of keys this keyboard lacks have no place in the picture.
-        const KeyCodeEntry* key = currentKeyCode(static_cast<int>(colour.key_value));
+        const KeyCodeEntry* key = currentKeyCode(colour.key_value);
         KeyColorView* view = key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index)
                                             : nullptr;
         if (view != nullptr) {

@@ -64,7 +64,7 @@ const std::vector<KeyFunctionCode>& keyFunctionCodes() {
     return list;
 }
 
-const KeyFunctionCode* findKeyFunctionCode(int code) {
+const KeyFunctionCode* findKeyFunctionCode(std::int64_t code) {
     if (code < kFirstKeyFunctionCode || code > kLastKeyFunctionCode) return nullptr;
     return &keyFunctionCodes()[static_cast<std::size_t>(code - kFirstKeyFunctionCode)];
 }

@@ -54,8 +54,8 @@ inline constexpr std::uint16_t kConsumerUsagePage = 0x0C;
 
 // The 18 key-function codes in code order.
 const std::vector<KeyFunctionCode>& keyFunctionCodes();
-// nullptr when code is not 500-517.
-const KeyFunctionCode* findKeyFunctionCode(int code);
+// nullptr when code is not 500-517 (at its full width).
+const KeyFunctionCode* findKeyFunctionCode(std::int64_t code);
 
 struct CustomKeyFuncCodeEntry {
     std::string short_name;  // assignment text given when the code is picked

@@ -1,6 +1,7 @@
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -196,8 +197,11 @@ const KeyNameEntry* findKeyName(const KeyNameMap& map, std::string_view standard
     return it == map.end() ? nullptr : &it->second;
 }
 
-const KeyCodeEntry* findKeyCode(const KeyCodeMap& map, int keyCode) {
-    const auto it = map.find(keyCode);
+const KeyCodeEntry* findKeyCode(const KeyCodeMap& map, std::int64_t keyCode) {
+    if (keyCode < std::numeric_limits<int>::min() || keyCode > std::numeric_limits<int>::max()) {
+        return nullptr;
+    }
+    const auto it = map.find(static_cast<int>(keyCode));
     return it == map.end() ? nullptr : &it->second;
 }
 
@@ -218,4 +222,6 @@ const KeyNameEntry* currentKeyName(std::string_view standardName) {
     return findKeyName(G_KB_SuperKeyNameMap, standardName);
 }
 
-const KeyCodeEntry* currentKeyCode(int keyCode) { return findKeyCode(G_KB_SuperKeyCodeMap, keyCode); }
+const KeyCodeEntry* currentKeyCode(std::int64_t keyCode) {
+    return findKeyCode(G_KB_SuperKeyCodeMap, keyCode);
+}

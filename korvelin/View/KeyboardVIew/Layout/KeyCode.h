@@ -38,7 +38,8 @@ const KeyCodeMap& KB_108K_SuperKeyCodeMap();
 
 // Lookups that treat "not found" as a normal result.
 const KeyNameEntry* findKeyName(const KeyNameMap& map, std::string_view standardName);
-const KeyCodeEntry* findKeyCode(const KeyCodeMap& map, int keyCode);
+// A code beyond int (read from the store, say) is no key.
+const KeyCodeEntry* findKeyCode(const KeyCodeMap& map, std::int64_t keyCode);
 
 // Well-known key codes.
 inline constexpr int kKeyCodeFn = 175;
@@ -61,4 +62,4 @@ void rebuildKeyCodeLists();
 
 // Lookups in the current maps; nullptr when the key is not there.
 const KeyNameEntry* currentKeyName(std::string_view standardName);
-const KeyCodeEntry* currentKeyCode(int keyCode);
+const KeyCodeEntry* currentKeyCode(std::int64_t keyCode);

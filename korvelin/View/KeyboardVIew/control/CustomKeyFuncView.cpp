@@ -122,7 +122,7 @@ void CustomKeyFuncView::clearSelection() {
     }
 }
 
-bool CustomKeyFuncView::selectKeyCode(int keyCode) {
+bool CustomKeyFuncView::selectKeyCode(std::int64_t keyCode) {
     for (KeyFuncView& view : cells_) {
         if (view.key_code() == keyCode) {
             view.setSelect(true);

@@ -32,7 +32,7 @@ public:
     // Clears every cell's selection mark.
     void clearSelection();
     // Marks the first cell whose key code is `keyCode`; false when no cell has it.
-    bool selectKeyCode(int keyCode);
+    bool selectKeyCode(std::int64_t keyCode);
     // List position of the selected cell, -1 for none.
     int selectedIndex() const;
 
