@@ -613,10 +613,11 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
     }
 }
 
-// What the first connection sends on a store with one user lighting scheme.
+// What the first connection sends on a store with one user lighting scheme that the user has
+// never chosen: it ends on the effect again.
 const std::vector<std::string> kFirstConnectionWithScheme = {
-    "keys top", "lighting",      "colours", "user lighting",
-    "colours",  "user lighting", "system",  "keys top"};
+    "keys top",      "lighting", "colours",  "user lighting", "colours",
+    "user lighting", "system",   "keys top", "lighting"};
 
 // Downloads due while the keyboard is away are kept, the newest of each image, and sent when it
 // comes back, in the order of the edits; meanwhile the store keeps the same list, and once they
