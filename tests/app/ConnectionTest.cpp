@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopLocale.h"
 #include "DownloadNames.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
@@ -103,26 +104,7 @@ protected:
     std::unique_ptr<KeyboardViewController> controller_;
 };
 
-// Sets LC_ALL, which names the desktop's language, for its lifetime.
-class DesktopLocale {
-public:
-    explicit DesktopLocale(const char* locale) {
-        if (const char* value = std::getenv("LC_ALL")) {
-            saved_ = value;
-        }
-        setenv("LC_ALL", locale, 1);
-    }
-    ~DesktopLocale() {
-        if (saved_) {
-            setenv("LC_ALL", saved_->c_str(), 1);
-        } else {
-            unsetenv("LC_ALL");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using testsupport::DesktopLocale;
 
 TEST_F(ConnectionTest, TheHomeViewSaysWhatIsConnectedAndWhatToDo) {
     setCurLanguage(kLanguageEnglish);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopLocale.h"
 #include "DownloadNames.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/ENGLanguage.h"
@@ -78,26 +79,7 @@ std::string text(int key, int language) { return languageText(key, language); }
 
 using testsupport::downloadsOf;
 
-// Sets LC_ALL, which names the desktop's language, for its lifetime.
-class DesktopLocale {
-public:
-    explicit DesktopLocale(const char* locale) {
-        if (const char* value = std::getenv("LC_ALL")) {
-            saved_ = value;
-        }
-        setenv("LC_ALL", locale, 1);
-    }
-    ~DesktopLocale() {
-        if (saved_) {
-            setenv("LC_ALL", saved_->c_str(), 1);
-        } else {
-            unsetenv("LC_ALL");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using testsupport::DesktopLocale;
 
 class SettingsPage : public ::testing::Test {
 protected:

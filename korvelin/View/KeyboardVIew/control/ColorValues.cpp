@@ -35,6 +35,17 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// `text` without the blanks at either end.
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 }  // namespace
 
 RgbColor presetColor(int index) {
@@ -70,14 +81,9 @@ RgbColor unpackedColor(std::uint32_t packed) {
 
 ColorFieldValue colorFieldValue(std::string_view text) {
     const ColorFieldValue notANumber{kComponentMax, true};
+    text = trimBlanks(text);
     std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
+    const std::size_t end = text.size();
     bool negative = false;
     if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
         negative = text[begin] == '-';
@@ -107,14 +113,9 @@ ColorFieldValue colorFieldValue(std::string_view text) {
 }
 
 bool isWholeNumber(std::string_view text) {
+    text = trimBlanks(text);
     std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
-    }
+    const std::size_t end = text.size();
     if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
         ++begin;
     }
