@@ -290,4 +290,27 @@ TEST(LightListRows, SelectedRowIsOrangeWithItsHoverIconAndOthersShowTheirNormalI
     EXPECT_TRUE(asked.contains("icon_circle_n"));
 }
 
+TEST(PaletteStyleSheet, EveryNameStandsForItsColourAndAnUnknownNameStays) {
+    const struct {
+        const char* sheet;
+        QString expected;
+    } cases[] = {
+        {"QLabel { color: white; }", QStringLiteral("QLabel { color: white; }")},
+        {"QLabel { color: @text; }",
+         QStringLiteral("QLabel { color: %1; }").arg(palette::text().name())},
+        // A longer name is never read as a shorter one followed by letters.
+        {"a { background: @highlightOrangeHover; border-color: @highlightOrange }",
+         QStringLiteral("a { background: %1; border-color: %2 }")
+             .arg(palette::highlightOrangeHover().name(), palette::highlightOrange().name())},
+        {"stop:0.5 @highlightOrange, stop:1 @fieldBackground)",
+         QStringLiteral("stop:0.5 %1, stop:1 %2)")
+             .arg(palette::highlightOrange().name(), palette::fieldBackground().name())},
+        {"a { color: @noSuchColour; }", QStringLiteral("a { color: @noSuchColour; }")},
+        {"@", QStringLiteral("@")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(palette::styleSheet(c.sheet), c.expected) << c.sheet;
+    }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 std::int64_t customKeyValue = 0;
 std::int64_t customKeyProfile = 0;
@@ -72,24 +73,23 @@ constexpr int kCloseMargin = 8;
 // A surface and frame of its own, so the window stands out from the main window behind it
 // (frame and field borders above 3:1 on the surface, texts above 4.5:1).
 const char* const kStyle =
-    "CustomKeyViewController { background: #303238; border: 1px solid #80848e; }"
-    "QLabel { color: #d4d6dc; }"
-    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #80848e;"
-    "  border-radius: 4px; padding: 2px 8px; }"
-    "QLineEdit:focus, QComboBox:focus { border-color: rgb(222, 101, 20); }"
+    "CustomKeyViewController { background: @popupBackground; border: 1px solid @popupFrame; }"
+    "QLabel { color: @popupText; }"
+    "QLineEdit, QComboBox { background: @fieldBackground; color: @text;"
+    "  border: 1px solid @popupFrame; border-radius: 4px; padding: 2px 8px; }"
+    "QLineEdit:focus, QComboBox:focus { border-color: @highlightOrangeHover; }"
     "QLineEdit#key_textfield { background: transparent; border: none; color: white;"
     "  font-size: 18px; font-weight: bold; }"
-    "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
-    "  selection-background-color: rgb(202, 81, 0); }"
-    "QPushButton#key_savedatabtn { background: rgb(202, 81, 0); color: white; border: none;"
+    "QComboBox QAbstractItemView { background: @fieldBackground; color: @text;"
+    "  selection-background-color: @highlightOrange; }"
+    "QPushButton#key_savedatabtn { background: @highlightOrange; color: white; border: none;"
     "  border-radius: 4px; font-weight: bold; }"
-    "QPushButton#key_savedatabtn:hover { background: rgb(222, 101, 20); }"
-    "QPushButton#key_closebtn { background: transparent; color: #e6e6e6; border: none;"
+    "QPushButton#key_savedatabtn:hover { background: @highlightOrangeHover; }"
+    "QPushButton#key_closebtn { background: transparent; color: @text; border: none;"
     "  border-radius: 4px; font-size: 15px; }"
-    "QPushButton#key_closebtn:hover { background: #4a4d55; }";
+    "QPushButton#key_closebtn:hover { background: @popupCloseHover; }";
 
-// Placeholder text of the fields: above 4.5:1 on the field background.
-const QColor kPlaceholderColour(0x9a, 0x9c, 0xa3);
+const QColor kPlaceholderColour = palette::placeholderText();
 
 QString uiText(int key) { return QString::fromStdString(languageText(key)); }
 
@@ -149,7 +149,7 @@ CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, Notificat
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()) {
     setObjectName(QStringLiteral("CustomKeyViewController"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(palette::styleSheet(kStyle));
     setFixedSize(kWidth, kHeight);
     buildControls();
     // On load: only the type choice is visible; the lists and labels are filled.

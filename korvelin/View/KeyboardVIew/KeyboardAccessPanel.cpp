@@ -4,27 +4,28 @@
 #include <QVBoxLayout>
 
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 
 constexpr int kSpacing = 10;
 
-// On the home view's #1c1d21: the message (#e6e6e6) 13.6:1, the hint (#c8cad0) 10.4:1, the
-// commands (#e6e6e6) 11.2:1 on #2c2e34, and the button's black title 4.7:1 on the accent
-// orange (white would be 4.48:1); disabled, #9a9ca3 on #33363d 4.9:1.
+// On the home view's windowBackground: the message (text) 13.6:1, the hint (secondaryText)
+// 10.4:1, the commands (text) 11.2:1 on commandBackground, and the button's black title 4.7:1 on
+// the accent orange (white would be 4.48:1); disabled, disabledText on controlSurface 4.9:1.
 const char* const kStyle =
     "QLabel { background: transparent; }"
-    "QLabel#access_message { color: #e6e6e6; font-size: 15px; font-weight: bold; }"
-    "QLabel#access_hint { color: #c8cad0; font-size: 13px; }"
-    "QLabel#access_commands { color: #e6e6e6; background: #2c2e34; border: 1px solid #3a3d44;"
-    "  border-radius: 4px; padding: 8px 12px; font-size: 13px; }"
-    "QPushButton#access_allow_btn { background: rgb(202, 81, 0); color: black; font-weight: bold;"
-    "  font-size: 13px; border: 1px solid rgb(202, 81, 0); border-radius: 4px;"
+    "QLabel#access_message { color: @text; font-size: 15px; font-weight: bold; }"
+    "QLabel#access_hint { color: @secondaryText; font-size: 13px; }"
+    "QLabel#access_commands { color: @text; background: @commandBackground;"
+    "  border: 1px solid @frame; border-radius: 4px; padding: 8px 12px; font-size: 13px; }"
+    "QPushButton#access_allow_btn { background: @highlightOrange; color: black; font-weight: bold;"
+    "  font-size: 13px; border: 1px solid @highlightOrange; border-radius: 4px;"
     "  min-height: 28px; padding: 0px 20px; }"
-    "QPushButton#access_allow_btn:hover { background: rgb(222, 101, 20); }"
-    "QPushButton#access_allow_btn:focus { border-color: #e6e6e6; }"
-    "QPushButton#access_allow_btn:disabled { background: #33363d; color: #9a9ca3;"
-    "  border-color: #3a3d44; }";
+    "QPushButton#access_allow_btn:hover { background: @highlightOrangeHover; }"
+    "QPushButton#access_allow_btn:focus { border-color: @text; }"
+    "QPushButton#access_allow_btn:disabled { background: @controlSurface; color: @disabledText;"
+    "  border-color: @frame; }";
 
 QLabel* makeLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -39,7 +40,7 @@ QLabel* makeLabel(const char* name, QWidget* parent) {
 KeyboardAccessPanel::KeyboardAccessPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("access_panel"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(palette::styleSheet(kStyle));
     setFixedWidth(kWidth);
 
     message_ = makeLabel("access_message", this);

@@ -88,32 +88,33 @@ constexpr int kCardSpacing = 12;
 constexpr int kControlHeight = 32;
 constexpr int kGameModeRowHeight = 28;
 
-// Texts on the cards (#2d3036): #e6e6e6 10.6:1, #c8cad0 8.1:1; on the buttons (#33363d) 9.7:1;
-// in the language box (#1c1d21) 13.5:1; disabled texts (#9a9ca3) 4.8:1 on the card.
+// Texts on the cards: text 10.6:1, secondaryText 8.1:1; on the buttons (controlSurface) 9.7:1;
+// in the language box (fieldBackground) 13.5:1; disabledText 4.8:1 on the card.
 const char* const kCardStyle =
-    "QFrame#config_card { background: #2d3036; border: 1px solid #3a3d44; border-radius: 6px; }"
-    "QLabel, QCheckBox { background: transparent; color: #e6e6e6; font-size: 13px; }"
+    "QFrame#config_card { background: @cardBackground; border: 1px solid @frame;"
+    "  border-radius: 6px; }"
+    "QLabel, QCheckBox { background: transparent; color: @text; font-size: 13px; }"
     "QLabel[cardTitle=\"true\"] { font-size: 14px; font-weight: bold; }"
     "QLabel#config_label_alttab, QLabel#config_label_altf4, QLabel#config_label_lockwin {"
-    "  color: #c8cad0; }"
+    "  color: @secondaryText; }"
     "QLabel#config_label_alttab:disabled, QLabel#config_label_altf4:disabled,"
-    "  QLabel#config_label_lockwin:disabled, QCheckBox:disabled { color: #9a9ca3; }"
-    "QFrame#config_rule { background: #3a3d44; border: none; }"
-    "QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
+    "  QLabel#config_label_lockwin:disabled, QCheckBox:disabled { color: @disabledText; }"
+    "QFrame#config_rule { background: @frame; border: none; }"
+    "QComboBox { background: @fieldBackground; color: @text; border: 1px solid @controlBorder;"
     "  border-radius: 4px; padding: 2px 8px; font-size: 13px; }"
-    "QComboBox:hover, QComboBox:focus { border-color: rgb(202, 81, 0); }"
+    "QComboBox:hover, QComboBox:focus { border-color: @highlightOrange; }"
     "QComboBox::drop-down { border: none; background: transparent; width: 24px; }"
     "QComboBox::down-arrow { image: none; }"
-    "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
-    "  selection-background-color: rgb(202, 81, 0); selection-color: black; }"
-    "QPushButton { background: #33363d; color: #e6e6e6; border: 1px solid #454952;"
+    "QComboBox QAbstractItemView { background: @fieldBackground; color: @text;"
+    "  selection-background-color: @highlightOrange; selection-color: black; }"
+    "QPushButton { background: @controlSurface; color: @text; border: 1px solid @controlBorder;"
     "  border-radius: 4px; padding: 0px 12px; font-size: 13px; }"
-    "QPushButton:hover { border-color: rgb(202, 81, 0); }"
-    "QPushButton:pressed { background: #26282d; }";
+    "QPushButton:hover { border-color: @highlightOrange; }"
+    "QPushButton:pressed { background: @controlSurfacePressed; }";
 
 // The check boxes drawn for the dark page: a framed box, filled with the highlight colour and
-// marked when ticked. Contrast: the frame (#9a9ca3) 4.8:1 on the card, the black mark 4.7:1 on
-// the orange.
+// marked when ticked. Contrast: the frame (disabledText) 4.8:1 on the card, the black mark 4.7:1
+// on the orange.
 class CheckBoxStyle : public QProxyStyle {
 public:
     static constexpr int kIndicatorSize = 16;
@@ -184,7 +185,7 @@ protected:
 QFrame* makeCard(QWidget* page, int x, int width) {
     auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("config_card"));
-    card->setStyleSheet(QString::fromLatin1(kCardStyle));
+    card->setStyleSheet(palette::styleSheet(kCardStyle));
     card->setGeometry(x, kCardY, width, kCardHeight);
     return card;
 }

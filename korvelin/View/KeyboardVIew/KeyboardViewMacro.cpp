@@ -21,8 +21,8 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/DefaultName.h"
+#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -120,37 +120,37 @@ const QString kValue = QStringLiteral("value");
 
 const char* const kPageStyle =
     "QWidget#macro_content { background: transparent; }"
-    "QLabel { color: #e6e6e6; background: transparent; }"
+    "QLabel { color: @text; background: transparent; }"
     "QLabel#macro_label_macrolist, QLabel#macro_label_recordlist, QLabel#macro_label_insertevent"
     "  { font-weight: bold; }"
-    "QTableWidget#macrolist, QTableWidget#recordlist { background: #1f2125; color: #e6e6e6;"
-    "  border: 1px solid #3a3d44; border-radius: 4px; }"
-    "QFrame#macro_delay_panel, QFrame#macro_insert_panel { background: #2d3036;"
-    "  border: 1px solid #3a3d44; border-radius: 6px; }"
-    "QPushButton { background: #33363d; color: #e6e6e6; border: none; border-radius: 4px;"
+    "QTableWidget#macrolist, QTableWidget#recordlist { background: @listBackground; color: @text;"
+    "  border: 1px solid @frame; border-radius: 4px; }"
+    "QFrame#macro_delay_panel, QFrame#macro_insert_panel { background: @cardBackground;"
+    "  border: 1px solid @frame; border-radius: 6px; }"
+    "QPushButton { background: @controlSurface; color: @text; border: none; border-radius: 4px;"
     "  padding: 0 10px; }"
-    "QPushButton:hover { background: #41454e; }"
-    "QPushButton:disabled { background: #2d3036; color: #9a9ca3; }"
-    "QPushButton#macro_btn_save { background: rgb(202, 81, 0); color: black; font-weight: bold; }"
-    "QPushButton#macro_btn_save:hover { background: rgb(222, 101, 20); }"
-    "QRadioButton { color: #e6e6e6; background: transparent; spacing: 8px; }"
-    "QRadioButton:disabled { color: #9a9ca3; }"
+    "QPushButton:hover { background: @controlSurfaceHover; }"
+    "QPushButton:disabled { background: @disabledControlSurface; color: @disabledText; }"
+    "QPushButton#macro_btn_save { background: @highlightOrange; color: black; font-weight: bold; }"
+    "QPushButton#macro_btn_save:hover { background: @highlightOrangeHover; }"
+    "QRadioButton { color: @text; background: transparent; spacing: 8px; }"
+    "QRadioButton:disabled { color: @disabledText; }"
     "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px;"
-    "  border: 2px solid #9a9ca3; background: #1c1d21; }"
-    "QRadioButton::indicator:checked { border: 2px solid rgb(202, 81, 0); background:"
-    "  qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 rgb(202, 81, 0),"
-    "  stop:0.5 rgb(202, 81, 0), stop:0.62 #1c1d21, stop:1 #1c1d21); }"
-    "QLineEdit, QComboBox { background: #1c1d21; color: #e6e6e6; border: 1px solid #454952;"
-    "  border-radius: 4px; padding: 2px 8px; }"
-    "QLineEdit:disabled, QComboBox:disabled { color: #9a9ca3; border-color: #3a3d44; }"
-    "QComboBox QAbstractItemView { background: #1c1d21; color: #e6e6e6;"
-    "  selection-background-color: rgb(202, 81, 0); }";
+    "  border: 2px solid @disabledText; background: @fieldBackground; }"
+    "QRadioButton::indicator:checked { border: 2px solid @highlightOrange; background:"
+    "  qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 @highlightOrange,"
+    "  stop:0.5 @highlightOrange, stop:0.62 @fieldBackground, stop:1 @fieldBackground); }"
+    "QLineEdit, QComboBox { background: @fieldBackground; color: @text;"
+    "  border: 1px solid @controlBorder; border-radius: 4px; padding: 2px 8px; }"
+    "QLineEdit:disabled, QComboBox:disabled { color: @disabledText; border-color: @frame; }"
+    "QComboBox QAbstractItemView { background: @fieldBackground; color: @text;"
+    "  selection-background-color: @highlightOrange; }";
 
 // The record button while recording: the highlight colour. Titles on the highlight colour are
 // black (4.7:1; white would be 4.48:1).
 const char* const kRecordingButtonStyle =
-    "QPushButton { background: rgb(202, 81, 0); color: black; font-weight: bold; }"
-    "QPushButton:hover { background: rgb(222, 101, 20); }";
+    "QPushButton { background: @highlightOrange; color: black; font-weight: bold; }"
+    "QPushButton:hover { background: @highlightOrangeHover; }";
 
 // Icons of the record button: a red dot to start, a black square to stop.
 QIcon recordIcon(bool recording) {
@@ -215,7 +215,7 @@ void KeyboardViewMacro::buildControls() {
     auto* page = new QWidget(view());
     page->setObjectName(QStringLiteral("macro_content"));
     page->setGeometry(0, 0, kPageWidth, kPageHeight);
-    page->setStyleSheet(QString::fromLatin1(kPageStyle));
+    page->setStyleSheet(palette::styleSheet(kPageStyle));
 
     auto label = [page](const char* name, int x, int y, int width) {
         auto* l = new QLabel(page);
@@ -684,7 +684,7 @@ void KeyboardViewMacro::showRecordState() {
     const bool recording = macroRecordType == MacroRecordState::recording;
     record_button->setText(uiText(recording ? kTextStopRecord : kTextRecord));
     record_button->setIcon(recordIcon(recording));
-    record_button->setStyleSheet(recording ? QString::fromLatin1(kRecordingButtonStyle) : QString());
+    record_button->setStyleSheet(recording ? palette::styleSheet(kRecordingButtonStyle) : QString());
     // The recording belongs to the selected macro until it stops.
     macro_tableview->setEnabled(!recording);
     macro_btn_deletemacro->setEnabled(!recording);

@@ -13,6 +13,7 @@
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
+#include "View/KeyboardVIew/control/Palette.h"
 #include "resources/KorvelinImages.h"
 
 namespace {
@@ -35,16 +36,16 @@ constexpr int kTextNoKeyboard = 774;
 constexpr int kTextNoKeyboardHint = 775;
 constexpr int kTextKeyboardConnected = 776;
 constexpr int kTextKeyboardConnectedHint = 777;
-// On the home view's background (#1c1d21): #e6e6e6 13.5:1, #c8cad0 10.3:1.
+// On the home view's windowBackground: text 13.5:1, secondaryText 10.3:1.
 const char* const kHomeTitleStyle =
-    "QLabel { color: #e6e6e6; background: transparent; font-size: 16px; font-weight: bold; }";
+    "QLabel { color: @text; background: transparent; font-size: 16px; font-weight: bold; }";
 const char* const kHomeHintStyle =
-    "QLabel { color: #c8cad0; background: transparent; font-size: 13px; }";
+    "QLabel { color: @secondaryText; background: transparent; font-size: 13px; }";
 
-const char* const kContentStyle = "QWidget#KeyboardViewController { background: #1c1d21; }";
+const char* const kContentStyle = "QWidget#KeyboardViewController { background: @windowBackground; }";
 const char* const kPageStyle =
-    "background: #26282d; color: #e6e6e6;"
-    "QTableWidget { background: transparent; border: 1px solid #3a3d44; }";
+    "background: @pageBackground; color: @text;"
+    "QTableWidget { background: transparent; border: 1px solid @frame; }";
 
 }  // namespace
 
@@ -74,7 +75,7 @@ QWidget* KeyboardViewController::buildPage(const QString& name) {
     auto* page = new QWidget(this);
     page->setObjectName(name);
     page->setAttribute(Qt::WA_StyledBackground, true);
-    page->setStyleSheet(QString::fromLatin1(kPageStyle));
+    page->setStyleSheet(palette::styleSheet(kPageStyle));
     page->setGeometry(kPageOriginX, kPageOriginY, kPageWidth, kPageHeight);
     page->hide();
     return page;
@@ -90,7 +91,7 @@ void KeyboardViewController::setKeyboardConnectImage(const QString& name) {
 
 void KeyboardViewController::initViewUI() {
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QString::fromLatin1(kContentStyle));
+    setStyleSheet(palette::styleSheet(kContentStyle));
 
     // Page-button column.
     home_btn = buildPageButton(QStringLiteral("home_btn"), QStringLiteral("icon_menu_home"), 0);
@@ -133,7 +134,7 @@ void KeyboardViewController::initViewUI() {
     nodevice_view = new QWidget(this);
     nodevice_view->setObjectName(QStringLiteral("nodevice_view"));
     nodevice_view->setAttribute(Qt::WA_StyledBackground, true);
-    nodevice_view->setStyleSheet(QStringLiteral("background: #1c1d21;"));
+    nodevice_view->setStyleSheet(palette::styleSheet("background: @windowBackground;"));
     nodevice_view->setGeometry(0, 0, kContentWidth, kContentHeight);
     keyboard_connect = new QPushButton(nodevice_view);
     keyboard_connect->setObjectName(QStringLiteral("keyboard_connect"));
@@ -146,7 +147,7 @@ void KeyboardViewController::initViewUI() {
     const auto homeLabel = [this](const char* name, const char* style) {
         auto* label = new QLabel(nodevice_view);
         label->setObjectName(QLatin1String(name));
-        label->setStyleSheet(QString::fromLatin1(style));
+        label->setStyleSheet(palette::styleSheet(style));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
         label->setFixedWidth(kHomeMessageWidth);
@@ -251,18 +252,12 @@ void KeyboardViewController::buildPages() {
 
 KeyboardPage* KeyboardViewController::builtPage(int type) const {
     switch (type) {
-    case kViewTypeCustomKey:
-        return keyPage_.get();
-    case kViewTypeMacro:
-        return macroPage_.get();
-    case kViewTypeLight:
-        return lightPage_.get();
-    case kViewTypeUserLight:
-        return userLightPage_.get();
-    case kViewTypeConfig:
-        return configPage_.get();
-    default:
-        return nullptr;
+    case kViewTypeCustomKey: return keyPage_.get();
+    case kViewTypeMacro: return macroPage_.get();
+    case kViewTypeLight: return lightPage_.get();
+    case kViewTypeUserLight: return userLightPage_.get();
+    case kViewTypeConfig: return configPage_.get();
+    default: return nullptr;
     }
 }
 

@@ -71,8 +71,9 @@ QWidget* KeyProfileListDelegate::createEditor(QWidget* parent, const QStyleOptio
                                               const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("profileNameEditor"));
-    editor->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #1c1d21; color: white; border: 1px solid rgb(202, 81, 0); }"));
+    editor->setStyleSheet(
+        palette::styleSheet("QLineEdit { background: @fieldBackground; color: white;"
+                            "  border: 1px solid @highlightOrange; }"));
     return editor;
 }
 

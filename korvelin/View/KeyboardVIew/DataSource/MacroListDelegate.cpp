@@ -21,9 +21,7 @@ constexpr int kSelectionBarWidth = 3;
 
 const QColor kRowSelected(52, 55, 62);
 const QColor kIconIdle(150, 154, 162);
-// Event tags, numbers and the names of a disabled list: 5.1:1 on a selected row, 7.0:1 on the
-// list's own background.
-const QColor kDimText(0xa8, 0xab, 0xb2);
+const QColor kDimText = palette::dimListText();
 
 // Length of a leading "[...] " tag of an event text, 0 without one.
 int tagLength(const QString& text) {
@@ -114,8 +112,9 @@ QWidget* MacroListDelegate::createEditor(QWidget* parent, const QStyleOptionView
     auto* editor = new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("macroNameEditor"));
     editor->setMaxLength(kMaxNameLength);
-    editor->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #1c1d21; color: #e6e6e6; border: 1px solid rgb(202, 81, 0); }"));
+    editor->setStyleSheet(
+        palette::styleSheet("QLineEdit { background: @fieldBackground; color: @text;"
+                            "  border: 1px solid @highlightOrange; }"));
     return editor;
 }
 

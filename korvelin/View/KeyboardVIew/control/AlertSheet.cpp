@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Language/LanguageText.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 
@@ -28,32 +29,33 @@ constexpr int kTextSpacing = 6;
 constexpr int kButtonRowMarginY = 12;
 constexpr int kButtonSpacing = 10;
 
-// Every text is at least 4.5:1 against its background: the message (#e6e6e6) 11.8:1 and the
-// informative line (#c8cad0) 9.0:1 on #26282d, button titles (#e6e6e6) 9.7:1 on #33363d, and
+// Every text is at least 4.5:1 against its background: the message (text) 11.8:1 and the
+// informative line (secondaryText) 9.0:1 on pageBackground, button titles (text) 9.7:1 on
+// controlSurface, and
 // the default button's black title 4.7:1 on the accent orange (white would be 4.48:1).
 const char* const kStyle =
-    "AlertSheet { background: #454952; }"
-    "QWidget#alertBody { background: #26282d; }"
-    "QWidget#alertButtons { background: #1c1d21; }"
+    "AlertSheet { background: @controlBorder; }"
+    "QWidget#alertBody { background: @pageBackground; }"
+    "QWidget#alertButtons { background: @windowBackground; }"
     "QLabel, QWidget#alertBadge { background: transparent; }"
-    "QLabel#alertMessage { color: #e6e6e6; font-size: 14px; font-weight: bold; }"
-    "QLabel#alertInformation { color: #c8cad0; font-size: 13px; }"
-    "QPushButton { background: #33363d; color: #e6e6e6; border: 1px solid #454952;"
+    "QLabel#alertMessage { color: @text; font-size: 14px; font-weight: bold; }"
+    "QLabel#alertInformation { color: @secondaryText; font-size: 13px; }"
+    "QPushButton { background: @controlSurface; color: @text; border: 1px solid @controlBorder;"
     "  border-radius: 4px; font-size: 13px; min-width: 72px; min-height: 26px;"
     "  padding: 0px 16px; }"
-    "QPushButton:hover { border-color: rgb(202, 81, 0); }"
-    "QPushButton:focus { border-color: #e6e6e6; }"
-    "QPushButton:default { background: rgb(202, 81, 0); color: black; font-weight: bold;"
-    "  border-color: rgb(202, 81, 0); }"
-    "QPushButton:default:hover { background: rgb(222, 101, 20); }"
-    "QPushButton:default:focus { border-color: #e6e6e6; }";
+    "QPushButton:hover { border-color: @highlightOrange; }"
+    "QPushButton:focus { border-color: @text; }"
+    "QPushButton:default { background: @highlightOrange; color: black; font-weight: bold;"
+    "  border-color: @highlightOrange; }"
+    "QPushButton:default:hover { background: @highlightOrangeHover; }"
+    "QPushButton:default:focus { border-color: @text; }";
 
 // Badge colours: the warning glyph is black on the accent orange, the information glyph
-// #e6e6e6 on #454952.
-const QColor kWarningBadge(202, 81, 0);
+// text on controlBorder.
+const QColor kWarningBadge = palette::highlightOrange();
 const QColor kWarningGlyph(Qt::black);
-const QColor kInformationBadge(0x45, 0x49, 0x52);
-const QColor kInformationGlyph(0xe6, 0xe6, 0xe6);
+const QColor kInformationBadge = palette::controlBorder();
+const QColor kInformationGlyph = palette::text();
 
 QString uiText(int key) { return QString::fromStdString(languageText(key)); }
 
@@ -103,7 +105,7 @@ AlertSheet::AlertSheet(Style style, Buttons buttons, const QString& message, con
     setObjectName(kObjectName);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(palette::styleSheet(kStyle));
     // The window title stays empty; assistive tools read the message instead.
     setAccessibleName(message);
     setAccessibleDescription(information);

@@ -1,20 +1,22 @@
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 
+#include "View/KeyboardVIew/control/Palette.h"
+
 namespace {
 
 constexpr int kHorizontalPadding = 18;
 constexpr int kHeight = 30;
 
-// On #2d3036: #e6e6e6 10.6:1; framed in the highlight colour like the window's other accents.
+// On cardBackground: text 10.6:1; framed in the highlight colour like the window's other accents.
 const char* const kStyle =
-    "QLabel#feedback_line { background: #2d3036; color: #e6e6e6; border: 1px solid rgb(202, 81, 0);"
-    "  border-radius: 6px; font-size: 13px; font-weight: bold; }";
+    "QLabel#feedback_line { background: @cardBackground; color: @text;"
+    "  border: 1px solid @highlightOrange; border-radius: 6px; font-size: 13px; font-weight: bold; }";
 
 }  // namespace
 
 FeedbackLine::FeedbackLine(QWidget* parent, int leftInset) : QLabel(parent), leftInset_(leftInset) {
     setObjectName(QStringLiteral("feedback_line"));
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(palette::styleSheet(kStyle));
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setFocusPolicy(Qt::NoFocus);
