@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
-#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/DefaultName.h"
+#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
