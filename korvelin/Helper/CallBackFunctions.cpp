@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "Catalogue/KeyCode.h"
 
 int GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
 std::string lastKeyOperate;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Catalogue/CustomKeyCodeMap.h"
 #include "Protocol/CommandReport.h"
 #include "Protocol/SlotTables.h"
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 
 namespace protocol {
 

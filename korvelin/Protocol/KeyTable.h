@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "Catalogue/KeyCode.h"
 #include "Protocol/ReportFormat.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 
 namespace protocol {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <functional>
 
-#include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyCode.h"
+#include "Catalogue/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/LabelFit.h"
 #include "resources/LightImages.h"
 

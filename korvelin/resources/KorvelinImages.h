@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyListBuilder.h"
 
 #include <vector>
 

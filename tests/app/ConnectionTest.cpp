@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "DesktopLocale.h"
 #include "DownloadNames.h"
 #include "Helper/DeviceComm.h"
@@ -35,7 +36,6 @@
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/CustomKeyWindowController.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 
 namespace {
 

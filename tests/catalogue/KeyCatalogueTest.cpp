@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
-#include "View/KeyboardVIew/Layout/LayoutKeyMap.h"
+#include "Catalogue/KeyCode.h"
+#include "Catalogue/KeyListBuilder.h"
+#include "Catalogue/LayoutKeyMap.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/LayoutCustomKeyMap.h"
+#include "Catalogue/CustomKeyCodeMap.h"
+#include "Catalogue/KeyCode.h"
+#include "Catalogue/LayoutCustomKeyMap.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include "Catalogue/CustomKeyCodeMap.h"
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
@@ -19,8 +21,6 @@
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 

@@ -11,6 +11,9 @@
 #include <optional>
 
 #include "AppDelegate.h"
+#include "Catalogue/CustomKeyCodeMap.h"
+#include "Catalogue/KeyCode.h"
+#include "Catalogue/KeyListBuilder.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
@@ -24,9 +27,6 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"

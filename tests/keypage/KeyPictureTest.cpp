@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
+#include "Catalogue/KeyCode.h"
 #include "KeyPageFixture.h"
 #include "Language/LanguageText.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyboardPicture.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"

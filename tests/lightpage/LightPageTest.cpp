@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "DownloadNames.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
@@ -33,7 +34,6 @@
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
@@ -38,10 +39,9 @@
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
-#include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
+#include "View/KeyboardVIew/control/KBToolTipsWindowController.h"
 #include "View/KeyboardVIew/control/KeyView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "DesktopLocale.h"
 #include "DownloadNames.h"
 #include "Helper/NotificationCenter.h"
@@ -41,7 +42,6 @@
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "DownloadNames.h"
 #include "Helper/KeyloggerScanCodeMap.h"
 #include "Protocol/ReportFormat.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "VirtualConfigKeyboard.h"
 
 namespace ultest {

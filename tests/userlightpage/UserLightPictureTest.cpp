@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "Catalogue/KeyListBuilder.h"
 #include "UserLightFixture.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/FrameSelectView.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 

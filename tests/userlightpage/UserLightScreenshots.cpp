@@ -19,11 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Language/LanguageText.h"
 #include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Catalogue/CustomKeyCodeMap.h"
 #include "Protocol/SlotTables.h"
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
 
 namespace vkb {
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Catalogue/CustomKeyCodeMap.h"
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
@@ -22,8 +24,6 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/KeyAssignmentStore.h"
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 

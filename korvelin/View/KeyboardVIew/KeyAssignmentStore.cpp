@@ -1,8 +1,8 @@
 #include "View/KeyboardVIew/KeyAssignmentStore.h"
 
+#include "Catalogue/CustomKeyCodeMap.h"
+#include "Catalogue/KeyCode.h"
 #include "SQLite/DeviceSQLite.h"
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 
 bool isFnAssignment(const ProfileKey& record) {
     return record.macroType == static_cast<int>(MacroType::keyboardFunction) &&

@@ -1,6 +1,7 @@
 #include <iostream>
 #include <string>
 
+#include "Catalogue/KeyCode.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/NotificationCenter.h"
@@ -11,7 +12,6 @@
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 
 namespace {

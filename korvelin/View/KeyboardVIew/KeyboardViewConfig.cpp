@@ -18,13 +18,13 @@
 #include <iostream>
 #include <string>
 
+#include "Catalogue/KeyCode.h"
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
 #include "SQLite/StoreLocation.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "resources/KorvelinImages.h"

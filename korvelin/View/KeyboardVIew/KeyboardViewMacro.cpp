@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "SQLite/DeviceSQLite.h"
@@ -24,7 +25,6 @@
 #include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Protocol/CommandReport.h"
 #include "Protocol/KeyTable.h"
 #include "Protocol/SystemSettings.h"
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 
 using namespace protocol;
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Protocol/CommandReport.h"
 #include "Protocol/Lighting.h"
 #include "SQLite/DeviceSQLite.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 
 using namespace protocol;
 

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"

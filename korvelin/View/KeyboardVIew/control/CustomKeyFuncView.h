@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/LayoutCustomKeyMap.h"
+#include "Catalogue/LayoutCustomKeyMap.h"
 #include "View/KeyboardVIew/control/KeyFuncView.h"
 
 class NotificationCenter;

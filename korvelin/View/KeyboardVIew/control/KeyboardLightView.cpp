@@ -1,7 +1,7 @@
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 
-#include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyCode.h"
+#include "Catalogue/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/LabelFit.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/SelectKeyView.h"
 
 class QPainter;
@@ -19,7 +19,7 @@ class QPainter;
 // widgets; a change of an item repaints that key's area only.
 //
 // It holds the picture's image, its key list (KeyData: rectangles in points, origin at the
-// picture's bottom-left, as built by Layout/KeyListBuilder.h) and its selection layer: one
+// picture's bottom-left, as built by Catalogue/KeyListBuilder.h) and its selection layer: one
 // SelectKeyView per key, over the image (hover outline, dashed check mark).
 //
 // Painting (paintEvent), limited to the keys that meet the area being repainted:

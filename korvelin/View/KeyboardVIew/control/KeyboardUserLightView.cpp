@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "Catalogue/KeyCode.h"
 #include "View/KeyboardVIew/control/FrameSelectView.h"
 #include "View/KeyboardVIew/control/Palette.h"
 

@@ -6,8 +6,8 @@
 #include <QPen>
 #include <QVariantMap>
 
+#include "Catalogue/KeyCode.h"
 #include "Helper/NotificationCenter.h"
-#include "View/KeyboardVIew/Layout/KeyCode.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/KeyView.h"
 #include "View/KeyboardVIew/control/KeyboardPicture.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/KeyCode.h"
-#include "View/KeyboardVIew/Layout/KeyRect.h"
-#include "View/KeyboardVIew/Layout/LayoutKeyEntry.h"
+#include "Catalogue/KeyCode.h"
+#include "Catalogue/KeyRect.h"
+#include "Catalogue/LayoutKeyEntry.h"
 
 // Places layout entries left to right by the key-picture rule: each key starts after the
 // previous one (plus separator and extra gap), a row's first key restarts at the start x,

@@ -1,6 +1,6 @@
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyListBuilder.h"
 
-#include "View/KeyboardVIew/Layout/LayoutKeyMap.h"
+#include "Catalogue/LayoutKeyMap.h"
 
 namespace {
 

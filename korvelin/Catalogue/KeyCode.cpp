@@ -1,4 +1,4 @@
-#include "View/KeyboardVIew/Layout/KeyCode.h"
+#include "Catalogue/KeyCode.h"
 
 #include <iterator>
 #include <limits>

@@ -1,3 +1,5 @@
+# kv_catalogue: the key catalogue (key codes and names), the key-function catalogue and the
+# key-picture layout tables; std only, below Protocol/, SQLite/ and View/.
 add_library(kv_catalogue STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LayoutKeyMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyCode.cpp

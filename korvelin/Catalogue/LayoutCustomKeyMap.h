@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/KeyRect.h"
-#include "View/KeyboardVIew/Layout/LayoutKeyEntry.h"
+#include "Catalogue/KeyRect.h"
+#include "Catalogue/LayoutKeyEntry.h"
 
 // Geometry of the function picker, a full-size keyboard (770 x 338 points, origin
 // bottom-left) from which the key that a keyboard key is to send is picked.

@@ -1,9 +1,9 @@
-#include "View/KeyboardVIew/Layout/LayoutCustomKeyMap.h"
+#include "Catalogue/LayoutCustomKeyMap.h"
 
 #include <iterator>
 #include <string_view>
 
-#include "View/KeyboardVIew/Layout/KeyListBuilder.h"
+#include "Catalogue/KeyListBuilder.h"
 
 namespace {
 

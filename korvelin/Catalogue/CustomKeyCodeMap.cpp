@@ -1,6 +1,6 @@
-#include "View/KeyboardVIew/Layout/CustomKeyCodeMap.h"
+#include "Catalogue/CustomKeyCodeMap.h"
 
-#include "View/KeyboardVIew/Layout/LayoutCustomKeyMap.h"
+#include "Catalogue/LayoutCustomKeyMap.h"
 
 const std::vector<FunctionChoice>& customKeyFunctionTypes() {
     static const std::vector<FunctionChoice> list{

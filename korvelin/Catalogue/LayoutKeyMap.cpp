@@ -1,4 +1,4 @@
-#include "View/KeyboardVIew/Layout/LayoutKeyMap.h"
+#include "Catalogue/LayoutKeyMap.h"
 
 #include <iterator>
 #include <string_view>

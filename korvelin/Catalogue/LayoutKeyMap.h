@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "View/KeyboardVIew/Layout/LayoutKeyEntry.h"
+#include "Catalogue/LayoutKeyEntry.h"
 
 // Geometry of the 81-key keyboard picture (800 x 250 points, origin bottom-left).
 
