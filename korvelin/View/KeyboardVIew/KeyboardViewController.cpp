@@ -198,26 +198,12 @@ void KeyboardViewController::clearListSelections() {
     }
 }
 
-namespace {
-
-// Tags of the colour buttons and number fields, by page.
-constexpr int kLightColorTagFirst = 100;
-constexpr int kLightColorTagLast = 114;
-constexpr int kUserLightColorTagFirst = 200;
-constexpr int kUserLightColorTagLast = 214;
-constexpr int kMacroFieldTags[] = {101, 103};
-constexpr int kUserLightFieldTagFirst = 351;
-constexpr int kUserLightFieldTagLast = 353;
-constexpr int kLightFieldTagFirst = 361;
-constexpr int kLightFieldTagLast = 363;
-
-}  // namespace
-
 void KeyboardViewController::colorButtonAction(const Notification& notification) {
     const int tag = notification.object.toInt();
-    if (tag >= kLightColorTagFirst && tag <= kLightColorTagLast) {
+    if (tag >= KeyboardViewLight::kColorButtonTag && tag <= KeyboardViewLight::kColorPresetLastTag) {
         lightPage().colorButtonAction(tag);
-    } else if (tag >= kUserLightColorTagFirst && tag <= kUserLightColorTagLast) {
+    } else if (tag >= KeyboardViewUserLight::kColorSwatchTag &&
+               tag <= KeyboardViewUserLight::kColorPresetLastTag) {
         userLightPage().colorButtonAction(tag);
     }
 }
@@ -226,12 +212,12 @@ void KeyboardViewController::controlTextDidChange(const Notification& notificati
     const QVariantMap field = notification.object.toMap();
     const int tag = field.value(QStringLiteral("tag")).toInt();
     const QString text = field.value(QStringLiteral("text")).toString();
-    if (tag >= kLightFieldTagFirst && tag <= kLightFieldTagLast) {
+    if (tag >= KeyboardViewLight::kColorFieldTagRed && tag <= KeyboardViewLight::kColorFieldTagBlue) {
         lightPage().controlTextDidChange(tag, text);
-    } else if (tag >= kUserLightFieldTagFirst && tag <= kUserLightFieldTagLast) {
+    } else if (tag >= KeyboardViewUserLight::kColorFieldFirstTag &&
+               tag <= KeyboardViewUserLight::kColorFieldLastTag) {
         userLightPage().controlTextDidChange(tag, text);
-    } else if (std::find(std::begin(kMacroFieldTags), std::end(kMacroFieldTags), tag) !=
-               std::end(kMacroFieldTags)) {
+    } else if (tag == KeyboardViewMacro::kTagDelayTime || tag == KeyboardViewMacro::kTagInsertEvent) {
         macroPage().controlTextDidChange(tag, text);
     }
 }

@@ -40,6 +40,7 @@ public:
 
     // Tags of the colour buttons (swatch; presets 1-14 follow) and of the R/G/B fields.
     static constexpr int kColorButtonTag = 100;
+    static constexpr int kColorPresetLastTag = 114;
     static constexpr int kColorFieldTagRed = 361;
     static constexpr int kColorFieldTagGreen = 362;
     static constexpr int kColorFieldTagBlue = 363;
