@@ -100,9 +100,27 @@ void KeyboardViewController::hideEvent(QHideEvent* event) {
 
 void KeyboardViewController::postToMainThread(
     void (KeyboardViewController::*handler)(const Notification&), const Notification& notification) {
-    // Queued calls run in posting order and are dropped if this object is gone.
-    QMetaObject::invokeMethod(
-        this, [this, handler, notification] { (this->*handler)(notification); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(postedMutex_);
+        postedCalls_.push_back(PostedCall{handler, notification});
+    }
+    // By name, so that no code of ours reads what the event queue carries across threads; the
+    // queued event is dropped if this object is gone.
+    QMetaObject::invokeMethod(this, "runPostedCalls", Qt::QueuedConnection);
+}
+
+void KeyboardViewController::runPostedCalls() {
+    // One call per queued event keeps every posted call in its place among other events.
+    std::optional<PostedCall> call;
+    {
+        const std::lock_guard lock(postedMutex_);
+        if (postedCalls_.empty()) {
+            return;
+        }
+        call = std::move(postedCalls_.front());
+        postedCalls_.pop_front();
+    }
+    (this->*(call->handler))(call->notification);
 }
 
 void KeyboardViewController::initHIDDevice() {

@@ -6,9 +6,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "Helper/HIDDevice.h"
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/KeyboardAccess.h"
+#include "Helper/NotificationCenter.h"
 #include "Helper/ProgramRunner.h"
 #include "SQLite/DownloadRecord.h"
 #include "View/KeyboardVIew/PageContext.h"
@@ -38,7 +41,6 @@ class PageListTable;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
-struct Notification;
 
 // true while the home view covers the configuration pages. Main thread only.
 extern bool g_show_homepage;
@@ -299,8 +301,13 @@ private:
     // Puts the home message of the connection state in the current language.
     void showHomeMessage();
     void accessFixFinished(int exitCode);
+    // Any thread: queues `handler` with `notification` to run on the main thread, in posting
+    // order; nothing runs once this object is gone.
     void postToMainThread(void (KeyboardViewController::*handler)(const Notification&),
                           const Notification& notification);
+    // Main thread: runs the calls queued by postToMainThread. The queue is handed over under
+    // postedMutex_, so what a posting thread wrote is seen whole by the main thread.
+    Q_INVOKABLE void runPostedCalls();
 
     // A download the keyboard did not get in full: it went away part-way, it was away when the
     // download was due, or a former run ended before the download finished. One entry per
@@ -338,6 +345,13 @@ private:
     NotificationCenter* center_;
     Keylogger* inputMonitor_;
     std::thread deviceWatchThread_;
+    // Calls posted from other threads, oldest first; guarded by postedMutex_.
+    struct PostedCall {
+        void (KeyboardViewController::*handler)(const Notification&);
+        Notification notification;
+    };
+    std::mutex postedMutex_;
+    std::deque<PostedCall> postedCalls_;
     bool deviceWatchStarted_ = false;
     bool pageBuildQueued_ = false;
     QList<PageEntry> pages_;
