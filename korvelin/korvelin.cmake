@@ -47,7 +47,7 @@ add_library(kv_app STATIC
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
+  kv_downloads kv_core kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
 
 # kv_start: what the command line selects.
 add_library(kv_start STATIC

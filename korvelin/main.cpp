@@ -117,8 +117,10 @@ int main(int argc, char** argv) {
     }
     MainWindowController window(std::move(source));
     if (options.quitAfterConnect) {
-        QObject::connect(window.keyboardViewController(), &KeyboardViewController::connectDeviceFinished,
-                         &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // Once the first connection's downloads have reached the keyboard.
+        KeyboardViewController* controller = window.keyboardViewController();
+        QObject::connect(controller, &KeyboardViewController::connectDeviceFinished, &app,
+                         [controller] { controller->afterDownloads(&QCoreApplication::quit); });
     }
     if (options.quitAfterShow) {
         QObject::connect(&window, &MainWindowController::windowShown, &app, &QCoreApplication::quit,
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
         window.activateWindow();
         std::cout << "window brought forward for a later start" << std::endl;
     });
-    // A quit signal closes the window as Quit does; the download in progress ends first (the
-    // downloads run on this thread). SIGUSR1 unplugs the virtual keyboard and SIGUSR2 plugs it in
+    // A quit signal closes the window as Quit does; the queued downloads are sent first, for at
+    // most the quit's grace time. SIGUSR1 unplugs the virtual keyboard and SIGUSR2 plugs it in
     // again; on a real keyboard they do nothing.
     processsignals::watch(&app, [&window, virtualKeyboard](int signal) {
         if (processsignals::isQuitSignal(signal)) {

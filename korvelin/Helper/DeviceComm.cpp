@@ -49,6 +49,7 @@ HIDDeviceRef DeviceComm::device() const {
 void DeviceComm::setDevice(HIDDeviceRef device) {
     std::lock_guard lock(deviceMutex_);
     device_ = std::move(device);
+    ++connectionChanges_;
 }
 
 void DeviceComm::hidSleep() { sleeper_->pause(HID_SLEEP); }

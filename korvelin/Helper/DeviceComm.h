@@ -76,7 +76,13 @@ public:
     void setDevice(HIDDeviceRef device);
     // 1 while the keyboard is present, 0 after it was removed; every send refuses while 0.
     int deviceStatus() const { return deviceStatus_.load(); }
-    void setDeviceStatus(int status) { deviceStatus_.store(status); }
+    void setDeviceStatus(int status) {
+        if (status == 0) ++connectionChanges_;
+        deviceStatus_.store(status);
+    }
+    // Counts the removals and re-pointings: a download during which it changed did not reach
+    // one keyboard whole, even when every transfer went through.
+    std::uint64_t connectionChanges() const { return connectionChanges_.load(); }
     // Transfers that did not happen: sends refused while the keyboard is absent or once the
     // grace time of a quit has run out (Helper/QuitGrace.h), and sets or read-backs that failed. Only
     // grows; callers compare it before and after a download.
@@ -93,6 +99,7 @@ private:
     mutable std::mutex deviceMutex_;
     HIDDeviceRef device_;
     std::atomic<int> deviceStatus_{1};
+    std::atomic<std::uint64_t> connectionChanges_{0};
     std::atomic<std::uint64_t> lostTransfers_{0};
     int productId_ = 0;
     Sleeper* sleeper_;

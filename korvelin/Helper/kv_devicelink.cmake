@@ -4,6 +4,7 @@
 add_library(kv_transport STATIC
   ${CMAKE_CURRENT_LIST_DIR}/HIDDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceComm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DownloadPlan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessReportLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sleeper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QuitGrace.cpp

@@ -69,7 +69,7 @@ protected:
     // Starts the application's window content; the keyboard is plugged in or not.
     void start(bool plugged) {
         if (!plugged) {
-            keyboard_->unplug();
+            settled()->unplug();
         }
         auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
         source_ = source.get();
@@ -78,13 +78,15 @@ protected:
     }
 
     void connectAndWait() {
-        if (!keyboard_->plugged()) {
+        if (!settled()->plugged()) {
             source_->replug();
         }
         ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
     }
 
+    // Unplugs once what was queued so far has been sent.
     void unplugAndWait() {
+        settled();
         source_->unplug();
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
@@ -99,6 +101,14 @@ protected:
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (controller_) {
+            EXPECT_TRUE(controller_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     vkb::VirtualKeyboardSource* source_ = nullptr;
     std::unique_ptr<KeyboardViewController> controller_;
@@ -213,7 +223,7 @@ TEST_F(ConnectionTest, StartsOnTheHomeViewAndTheDevicePictureDoesNothingWithoutA
     EXPECT_TRUE(g_show_homepage);
     EXPECT_FALSE(controller_->deviceDB);
     EXPECT_FALSE(controller_->deviceComm);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
 }
 
 // The window comes up with the home view alone; the pages follow once it has been painted, and
@@ -239,12 +249,12 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         std::vector<std::string> downloads;
     };
     const std::vector<Case> cases = {
-        {"no user lighting scheme", false, {"keys top", "lighting", "system", "keys top"}},
+        // The top layer, queued twice before it went out, is sent once, in the newer's place.
+        {"no user lighting scheme", false, {"lighting", "system", "keys top"}},
         // The user never chose the scheme: the keyboard ends on the effect.
         {"one user lighting scheme",
          true,
-         {"keys top", "lighting", "colours", "user lighting", "colours", "user lighting", "system",
-          "keys top", "lighting"}},
+         {"colours", "user lighting", "system", "keys top", "lighting"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +268,7 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         start(true);
         connectAndWait();
 
-        EXPECT_EQ(downloadsOf(*keyboard_), c.downloads);
+        EXPECT_EQ(downloadsOf(*settled()), c.downloads);
         ASSERT_TRUE(controller_->deviceDB);
         EXPECT_TRUE(controller_->deviceDB->isOpen());
         EXPECT_EQ(controller_->deviceDBfile, KeyboardViewController::kDeviceDBFileName);
@@ -268,8 +278,8 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         EXPECT_EQ(curLanguage(), kLanguageEnglish);  // the factory language
         EXPECT_FALSE(G_KB_NormalKeys.empty());
         EXPECT_FALSE(G_KB_FlagKeys.empty());
-        EXPECT_TRUE(keyboard_->memory().keyTable[0].has_value());
-        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_TRUE(settled()->memory().keyTable[0].has_value());
+        EXPECT_TRUE(settled()->problems().empty());
         // Connected, still on the home view until the picture is clicked.
         EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
         EXPECT_TRUE(controller_->nodevice_view->isVisible());
@@ -287,12 +297,13 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
 TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastChosenLighting) {
     constexpr int kUserLighting = protocol::kUserLightMode;
     constexpr std::uint32_t kSchemeTwoColourA = 0x00FF00;
-    const std::vector<std::string> plain = {"keys top", "lighting", "system", "keys top"};
-    const std::vector<std::string> oneSchemeLoaded = {"keys top",      "lighting", "colours",
-                                                      "user lighting", "colours",  "user lighting",
-                                                      "system",        "keys top"};
-    std::vector<std::string> oneSchemeThenEffect = oneSchemeLoaded;
-    oneSchemeThenEffect.push_back("lighting");
+    // A download the connection queues again before it went out is sent once, in the newer's
+    // place.
+    const std::vector<std::string> plain = {"lighting", "system", "keys top"};
+    const std::vector<std::string> oneSchemeLoaded = {"lighting", "colours", "user lighting", "system",
+                                                      "keys top"};
+    const std::vector<std::string> oneSchemeThenEffect = {"colours", "user lighting", "system",
+                                                          "keys top", "lighting"};
     // Profile 2 with key A disabled and the effect "Falling" (mode 5).
     const auto secondProfile = [](DeviceSQLite& store) {
         ASSERT_EQ(store.addProfile("Second"), 2);
@@ -385,13 +396,13 @@ TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastCho
         start(true);
         connectAndWait();
 
-        EXPECT_EQ(downloadsOf(*keyboard_), c.downloads);
-        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_EQ(downloadsOf(*settled()), c.downloads);
+        EXPECT_TRUE(settled()->problems().empty());
         EXPECT_EQ(controller_->currentProfile, c.profile);
         EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), c.profile - 1);
         EXPECT_EQ(controller_->deviceDB->getConfigData(1, "currentprofile"), std::to_string(c.profile));
         // The keyboard holds the selected profile's key table and runs the chosen lighting.
-        const vkb::KeyboardMemory memory = keyboard_->memory();
+        const vkb::KeyboardMemory memory = settled()->memory();
         ASSERT_TRUE(memory.keyTable[0].has_value());
         EXPECT_EQ((*memory.keyTable[0])[kKeyIndexA].kind,
                   c.profile == 2 ? protocol::kSlotDisabled : protocol::kSlotEmpty);
@@ -430,7 +441,7 @@ TEST_F(ConnectionTest, ARestartBringsBackTheUsersProfileAndLighting) {
     };
     // The last lighting download of the connection.
     const auto lastLighting = [this] {
-        const auto downloads = downloadsOf(*keyboard_);
+        const auto downloads = downloadsOf(*settled());
         const auto last = std::find_if(downloads.rbegin(), downloads.rend(), [](const std::string& d) {
             return d == "lighting" || d == "user lighting";
         });
@@ -449,33 +460,33 @@ TEST_F(ConnectionTest, ARestartBringsBackTheUsersProfileAndLighting) {
     EXPECT_EQ(controller_->currentProfile, 2);
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 1);
     EXPECT_EQ(lastLighting(), "user lighting");
-    EXPECT_TRUE(keyboard_->memory().appliedLightMode->userLighting());
+    EXPECT_TRUE(settled()->memory().appliedLightMode->userLighting());
 
     // Opening the lighting page puts the effect on the keyboard: the next start ends on it.
     controller_->light_btn->click();
     restart();
     EXPECT_EQ(controller_->currentProfile, 2);
-    EXPECT_EQ(downloadsOf(*keyboard_).back(), "lighting");  // sent once more after the scheme
-    EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 11);
+    EXPECT_EQ(downloadsOf(*settled()).back(), "lighting");  // sent once more after the scheme
+    EXPECT_EQ(settled()->memory().appliedLightMode->mode, 11);
 
     // Profile 1 kept its own choice: the scheme it never had is not its lighting.
     controller_->keyPage().customkey_keyprofile->selectRowIndex(0);
     restart();
     EXPECT_EQ(controller_->currentProfile, 1);
-    EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 11);
+    EXPECT_EQ(settled()->memory().appliedLightMode->mode, 11);
 }
 
 TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
     start(true);
     connectAndWait();
     DeviceSQLite* store = controller_->deviceDB.get();
-    keyboard_->clearObservations();
+    settled()->clearObservations();
 
     center_.post(HIDDeviceConnected,
-                 hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface())));
+                 hidDeviceNotificationObject(HIDDevice(settled()->configInterface())));
     settle();
     EXPECT_EQ(controller_->deviceDB.get(), store);
-    EXPECT_EQ(keyboard_->setCount(), 0u);
+    EXPECT_EQ(settled()->setCount(), 0u);
     EXPECT_TRUE(controller_->initFinish);
 }
 
@@ -500,22 +511,22 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugSendsOnlyTheRec
     EXPECT_FALSE(controller_->macroPage().eventHandler);
     EXPECT_EQ(controller_->macroPage().macroRecordType, MacroRecordState::recording);
 
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     source_->replug();
     ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
     settle();
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros"}));
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"macros"}));
     EXPECT_EQ(controller_->deviceDB.get(), store);
     EXPECT_EQ(controller_->deviceComm.get(), comm);
     EXPECT_EQ(controller_->deviceComm->deviceStatus(), 1);
-    EXPECT_EQ(controller_->deviceComm->device(), keyboard_->configInterface());
+    EXPECT_EQ(controller_->deviceComm->device(), settled()->configInterface());
     EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
 
     // The next action downloads to the new connection: leaving the macro page stops the
     // recording still marked as running (macro table), then the lighting page sends its mode.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     controller_->light_btn->click();
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"macros", "lighting"}));
 }
 
 // A download the keyboard loses part-way because it is unplugged is sent again, whole, when
@@ -572,24 +583,24 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         controller_->keyboard_connect->click();
         ASSERT_FALSE(controller_->nodevice_view->isVisible());
 
-        keyboard_->unplugAfterSets(2);  // the first command is taken, its reply is lost
+        settled()->unplugAfterSets(2);  // the first command is taken, its reply is lost
         c.downloads(*controller_);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !controller_->kbHIDdevice; }, kWaitMs));
         settle();
         EXPECT_TRUE(controller_->nodevice_view->isVisible());
 
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         connectAndWait();
         settle();
-        EXPECT_EQ(downloadsOf(*keyboard_), c.sentAgain);
-        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_EQ(downloadsOf(*settled()), c.sentAgain);
+        EXPECT_TRUE(settled()->problems().empty());
 
         // Sent in full: a further reconnection sends nothing.
         unplugAndWait();
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         connectAndWait();
         settle();
-        EXPECT_EQ(keyboard_->setCount(), 0u);
+        EXPECT_EQ(settled()->setCount(), 0u);
         controller_.reset();
         g_show_homepage = true;
     }
@@ -597,9 +608,9 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
 
 // What the first connection sends on a store with one user lighting scheme that the user has
 // never chosen: it ends on the effect again.
-const std::vector<std::string> kFirstConnectionWithScheme = {
-    "keys top",      "lighting", "colours",  "user lighting", "colours",
-    "user lighting", "system",   "keys top", "lighting"};
+// The first connection's downloads with one scheme stored (those queued twice go out once).
+const std::vector<std::string> kFirstConnectionWithScheme = {"colours", "user lighting", "system",
+                                                             "keys top", "lighting"};
 
 // Downloads due while the keyboard is away are kept, the newest of each image, and sent when it
 // comes back, in the order of the edits; meanwhile the store keeps the same list, and once they
@@ -680,20 +691,20 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
 
         c.edits(*controller_);
         EXPECT_EQ(controller_->deviceDB->queryUnfinishedDownloads(), c.kept);
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         connectAndWait();
         settle();
-        EXPECT_EQ(downloadsOf(*keyboard_), c.sent);
-        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_EQ(downloadsOf(*settled()), c.sent);
+        EXPECT_TRUE(settled()->problems().empty());
         EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
-        if (c.check) c.check(keyboard_->memory());
+        if (c.check) c.check(settled()->memory());
 
         // Sent in full: a further reconnection sends nothing.
         unplugAndWait();
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         connectAndWait();
         settle();
-        EXPECT_EQ(keyboard_->setCount(), 0u);
+        EXPECT_EQ(settled()->setCount(), 0u);
         controller_.reset();
         g_show_homepage = true;
     }
@@ -705,15 +716,18 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
 TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConnection) {
     struct Case {
         const char* stored;
-        std::vector<std::string> sentAfter;
+        std::vector<std::string> sent;  // by the connection
     };
+    // Queued with the connection's own, a resent download takes the place of the connection's
+    // download of the same image.
     const Case cases[] = {
-        {"2:0", {"macros"}},
-        {"6:0 1:1", {"system", "keys fn"}},
-        {"1:0 3:0 4:0", {"keys top", "lighting", "user lighting"}},
-        {"5:1", {"colours", "user lighting"}},
-        {"5:99", {}},
-        {"x 7:0 1:2", {}},
+        {"2:0", {"colours", "user lighting", "system", "keys top", "lighting", "macros"}},
+        {"6:0 1:1", {"colours", "user lighting", "keys top", "lighting", "system", "keys fn"}},
+        {"1:0 3:0 4:0",
+         {"colours", "user lighting", "system", "keys top", "lighting", "user lighting"}},
+        {"5:1", {"system", "keys top", "lighting", "colours", "user lighting"}},
+        {"5:99", kFirstConnectionWithScheme},
+        {"x 7:0 1:2", kFirstConnectionWithScheme},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -729,10 +743,8 @@ TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConn
         start(true);
         connectAndWait();
         settle();
-        std::vector<std::string> expected = kFirstConnectionWithScheme;
-        expected.insert(expected.end(), c.sentAfter.begin(), c.sentAfter.end());
-        EXPECT_EQ(downloadsOf(*keyboard_), expected);
-        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_EQ(downloadsOf(*settled()), c.sent);
+        EXPECT_TRUE(settled()->problems().empty());
         EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
         EXPECT_EQ(controller_->deviceDB->getConfigData(setting::kSettingsProfile,
                                                        setting::kUnfinishedDownloads),
@@ -792,10 +804,10 @@ TEST_F(ConnectionTest, AQuestionAboutTheKeyboardIsClosedAsNoWhenItGoesAway) {
         EXPECT_TRUE(controller_->deviceDB->queryKeyProfile(1, 0, kKeyCodeA, kept));
         open.front()->acceptButton()->click();
 
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         connectAndWait();
         settle();
-        EXPECT_EQ(keyboard_->setCount(), 0u);
+        EXPECT_EQ(settled()->setCount(), 0u);
         EXPECT_TRUE(controller_->deviceDB->queryKeyProfile(1, 0, kKeyCodeA, kept));
         controller_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -855,11 +867,11 @@ TEST_F(ConnectionTest, PageButtonsSwitchPagesAndSendTheLightingModes) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         const Step& step = steps[i];
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         step.button->click();
         EXPECT_EQ(controller_->viewType, step.viewType);
         EXPECT_TRUE(step.page->isVisible());
-        EXPECT_EQ(downloadsOf(*keyboard_), step.downloads);
+        EXPECT_EQ(downloadsOf(*settled()), step.downloads);
         for (QPushButton* button : buttons) {
             const QString image = button->property("imageName").toString();
             EXPECT_EQ(image.endsWith("_check"), button == step.button) << image.toStdString();
@@ -905,12 +917,12 @@ TEST_F(ConnectionTest, LeavingTheMacroPageStopsARecordingAndSendsTheMacros) {
     controller_->macro_btn->click();
     controller_->macroPage().macroRecordType = MacroRecordState::recording;
     controller_->macroPage().startMacroRecordMoniter();
-    keyboard_->clearObservations();
+    settled()->clearObservations();
 
     controller_->light_btn->click();
     EXPECT_EQ(controller_->macroPage().macroRecordType, MacroRecordState::idle);
     EXPECT_FALSE(controller_->macroPage().eventHandler);
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"macros", "lighting"}));
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"macros", "lighting"}));
 }
 
 TEST_F(ConnectionTest, TheStoredLanguageSelectsTheInterfaceLanguage) {

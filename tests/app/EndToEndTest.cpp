@@ -85,11 +85,11 @@ TEST(EndToEndTest, FirstStartOnTheVirtualKeyboardCreatesTheStoreAndLogsTheDownlo
             }
         }
     }
+    // The top layer, queued twice by the connection before it went out, is sent once, last.
     const std::vector<int> expected = {
-        protocol::kCmdPrepare,       protocol::kCmdKeyTableTop, protocol::kCmdFinish,
-        protocol::kCmdPrepare,       protocol::kCmdLightMode,   protocol::kCmdFinish,
-        protocol::kCmdApplyLighting, protocol::kCmdPrepare,     protocol::kCmdSystemSettings,
-        protocol::kCmdFinish,        protocol::kCmdPrepare,     protocol::kCmdKeyTableTop,
+        protocol::kCmdPrepare,       protocol::kCmdLightMode, protocol::kCmdFinish,
+        protocol::kCmdApplyLighting, protocol::kCmdPrepare,   protocol::kCmdSystemSettings,
+        protocol::kCmdFinish,        protocol::kCmdPrepare,   protocol::kCmdKeyTableTop,
         protocol::kCmdFinish,
     };
     EXPECT_EQ(commands, expected);
@@ -193,11 +193,11 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
         int set;
         int command;
     };
+    // The top layer, queued twice by the connection before it went out, is sent once, last.
     const Step connection[] = {
-        {1, kCmdPrepare},         {2, kCmdKeyTableTop}, {12, kCmdFinish},        {13, kCmdPrepare},
-        {14, kCmdLightMode},      {16, kCmdFinish},     {17, kCmdApplyLighting}, {18, kCmdPrepare},
-        {19, kCmdSystemSettings}, {21, kCmdFinish},     {22, kCmdPrepare},       {23, kCmdKeyTableTop},
-        {33, kCmdFinish},
+        {1, kCmdPrepare},      {2, kCmdLightMode},      {4, kCmdFinish}, {5, kCmdApplyLighting},
+        {6, kCmdPrepare},      {7, kCmdSystemSettings}, {9, kCmdFinish}, {10, kCmdPrepare},
+        {11, kCmdKeyTableTop}, {21, kCmdFinish},
     };
     const std::vector<int> keyTable = {kCmdPrepare, kCmdKeyTableTop, kCmdFinish};
     const std::vector<int> lighting = {kCmdPrepare, kCmdLightMode, kCmdFinish, kCmdApplyLighting};
@@ -207,13 +207,12 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
         const char* cut;
         std::vector<std::vector<int>> sentAgain;
     };
+    // The cut download and those queued after it are sent again, in the order queued.
     const Case cases[] = {
-        // The second key table is the newest of the two cut: sent after the others.
-        {5, "key table data", {lighting, system, keyTable}},
-        {15, "lighting mode data", {lighting, system, keyTable}},
-        {17, "lighting switch", {lighting, system, keyTable}},
-        {20, "system settings data", {system, keyTable}},
-        {25, "second key table data", {keyTable}},
+        {3, "lighting mode data", {lighting, system, keyTable}},
+        {5, "lighting switch", {lighting, system, keyTable}},
+        {8, "system settings data", {system, keyTable}},
+        {14, "key table data", {keyTable}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cut);
@@ -246,7 +245,7 @@ TEST(EndToEndTest, DownloadsCutByAnUnplugAreSentAgainAtTheNextConnection) {
             << output.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(korvelin.processId()), SIGUSR2), 0);
         EXPECT_TRUE(waitUntil([&] { return answeredCommands(logPath) == expected; }))
-            << output.toStdString();
+            << ::testing::PrintToString(answeredCommands(logPath)) << '\n' << output.toStdString();
         EXPECT_EQ(output.count("keyboard connected\n"), 2) << output.toStdString();
         EXPECT_EQ(korvelin.state(), QProcess::Running) << output.toStdString();
         korvelin.terminate();
@@ -332,6 +331,36 @@ std::vector<LoggedDownload> loggedDownloads(const QString& logPath) {
 std::vector<std::string> namesOf(const std::vector<LoggedDownload>& downloads) {
     std::vector<std::string> names;
     for (const LoggedDownload& d : downloads) names.push_back(d.name);
+    return names;
+}
+
+// The downloads of a log as the program queues them: a scheme's colours and the user lighting
+// mode sent with them are one. Each unit is named by its first download.
+std::vector<std::vector<std::string>> unitsOf(const std::vector<std::string>& names) {
+    std::vector<std::vector<std::string>> units;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "colours" && i + 1 < names.size() && names[i + 1] == "user lighting") {
+            units.push_back({names[i], names[i + 1]});
+            ++i;
+        } else {
+            units.push_back({names[i]});
+        }
+    }
+    return units;
+}
+
+// What a start sends when a former run left `left` unfinished: its connection's own downloads,
+// where each one left takes the place of the connection's download of the same image (one per
+// name) at the end.
+std::vector<std::string> sentWith(const std::vector<std::vector<std::string>>& connection,
+                                  const std::vector<std::vector<std::string>>& left) {
+    std::vector<std::vector<std::string>> units = connection;
+    for (const auto& unit : left) {
+        std::erase_if(units, [&](const auto& u) { return u.front() == unit.front(); });
+        units.push_back(unit);
+    }
+    std::vector<std::string> names;
+    for (const auto& unit : units) names.insert(names.end(), unit.begin(), unit.end());
     return names;
 }
 
@@ -450,8 +479,8 @@ TEST(EndToEndTest, QuitSignalsEndTheProgramNormallyAndPlugSignalsAreCaughtFromTh
 // SIGTERM in the middle of any download: the download (and the rest of what the connection
 // sends) goes out whole before the program ends with status 0, nothing is left unfinished, and
 // the next start sends the first connection's downloads only. SIGKILL at the same point ends the
-// program on the spot: the next start sends, after the first connection's downloads, the one
-// cut and those the killed run had not sent yet.
+// program on the spot: the next start sends, with the first connection's downloads, the one cut
+// and those the killed run had not sent yet.
 TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
     // The reference: a whole run on the prepared store.
     QTemporaryDir referenceDir;
@@ -468,12 +497,15 @@ TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
     ASSERT_GT(connection.size(), sentAgain.size());
     ASSERT_EQ(std::vector<std::string>(connection.end() - sentAgain.size(), connection.end()),
               sentAgain);
+    const auto referenceUnits = unitsOf(connection);
     connection.resize(connection.size() - sentAgain.size());
+    const auto connectionUnits = unitsOf(connection);
     EXPECT_TRUE(unfinishedDownloadsIn(referenceDir).empty());
 
+    // Cut in the download at `download` (of the reference), a killed run leaves it and every
+    // later one unfinished, to be sent again with the next start's own.
     struct Case {
-        std::size_t download;                // in the reference
-        std::vector<std::string> afterKill;  // sent at the next start after the connection's
+        std::size_t download;  // in the reference
     };
     const std::size_t last = reference.size() - 1;
     const auto position = [&](const std::string& name) {
@@ -481,14 +513,18 @@ TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
             if (reference[i].name == name) return i;
         return reference.size();
     };
+    const auto leftFrom = [&](std::size_t download) {
+        std::size_t first = 0;
+        for (std::size_t seen = 0; first < referenceUnits.size(); ++first) {
+            seen += referenceUnits[first].size();
+            if (seen > download) break;
+        }
+        return std::vector<std::vector<std::string>>(referenceUnits.begin() + first,
+                                                     referenceUnits.end());
+    };
     const Case cases[] = {
-        {0, {"macros", "keys fn", "user lighting", "keys top"}},
-        {position("lighting"), {"macros", "keys fn", "user lighting", "lighting"}},
-        {position("colours"), {"macros", "keys fn", "user lighting", "colours", "user lighting"}},
-        {position("system"), {"macros", "keys fn", "user lighting", "system"}},
-        {last - 2, {"keys fn", "user lighting", "macros"}},
-        {last - 1, {"user lighting", "keys fn"}},
-        {last, {"user lighting"}},
+        {0}, {position("lighting")}, {position("colours")}, {position("system")},
+        {last - 2}, {last - 1}, {last},
     };
     for (const Case& c : cases) {
         ASSERT_LT(c.download, reference.size());
@@ -524,8 +560,8 @@ TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
             QProcess next;
             runKorvelin(next, dir, dir.filePath("next.log"));
             EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
-            std::vector<std::string> expected = connection;
-            if (killed) expected.insert(expected.end(), c.afterKill.begin(), c.afterKill.end());
+            const std::vector<std::string> expected =
+                killed ? sentWith(connectionUnits, leftFrom(c.download)) : connection;
             EXPECT_EQ(namesOf(loggedDownloads(dir.filePath("next.log"))), expected);
             EXPECT_TRUE(unfinishedDownloadsIn(dir).empty());
         }

@@ -120,7 +120,7 @@ protected:
     void start(bool plugged, KeyboardAccessSetup setup = {}) {
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
         if (!plugged) {
-            keyboard_->unplug();
+            settled()->unplug();
         }
         auto source = std::make_unique<GatedKeyboardSource>(keyboard_);
         source_ = source.get();
@@ -177,6 +177,14 @@ protected:
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (controller_) {
+            EXPECT_TRUE(controller_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     GatedKeyboardSource* source_ = nullptr;
     std::unique_ptr<KeyboardViewController> controller_;
@@ -271,7 +279,7 @@ TEST_F(KeyboardAccessHomeTest, AllowAccessInstallsTheRuleAndTheKeyboardConnectsW
     EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
     EXPECT_FALSE(panel().isVisible());
     EXPECT_EQ(alert(), nullptr);
-    EXPECT_FALSE(keyboard_->received().empty());  // the first connection's downloads went out
+    EXPECT_FALSE(settled()->received().empty());  // the first connection's downloads went out
 }
 
 TEST_F(KeyboardAccessHomeTest, FailedInstallationShowsAnAlertAndChangesNothingElse) {
@@ -306,7 +314,7 @@ TEST_F(KeyboardAccessHomeTest, FailedInstallationShowsAnAlertAndChangesNothingEl
         EXPECT_EQ(panel().state(), KeyboardAccessState::needsRule);
         EXPECT_TRUE(panel().allowButton()->isEnabled());
         EXPECT_FALSE(controller_->kbHIDdevice);
-        EXPECT_TRUE(keyboard_->received().empty());
+        EXPECT_TRUE(settled()->received().empty());
         sheet->acceptButton()->click();
         QTest::qWait(10);
         EXPECT_EQ(alert(), nullptr);

@@ -103,7 +103,7 @@ protected:
         return record;
     }
     vkb::KeySlotMeaning slotOf(int keyIndex, int layer = 0) const {
-        const auto memory = keyboard_->memory();
+        const auto memory = settled()->memory();
         if (!memory.keyTable[layer]) {
             ADD_FAILURE() << "no key table of layer " << layer;
             return {};
@@ -112,7 +112,7 @@ protected:
     }
     int keyTableDownloads(std::uint8_t command = protocol::kCmdKeyTableTop) const {
         int count = 0;
-        for (const auto& report : keyboard_->received()) {
+        for (const auto& report : settled()->received()) {
             count += report.isCommand && report.bytes[protocol::kCommandCodeOffset] == command;
         }
         return count;
@@ -128,12 +128,21 @@ protected:
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (page_) {
+            EXPECT_TRUE(page_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     std::unique_ptr<KeyboardViewController> page_;
 };
 
-TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerTwiceAndShowsNoMarks) {
-    EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableTop), 2);
+// The connection queues the top layer twice; it goes out once.
+TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerOnceAndShowsNoMarks) {
+    EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableTop), 1);
     EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableFn), 0);
     EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
@@ -334,11 +343,11 @@ TEST_F(KeyPage, KeyCodesBeyond32BitsMatchNoKey) {
 TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {
     center_.post(notify::kTextButtonAction, 1);
     EXPECT_EQ(page_->deviceDB->getConfigData(1, "fnfunction"), "1");
-    ASSERT_TRUE(keyboard_->memory().systemSettings.has_value());
-    EXPECT_EQ(keyboard_->memory().systemSettings->fnMode, 1);
+    ASSERT_TRUE(settled()->memory().systemSettings.has_value());
+    EXPECT_EQ(settled()->memory().systemSettings->fnMode, 1);
     EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
     center_.post(notify::kTextButtonAction, 0);
-    EXPECT_EQ(keyboard_->memory().systemSettings->fnMode, 0);
+    EXPECT_EQ(settled()->memory().systemSettings->fnMode, 0);
 }
 
 TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
@@ -404,7 +413,7 @@ TEST_F(KeyPage, LeavingThePageHidesTheKeyMenuAndTheToolTip) {
          [this] {
              page_->deviceDisconnected(
                  Notification{HIDDeviceDisconnected,
-                              hidDeviceNotificationObject(HIDDevice(keyboard_->configInterface()))});
+                              hidDeviceNotificationObject(HIDDevice(settled()->configInterface()))});
              QTest::qWait(50);
          }},
     };

@@ -4,7 +4,7 @@
 if(NOT IS_DIRECTORY "${KORVELIN_DIR}")
   message(FATAL_ERROR "KORVELIN_DIR is not a folder: '${KORVELIN_DIR}'")
 endif()
-set(core_folders Catalogue Protocol SQLite)
+set(core_folders Catalogue Core Protocol SQLite)
 set(offenders "")
 foreach(folder IN LISTS core_folders)
   file(GLOB_RECURSE sources "${KORVELIN_DIR}/${folder}/*.h" "${KORVELIN_DIR}/${folder}/*.cpp")

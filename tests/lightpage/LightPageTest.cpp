@@ -74,7 +74,7 @@ protected:
         controller_->keyboard_connect->click();
         controller_->light_btn->click();
         ASSERT_TRUE(page().view()->isVisible());
-        keyboard_->clearObservations();
+        settled()->clearObservations();
     }
 
     void TearDown() override {
@@ -112,7 +112,7 @@ protected:
     }
     // The lighting mode the keyboard last received.
     vkb::LightModeValues sent() const {
-        const auto memory = keyboard_->memory();
+        const auto memory = settled()->memory();
         if (!memory.lightMode) {
             ADD_FAILURE() << "no lighting mode received";
             return {};
@@ -121,7 +121,7 @@ protected:
     }
     int lightingDownloads() const {
         int count = 0;
-        for (const auto& report : keyboard_->received()) {
+        for (const auto& report : settled()->received()) {
             count += report.isCommand &&
                      report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdLightMode;
         }
@@ -171,7 +171,7 @@ protected:
     }
     // The lighting the keyboard runs: the lighting mode at its last apply.
     vkb::LightModeValues running() const {
-        const auto memory = keyboard_->memory();
+        const auto memory = settled()->memory();
         if (!memory.appliedLightMode) {
             ADD_FAILURE() << "no lighting applied";
             return {};
@@ -187,6 +187,14 @@ protected:
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (controller_) {
+            EXPECT_TRUE(controller_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     std::unique_ptr<KeyboardViewController> controller_;
 };
@@ -254,7 +262,7 @@ TEST_F(LightPage, StaticOnAFreshProfileShowsRandomColourInCatalogueColours) {
     EXPECT_EQ(values.speed, kFactorySpeed);  // the record's speed is sent as stored
 
     // A greyed colour button ignores clicks: nothing is stored or sent.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     click(page().light_color_presets->preset(8));
     EXPECT_EQ(record(1).data[2], kFactoryColour.g);
     EXPECT_EQ(lightingDownloads(), 0);
@@ -301,7 +309,7 @@ TEST_F(LightPage, MulticolourEffectsShowTheSwitchOffWhateverIsStored) {
 TEST_F(LightPage, PresetEightPaintsStoresAndSendsGreen) {
     chooseEffect(kRowStatic);
     randomColourOff();
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     click(page().light_color_presets->preset(8));
     EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(0, 255, 0));
     EXPECT_EQ(page().light_edit_color->red()->text(), "0");
@@ -326,15 +334,17 @@ TEST_F(LightPage, TheGreenFieldFollowsTheFieldRule) {
         const char* typed;
         const char* shown;
         int green;
-        // Every text typed that is a whole number is applied at once: 3, 30, then 300 as 255.
+        // Every text typed that is a whole number is stored at once (3, 30, then 300 as 255);
+        // typed without the event loop running between the keys, the downloads go out as one,
+        // the newest.
         int downloads;
     };
     chooseEffect(kRowStatic);
     randomColourOff();
-    for (const Case& c : {Case{"128", "128", 128, 3}, Case{"12a", "255", 255, 3},
-                          Case{"300", "255", 255, 3}, Case{"-5", "0", 0, 1}}) {
+    for (const Case& c : {Case{"128", "128", 128, 1}, Case{"12a", "255", 255, 1},
+                          Case{"300", "255", 255, 1}, Case{"-5", "0", 0, 1}}) {
         SCOPED_TRACE(c.typed);
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         type(page().light_edit_color->green(), QString::fromLatin1(c.typed));
         EXPECT_EQ(page().light_edit_color->green()->text(), c.shown);
         EXPECT_EQ(lightcolor::storedColor(picture().keyColor(0)).g, c.green);
@@ -363,7 +373,7 @@ TEST_F(LightPage, AfterAnEffectChangeOneTypedComponentKeepsTheNewEffectsOtherTwo
     EXPECT_EQ(page().light_edit_color->color(), kFactoryColour) << "greyed, random colour is on";
     randomColourOff();
     EXPECT_EQ(page().light_edit_color->color(), kFactoryColour);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     type(page().light_edit_color->blue(), QStringLiteral("50"));
     const vkb::LightModeValues values = sent();
     EXPECT_EQ(values.mode, 11);
@@ -387,7 +397,7 @@ TEST_F(LightPage, ATypedComponentIsAppliedAtOnceAndStaysWithItsEffect) {
     randomColourOff();
     chooseEffect(kRowStatic);
     randomColourOff();
-    keyboard_->clearObservations();
+    settled()->clearObservations();
 
     // 77 typed into G, editing not ended: stored and sent for Static already.
     ColorNumberField* green = page().light_edit_color->green();
@@ -402,7 +412,7 @@ TEST_F(LightPage, ATypedComponentIsAppliedAtOnceAndStaysWithItsEffect) {
     // Another effect: the fields show its colour, and ending the editing there changes nothing.
     chooseEffect(kRowRolling);
     EXPECT_EQ(green->text(), "81");
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     QTest::keyClick(green, Qt::Key_Return);
     EXPECT_EQ(lightingDownloads(), 0);
     EXPECT_EQ(record(11).data[1], 202);
@@ -435,7 +445,7 @@ TEST_F(LightPage, ADirectionClickStoresItAndMarksTheButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clickedImage);
         chooseEffect(c.row);
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         click(page().*c.clicked);
         EXPECT_EQ(record(page().currentLightMode).data[11], c.stored);
         EXPECT_EQ((page().*c.clicked)->imageName(), c.clickedImage);
@@ -447,7 +457,7 @@ TEST_F(LightPage, ADirectionClickStoresItAndMarksTheButton) {
 
 TEST_F(LightPage, TheRandomColourSwitchGoesBothWays) {
     chooseEffect(kRowStatic);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     click(page().light_btn_randomcolor);
     EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOff);
     EXPECT_EQ(page().light_btn_randomcolor->imageName(), "img_switch_off");
@@ -487,19 +497,19 @@ TEST_F(LightPage, LightSleepTimeIsShownStoredAndStaysHidden) {
     // The radio action stores its type and sends the system settings.
     page().light_button_lightsleeptime(503);
     EXPECT_EQ(store().getConfigData(setting::kSettingsProfile, setting::kSleepLight), "3");
-    ASSERT_TRUE(keyboard_->memory().systemSettings.has_value());
-    EXPECT_EQ(keyboard_->memory().systemSettings->sleepTime, 3);
+    ASSERT_TRUE(settled()->memory().systemSettings.has_value());
+    EXPECT_EQ(settled()->memory().systemSettings->sleepTime, 3);
 }
 
 TEST_F(LightPage, AnEffectWhoseRecordCannotBeReadChangesNothingAndSendsNothing) {
     chooseEffect(kRowStatic);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     // A profile without lighting records.
     controller_->currentProfile = 99;
     const QColor key0 = picture().keyColor(0);
     chooseEffect(kRowRolling);
     EXPECT_EQ(page().currentLightMode, 11);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     EXPECT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOn);
     EXPECT_FALSE(page().light_slider_speed_ctrl->isEnabled());
     expectDirections(false, false);
@@ -511,7 +521,7 @@ TEST_F(LightPage, AnEditWhoseRecordCannotBeReadStoresAndSendsNothing) {
     chooseEffect(kRowScrolling);
     randomColourOff();
     const lightData before = record(10);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     page().currentLightMode = 21;  // no such record
     click(page().light_direction_top);
     EXPECT_EQ(page().light_direction_bottom->imageName(), "image_bottom_check") << "no screen change";
@@ -522,7 +532,7 @@ TEST_F(LightPage, AnEditWhoseRecordCannotBeReadStoresAndSendsNothing) {
     // The picture takes the colour before the record is read.
     expectAllKeys(QColor(0, 0, 255));
     EXPECT_EQ(lightingDownloads(), 0);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     EXPECT_EQ(record(10).data, before.data);
 }
 
@@ -532,7 +542,7 @@ TEST_F(LightPage, ASliderDragSendsItsLastValueAndNeverMoreDownloadsThanValues) {
     slider->setValue(0);
     page().flushSliderEdits();
     ASSERT_EQ(sent().brightness, 0);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
 
     // The drag's input arrives while the main thread is busy: press on the handle, moves to
     // the right end and the release wait in the queue together.
@@ -563,7 +573,7 @@ TEST_F(LightPage, ASliderDragSendsItsLastValueAndNeverMoreDownloadsThanValues) {
 
 TEST_F(LightPage, EverySliderValueSeenOnAFreeEventLoopIsSent) {
     chooseEffect(kRowRolling);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     QSlider* slider = page().light_slider_speed_ctrl;
     for (int value : {3, 7, 0}) {
         slider->setValue(value);
@@ -579,7 +589,7 @@ TEST_F(LightPage, TheColourPanelFeedsThePageAndClosesOnEffectChoiceAndLeaving) {
     ColorPanel& panel = ColorPanel::shared(*page().view());
     click(page().light_color_presets->swatch());
     ASSERT_TRUE(panel.isOpen());
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     panel.dialog()->setCurrentColor(QColor(10, 200, 30));
     EXPECT_EQ(page().light_edit_color->color(), (lightcolor::RgbColor{10, 200, 30}));
     expectAllKeys(QColor(10, 200, 30));
@@ -609,7 +619,7 @@ TEST_F(LightPage, EscapeOnTheColourPanelRestoresTheColourItOpenedWith) {
     // Escape without a change sends nothing.
     click(page().light_color_presets->swatch());
     ASSERT_TRUE(panel.isOpen());
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     QTest::keyClick(panel.dialog(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isOpen());
     EXPECT_EQ(lightingDownloads(), 0);
@@ -619,7 +629,7 @@ TEST_F(LightPage, EscapeOnTheColourPanelRestoresTheColourItOpenedWith) {
     panel.dialog()->setCurrentColor(QColor(10, 200, 30));
     panel.dialog()->setCurrentColor(QColor(90, 20, 140));
     ASSERT_EQ(sent().red, 90);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     QTest::keyClick(panel.dialog(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isOpen());
     EXPECT_EQ(page().light_color_presets->swatch()->btn_color(), QColor(0, 255, 0));
@@ -647,11 +657,11 @@ TEST_F(LightPage, AResetShowsAndSendsTheResetEffect) {
     constexpr int kRowSingleOff = 2;
     ASSERT_EQ(page().light_mode_table->selectedRow(), kRowRolling);
     controller_->config_btn->click();
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     controller_->configPage().btn_resetmousedata->click();
     answerYes();
 
-    EXPECT_EQ(testsupport::downloadsOf(*keyboard_),
+    EXPECT_EQ(testsupport::downloadsOf(*settled()),
               (std::vector<std::string>{"keys top", "lighting", "system"}));
     EXPECT_EQ(store().getLightModeSelectIndex(1), 3);
     EXPECT_EQ(page().currentLightMode, 3);
@@ -679,13 +689,13 @@ TEST_F(LightPage, AProfileChangeShowsAndSendsTheProfilesEffect) {
     const auto change = [&](const char* name, const std::function<void()>& act, std::int64_t profile,
                             int row, int mode, int brightness) {
         SCOPED_TRACE(name);
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         act();
         ASSERT_EQ(controller_->currentProfile, profile);
         EXPECT_EQ(page().light_mode_table->selectedRow(), row);
         EXPECT_EQ(page().currentLightMode, mode);
         EXPECT_EQ(page().light_slider_brightness_ctrl->value(), brightness);
-        EXPECT_EQ(testsupport::downloadsOf(*keyboard_),
+        EXPECT_EQ(testsupport::downloadsOf(*settled()),
                   (std::vector<std::string>{"keys top", "lighting"}));
         EXPECT_EQ(running().mode, mode);
         EXPECT_EQ(running().brightness, brightness);
@@ -717,7 +727,7 @@ TEST_F(LightPage, AProfileChangeShowsAndSendsTheProfilesEffect) {
         "delete profile 2", [&] { keys.customkey_btn_del->click(); }, 1, kRowRolling, 11, 5);
 
     // Entering the page sends the effect it shows.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     controller_->light_btn->click();
     EXPECT_EQ(lightingDownloads(), 1);
     EXPECT_EQ(sent().mode, 11);
@@ -733,7 +743,7 @@ TEST_F(LightPage, ClickingTheMarkedEffectChoosesItAgain) {
     EXPECT_EQ(sent().mode, 11);
     EXPECT_EQ(activeLight(), setting::kActiveLightEffect);
 
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     chooseEffect(kRowStatic);
     EXPECT_EQ(lightingDownloads(), 1);
     EXPECT_EQ(sent().mode, 1);
@@ -767,7 +777,7 @@ TEST_F(LightPage, TheUsersLightingActionsChooseTheEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(store().setConfigData(1, setting::kActiveLight, "3"));
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         c.act();
         EXPECT_GE(lightingDownloads(), c.chooses ? 1 : 0);
         EXPECT_EQ(activeLight(), c.chooses ? setting::kActiveLightEffect : "3");
@@ -776,7 +786,7 @@ TEST_F(LightPage, TheUsersLightingActionsChooseTheEffect) {
 
 TEST_F(LightPage, TheLanguageSwitchRelabelsThePageAndKeepsTheEffect) {
     chooseEffect(kRowScrolling);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     setCurLanguage(kLanguageSimplifiedChinese);
     controller_->LanguageSwicth();
     EXPECT_EQ(page().light_mode_table->selectedRow(), kRowScrolling);

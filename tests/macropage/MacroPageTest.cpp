@@ -161,7 +161,7 @@ protected:
     }
     int macroDownloads() const {
         int count = 0;
-        for (const auto& report : keyboard_->received()) {
+        for (const auto& report : settled()->received()) {
             count += report.isCommand &&
                      report.bytes[protocol::kCommandCodeOffset] == protocol::kCmdMacroTable;
         }
@@ -191,10 +191,10 @@ protected:
             }
             expected.push_back(m);
         }
-        const auto memory = keyboard_->memory();
+        const auto memory = settled()->memory();
         ASSERT_TRUE(memory.macros.has_value()) << "no macro table was sent";
         EXPECT_EQ(*memory.macros, expected);
-        EXPECT_TRUE(keyboard_->problems().empty());
+        EXPECT_TRUE(settled()->problems().empty());
     }
 
     AlertSheet* alert() { return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName)); }
@@ -220,6 +220,14 @@ protected:
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (controller_) {
+            EXPECT_TRUE(controller_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     vkb::VirtualKeyboardSource* source_ = nullptr;
     std::unique_ptr<KeyboardViewController> controller_;
@@ -643,7 +651,7 @@ TEST_F(MacroPage, DeletingAMacroFreesTheKeysThatPlayedIt) {
     page().macro_btn_deletemacro->click();
     EXPECT_FALSE(picture.keyView(kLayoutA)->isMacro());
     EXPECT_EQ(picture.keyMacro(kLayoutA), "A");
-    const auto keyTable = keyboard_->memory().keyTable[0];
+    const auto keyTable = settled()->memory().keyTable[0];
     ASSERT_TRUE(keyTable.has_value());
     EXPECT_EQ((*keyTable)[kKeyIndexA].kind, protocol::kSlotEmpty);
     expectKeyboardHoldsTheStoredMacros();
@@ -699,7 +707,7 @@ TEST_F(MacroPage, TheKeyboardLeavingEndsTheCaptureButNotTheRecordState) {
     source_->replug();
     ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
     controller_->keyboard_connect->click();
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     page().record_button->click();
     EXPECT_EQ(page().macroRecordType, MacroRecordState::idle);
     EXPECT_EQ(page().record_button->text(), text(201));
@@ -966,7 +974,7 @@ TEST_F(MacroPage, MacrosStoredPastTheLimitAreKeptShownInRedAndSentOnceTheyFit) {
     EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 803u);
 
     // Deleting one event still leaves too much: stored, not sent, still said.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     page().macro_tableview->selectRowIndex(0);
     page().record_tableview->selectRowIndex(0);
     page().record_btn_delete->click();

@@ -60,8 +60,10 @@ const char* const kAllTables[] = {
 // The downloads of loading a store that has just been given its factory contents: those of a
 // first connection on a store without user lighting schemes, then the tables a first connection
 // leaves alone, so the keyboard forgets the old store's macros and Fn layer.
-const std::vector<std::string> kFactoryLoadDownloads = {"keys top", "lighting", "system",
-                                                        "keys top", "macros",   "keys fn"};
+// The first key table, queued again by the same step before it could start, goes out once, after
+// what was queued with it.
+const std::vector<std::string> kFactoryLoadDownloads = {"lighting", "system", "keys top", "macros",
+                                                        "keys fn"};
 
 // Key A disabled on the top layer of a profile.
 ProfileKey disabledA(std::int64_t profile) {
@@ -148,6 +150,7 @@ protected:
 
     // Every row of every table, as seen by a connection of its own.
     std::vector<std::string> snapshot() {
+        settled();  // the store's download records are final once the downloads went out
         storetest::RawDb raw(dbPath());
         std::vector<std::string> all;
         for (const char* table : kAllTables) {
@@ -159,12 +162,20 @@ protected:
     }
 
     std::vector<std::string> downloadsSince(std::size_t before) const {
-        const auto all = downloadsOf(*keyboard_);
+        const auto all = downloadsOf(*settled());
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
     }
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (controller_) {
+            EXPECT_TRUE(controller_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     std::unique_ptr<KeyboardViewController> controller_;
 };
@@ -303,8 +314,8 @@ TEST_F(SettingsPage, GameModeOffAndOnAgainBringsBackTheStoredSwitches) {
                                  page().config_btn_disable_lockwin->isChecked()};
     };
     KeyboardViewConfig& p = page();
-    const auto sent = [this] { return keyboard_->memory().systemSettings.value(); };
-    const std::size_t before = downloadsOf(*keyboard_).size();
+    const auto sent = [this] { return settled()->memory().systemSettings.value(); };
+    const std::size_t before = downloadsOf(*settled()).size();
 
     p.config_btn_disable_gamemode->click();
     p.config_btn_disable_alttab->click();
@@ -327,7 +338,9 @@ TEST_F(SettingsPage, GameModeOffAndOnAgainBringsBackTheStoredSwitches) {
     EXPECT_EQ(boxes(), (std::vector<bool>{true, true, false, true}));
     EXPECT_EQ(stored("gamemode"), "1");
     EXPECT_EQ(sent(), (vkb::SystemSettingsValues{true, true, false, true, 0, 0}));
-    EXPECT_EQ(downloadsSince(before), std::vector<std::string>(5, "system"));
+    // One download per check of the keyboard: the first three clicks, made while the window's
+    // event loop did not run, go out as one.
+    EXPECT_EQ(downloadsSince(before), std::vector<std::string>(3, "system"));
 
     // The next start shows the stored switches.
     start();  // `p` is gone with the window
@@ -350,7 +363,7 @@ TEST_F(SettingsPage, TheBlocksCannotBeChangedWhileGameModeIsOff) {
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     }
     const auto rows = snapshot();
-    const std::size_t before = downloadsOf(*keyboard_).size();
+    const std::size_t before = downloadsOf(*settled()).size();
     p.config_btn_disable_alttab->click();  // a disabled box takes no click
     EXPECT_FALSE(p.config_btn_disable_alttab->isChecked());
     // Nor does a change that reaches the page some other way.
@@ -359,7 +372,7 @@ TEST_F(SettingsPage, TheBlocksCannotBeChangedWhileGameModeIsOff) {
     EXPECT_FALSE(p.config_btn_disable_lockwin->isChecked());
     EXPECT_EQ(snapshot(), rows);
     EXPECT_EQ(downloadsSince(before), std::vector<std::string>{"system"});
-    EXPECT_EQ(keyboard_->memory().systemSettings, vkb::SystemSettingsValues{});
+    EXPECT_EQ(settled()->memory().systemSettings, vkb::SystemSettingsValues{});
 
     // Game mode on: the blocks come back as stored and can be changed.
     p.config_btn_disable_gamemode->click();
@@ -369,7 +382,7 @@ TEST_F(SettingsPage, TheBlocksCannotBeChangedWhileGameModeIsOff) {
     EXPECT_EQ(p.config_btn_disable_altf4->isChecked(), true);
     p.config_btn_disable_alttab->click();
     EXPECT_EQ(stored("disable_alttab"), "1");
-    EXPECT_EQ(keyboard_->memory().systemSettings,
+    EXPECT_EQ(settled()->memory().systemSettings,
               (vkb::SystemSettingsValues{true, true, true, false, 0, 0}));
 
     // Off again: unticked and disabled, the stored blocks kept.
@@ -383,7 +396,7 @@ TEST_F(SettingsPage, TheBlocksCannotBeChangedWhileGameModeIsOff) {
 
     // An unknown type stores nothing but still sends.
     const auto rowsOff = snapshot();
-    const std::size_t beforeUnknown = downloadsOf(*keyboard_).size();
+    const std::size_t beforeUnknown = downloadsOf(*settled()).size();
     p.configGameMode(7);
     EXPECT_EQ(snapshot(), rowsOff);
     EXPECT_EQ(downloadsSince(beforeUnknown), std::vector<std::string>{"system"});
@@ -409,7 +422,7 @@ TEST_F(SettingsPage, AnsweringNoChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto rows = snapshot();
-        const std::size_t before = downloadsOf(*keyboard_).size();
+        const std::size_t before = downloadsOf(*settled()).size();
         (c.resetKeyboard ? page().btn_resetmousedata : page().btn_resetalldata)->click();
         expectAlert(c.message, c.information);
         answer(false);
@@ -445,13 +458,14 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         page().config_btn_disable_gamemode->click();
         page().config_btn_disable_alttab->click();
         controller_->selectProfile(c.profile);
-        const std::size_t before = downloadsOf(*keyboard_).size();
+        const std::size_t before = downloadsOf(*settled()).size();
 
         page().btn_resetmousedata->click();
         expectAlert(610, 620);
         answer(true);
 
         std::vector<ProfileKey> keys;
+        settled();
         store().queryKeysProfile(c.profile, 0, keys);
         EXPECT_TRUE(keys.empty());
         keys.clear();
@@ -468,13 +482,13 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         EXPECT_EQ(page().config_btn_disable_alttab->isChecked(), c.boxesAfter);
         EXPECT_EQ(controller_->currentProfile, c.profile);
         EXPECT_EQ(downloadsSince(before), c.downloads);
-        EXPECT_EQ(keyboard_->memory().systemSettings->gameMode, c.boxesAfter);
+        EXPECT_EQ(settled()->memory().systemSettings->gameMode, c.boxesAfter);
         EXPECT_EQ(store().getLightModeSelectIndex(c.profile), 3);
         EXPECT_TRUE(controller_->feedback_line->isVisible());
         EXPECT_EQ(controller_->feedback_line->text().toStdString(), "已恢复");
         // The lighting page shows the reset effect and the keyboard runs it.
         EXPECT_EQ(controller_->lightPage().currentLightMode, 3);
-        EXPECT_EQ(keyboard_->memory().appliedLightMode->mode, 3);
+        EXPECT_EQ(settled()->memory().appliedLightMode->mode, 3);
 
         // Profile 1's switches still store after the reset (the blocks once game mode is on).
         if (!page().config_btn_disable_gamemode->isChecked()) {
@@ -491,7 +505,7 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     ASSERT_EQ(store().addProfile("Second"), 2);
     ASSERT_NE(store().addKeyProfile(disabledA(1)), 0);
     controller_->downloadKeyTable(1, 0);
-    ASSERT_EQ((*keyboard_->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotDisabled);
+    ASSERT_EQ((*settled()->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotDisabled);
     ASSERT_NE(store().addMacroProfile("M"), 0);
     ASSERT_TRUE(
         store().saveMacroRecords({1, 0, 0, 0, ""}, {{0, 0, 2, 0, 5, "B"}, {0, 0, 3, 0, 5, "B"}}));
@@ -500,8 +514,8 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     fnA.fnlayerId = 1;
     ASSERT_NE(store().addKeyProfile(fnA), 0);
     controller_->downloadKeyTable(1, 1);
-    ASSERT_EQ(keyboard_->memory().macros->size(), 1u);
-    ASSERT_EQ((*keyboard_->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotDisabled);
+    ASSERT_EQ(settled()->memory().macros->size(), 1u);
+    ASSERT_EQ((*settled()->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotDisabled);
     ASSERT_NE(store().addUserLight(1, "Scheme"), 0);
     controller_->initMacroList();
     page().combo_language->setCurrentIndex(1);
@@ -509,7 +523,7 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     page().config_btn_disable_lockwin->click();
     controller_->selectProfileIndex(1);
     ASSERT_EQ(controller_->currentProfile, 2);
-    const std::size_t before = downloadsOf(*keyboard_).size();
+    const std::size_t before = downloadsOf(*settled()).size();
 
     page().btn_resetalldata->click();
     expectAlert(611, 621);
@@ -529,12 +543,12 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     }
     EXPECT_TRUE(controller_->initFinish);
     EXPECT_EQ(downloadsSince(before), kFactoryLoadDownloads);
-    EXPECT_EQ(keyboard_->memory().systemSettings, vkb::SystemSettingsValues{});
-    EXPECT_EQ((*keyboard_->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotEmpty);
-    ASSERT_TRUE(keyboard_->memory().macros.has_value());
-    EXPECT_TRUE(keyboard_->memory().macros->empty());
-    ASSERT_TRUE(keyboard_->memory().keyTable[1].has_value());
-    EXPECT_EQ((*keyboard_->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotEmpty);
+    EXPECT_EQ(settled()->memory().systemSettings, vkb::SystemSettingsValues{});
+    EXPECT_EQ((*settled()->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotEmpty);
+    ASSERT_TRUE(settled()->memory().macros.has_value());
+    EXPECT_TRUE(settled()->memory().macros->empty());
+    ASSERT_TRUE(settled()->memory().keyTable[1].has_value());
+    EXPECT_EQ((*settled()->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotEmpty);
     EXPECT_TRUE(controller_->feedback_line->isVisible());
     EXPECT_EQ(controller_->feedback_line->text().toStdString(), "Restored");
 
@@ -555,7 +569,7 @@ TEST_F(SettingsPage, AFailedFactoryRestoreKeepsEveryRowAndSaysSo) {
     page().combo_language->setCurrentIndex(2);
     page().config_btn_disable_gamemode->click();
     const auto rows = snapshot();
-    const std::size_t before = downloadsOf(*keyboard_).size();
+    const std::size_t before = downloadsOf(*settled()).size();
 
     page().btn_resetalldata->click();
     {
@@ -590,7 +604,7 @@ TEST_F(SettingsPage, AnUnusableStoreFileIsMovedAsideOnlyWhenTheUserAgrees) {
         ASSERT_FALSE(store().isOpen());
         EXPECT_TRUE(store().unusableFile());
         expectAlert(642, 643);
-        const std::size_t before = downloadsOf(*keyboard_).size();
+        const std::size_t before = downloadsOf(*settled()).size();
         answer(yes);
 
         std::vector<std::filesystem::path> files;

@@ -98,7 +98,7 @@ protected:
         controller_->keyboard_connect->click();
         controller_->userlight_btn->click();
         ASSERT_EQ(controller_->viewType, KeyboardViewController::kViewTypeUserLight);
-        keyboard_->clearObservations();
+        settled()->clearObservations();
     }
     void start() {
         connect();
@@ -156,7 +156,7 @@ protected:
     }
     // The colour the keyboard was last sent for a key.
     std::uint32_t keyboardColour(int code) {
-        const auto colours = keyboard_->memory().keyColours;
+        const auto colours = settled()->memory().keyColours;
         if (!colours) {
             ADD_FAILURE() << "no per-key colours received";
             return 0;
@@ -166,7 +166,7 @@ protected:
     // The keys the keyboard was last sent with a colour other than black: code -> colour.
     std::map<int, std::uint32_t> keyboardLitKeys() {
         std::map<int, std::uint32_t> lit;
-        const auto colours = keyboard_->memory().keyColours;
+        const auto colours = settled()->memory().keyColours;
         EXPECT_TRUE(colours.has_value());
         for (const auto& [code, entry] : KB_108K_SuperKeyCodeMap()) {
             const std::uint32_t colour =
@@ -213,25 +213,33 @@ protected:
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard* settled() const {
+        if (controller_) {
+            EXPECT_TRUE(controller_->waitForDownloads()) << "downloads still queued";
+        }
+        return keyboard_.get();
+    }
+
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
     std::unique_ptr<KeyboardViewController> controller_;
 };
 
-TEST_F(UserLightPage, FirstConnectionWithOneSchemeSendsItTwiceAndShowsIt) {
+TEST_F(UserLightPage, FirstConnectionWithOneSchemeSendsItAndShowsIt) {
     storeSchemes({{{kCodeA, kRed}, {kCodeW, 0x008000}}});
     connect();
-    // The user never chose the scheme: the effect is sent once more at the end.
-    EXPECT_EQ(downloadsOf(*keyboard_),
-              (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting", "colours",
-                                        "user lighting", "system", "keys top", "lighting"}));
-    EXPECT_TRUE(keyboard_->problems().empty());
+    // The user never chose the scheme: the effect is sent once more at the end. What the
+    // connection queued twice goes out once, in the place of the newer.
+    EXPECT_EQ(downloadsOf(*settled()),
+              (std::vector<std::string>{"colours", "user lighting", "system", "keys top", "lighting"}));
+    EXPECT_TRUE(settled()->problems().empty());
     EXPECT_EQ(page().userlight_table->selectedRow(), 0);
     EXPECT_EQ(page().userlight_id, 1);
     EXPECT_EQ(shownColour(kCodeA), kRed);
     EXPECT_EQ(shownColour(kCodeW), 0x008000u);
     EXPECT_EQ(shownColour(kCodeE), 0u);
     EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}, {kCodeW, 0x008000}}));
-    EXPECT_FALSE(keyboard_->memory().lightMode->userLighting());
+    EXPECT_FALSE(settled()->memory().lightMode->userLighting());
     EXPECT_EQ(activeLight(), "");
 }
 
@@ -243,14 +251,13 @@ TEST_F(UserLightPage, FirstConnectionShowsAndEndsOnTheSchemeChosenLast) {
         ASSERT_TRUE(store.setConfigData(1, "activelight", "2"));
     }
     connect();
-    EXPECT_EQ(downloadsOf(*keyboard_),
-              (std::vector<std::string>{"keys top", "lighting", "colours", "user lighting", "colours",
-                                        "user lighting", "system", "keys top"}));
+    EXPECT_EQ(downloadsOf(*settled()),
+              (std::vector<std::string>{"lighting", "colours", "user lighting", "system", "keys top"}));
     EXPECT_EQ(page().userlight_table->selectedRow(), 1);
     EXPECT_EQ(page().userlight_id, 2);
     EXPECT_EQ(shownColour(kCodeW), kGreen);
     EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeW, kGreen}}));
-    EXPECT_TRUE(keyboard_->memory().appliedLightMode->userLighting());
+    EXPECT_TRUE(settled()->memory().appliedLightMode->userLighting());
     EXPECT_EQ(activeLight(), "2");
 }
 
@@ -280,11 +287,11 @@ TEST_F(UserLightPage, OpeningThePageSendsTheLoadedSchemeOrNothing) {
         controller_->keyboard_connect->click();
         controller_->light_btn->click();  // the effect is the user's choice
         ASSERT_EQ(activeLight(), "0");
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         controller_->userlight_btn->click();
-        EXPECT_EQ(downloadsOf(*keyboard_), c.downloads);
+        EXPECT_EQ(downloadsOf(*settled()), c.downloads);
         EXPECT_EQ(activeLight(), c.chosen);
-        EXPECT_EQ(keyboard_->memory().appliedLightMode->userLighting(), c.scheme);
+        EXPECT_EQ(settled()->memory().appliedLightMode->userLighting(), c.scheme);
         controller_.reset();
     }
 }
@@ -368,11 +375,11 @@ TEST_F(UserLightPage, ClickShiftClickAndAClickBetweenKeysMarkKeys) {
     clickPreset(kPresetRed);
     EXPECT_EQ(shownColour(kCodeA), kRed);
     EXPECT_EQ(shownColour(kCodeD), 0u);
-    EXPECT_TRUE(keyboard_->received().empty());  // painting alone sends nothing
+    EXPECT_TRUE(settled()->received().empty());  // painting alone sends nothing
     page().userlight_btn_apply->click();
     EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}}));
     EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}}));
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
 }
 
 TEST_F(UserLightPage, ADragBeyondTwelvePointsMarksExactlyTheKeysTheBandTouches) {
@@ -448,7 +455,7 @@ TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesAsksAndNoDiscardsThePaintin
     expectUnappliedPaintQuestion();
     EXPECT_EQ(page().userlight_id, 1);
     EXPECT_EQ(shownColour(kCodeW), kBlue);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     answerNo();
     EXPECT_EQ(page().userlight_id, 2);
     EXPECT_TRUE(page().userLightItemView(1).isSelect);
@@ -468,7 +475,7 @@ TEST_F(UserLightPage, PaintingAndThenSwitchingSchemesAsksAndNoDiscardsThePaintin
     EXPECT_EQ(shownColour(kCodeW), 0u);
     EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kRed}}));
     EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, kRed}}));
-    EXPECT_EQ(downloadsOf(*keyboard_),
+    EXPECT_EQ(downloadsOf(*settled()),
               (std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"}));
 }
 
@@ -500,14 +507,11 @@ TEST_F(UserLightPage, UnappliedPaintingIsAppliedOnYesBeforeAnotherSchemeIsChosen
         EXPECT_EQ(schemeNames().size(), c.add ? 3u : 2u);
         EXPECT_EQ(shownColour(kCodeW), 0u);
         EXPECT_TRUE(keyboardLitKeys().empty()) << "the keyboard ends on the new scheme";
-        const std::vector<std::string> applyThenLoad =
-            c.add ? std::vector<std::string>{"colours",       "user lighting", "colours",
-                                             "user lighting", "colours",       "user lighting"}
-                  : std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"};
-        EXPECT_EQ(downloadsOf(*keyboard_), applyThenLoad);
+        // The applied colours and the new scheme's, queued by one answer, go out as the newest.
+        EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
 
         // Back on the first scheme, the applied colours are there.
-        keyboard_->clearObservations();
+        settled()->clearObservations();
         clickRow(0);
         EXPECT_EQ(alert(), nullptr);
         EXPECT_EQ(shownColour(kCodeW), kBlue);
@@ -587,8 +591,8 @@ TEST_F(UserLightPage, ApplyWithEveryKeyBlackStoresNoRecordsAndSendsADarkImage) {
     page().userlight_btn_apply->click();
     EXPECT_TRUE(storedColours(1).empty());
     EXPECT_TRUE(keyboardLitKeys().empty());
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
-    EXPECT_TRUE(keyboard_->problems().empty());
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_TRUE(settled()->problems().empty());
     EXPECT_TRUE(controller_->feedback_line->isVisible());
     EXPECT_EQ(controller_->feedback_line->text().toStdString(), languageText(779));
 }
@@ -602,12 +606,12 @@ TEST_F(UserLightPage, ResetClearsThePictureAndTheStoredColours) {
     EXPECT_TRUE(checkedCodes().empty());
     EXPECT_TRUE(storedColours(1).empty());
     EXPECT_TRUE(keyboardLitKeys().empty());
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
     EXPECT_TRUE(controller_->feedback_line->isVisible());
     EXPECT_EQ(controller_->feedback_line->text().toStdString(), languageText(780));
 }
 
-TEST_F(UserLightPage, AddingNamesTheSchemeWithTheLowestFreeNumberAndSendsItTwice) {
+TEST_F(UserLightPage, AddingNamesTheSchemeWithTheLowestFreeNumberAndSendsIt) {
     struct Case {
         int language;
         std::string first;
@@ -631,8 +635,7 @@ TEST_F(UserLightPage, AddingNamesTheSchemeWithTheLowestFreeNumberAndSendsItTwice
         EXPECT_EQ(page().userlight_table->item(0, 0)->text().toStdString(), c.first);
         EXPECT_EQ(page().userlight_id, 1);
         EXPECT_TRUE(keyboardLitKeys().empty());
-        EXPECT_EQ(downloadsOf(*keyboard_),
-                  (std::vector<std::string>{"colours", "user lighting", "colours", "user lighting"}));
+        EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
 
         page().userlight_btn_add->click();
         EXPECT_EQ(schemeNames(), (std::vector<std::string>{c.first, c.second}));
@@ -659,13 +662,13 @@ TEST_F(UserLightPage, ApplyWithoutASchemeShowsTheAlertAndSendsNothing) {
     EXPECT_EQ(sheet->informativeText().toStdString(), languageText(566));
     EXPECT_EQ(sheet->rejectButton(), nullptr);
     answerAlert();
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     EXPECT_FALSE(controller_->feedback_line->isVisible());  // nothing was applied
 
     // Reset without a scheme does nothing at all.
     page().userlight_btn_resetcolor->click();
     EXPECT_EQ(alert(), nullptr);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
 }
 
 TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue) {
@@ -693,7 +696,7 @@ TEST_F(UserLightPage, TheColourFieldsPaintTheMarkedKeysAndApplyStoresTheirValue)
         EXPECT_EQ(page().userlight_colors->swatch()->btn_color().rgb() & 0xFFFFFF, c.colour)
             << "the swatch follows: " << c.typed;
     }
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     page().userlight_btn_apply->click();
     EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, 0x008000}}));
     EXPECT_EQ(keyboardColour(kCodeA), 0x008000u);
@@ -720,11 +723,11 @@ TEST_F(UserLightPage, ATypedComponentPaintsAtOnceSoApplyStoresItWithoutReturn) {
     EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, 0xCA8000}}));
     EXPECT_EQ(keyboardColour(kCodeA), 0xCA8000u);
     // Ending the editing afterwards paints and sends nothing more.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     clickKey(kCodeS);
     QTest::keyClick(green, Qt::Key_Return);
     EXPECT_EQ(shownColour(kCodeS), 0u);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
 }
 
 TEST_F(UserLightPage, TheColourPanelPaintsTheMarkedKeysAndClosesWithThePage) {
@@ -783,7 +786,7 @@ TEST_F(UserLightPage, DeletingTheOnlySchemeLeavesNoneLoaded) {
     EXPECT_EQ(page().userlight_id, 0);
     EXPECT_EQ(shownColour(kCodeA), 0u);
     EXPECT_TRUE(checkedCodes().empty());
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
 
     // Nothing to apply to.
     clickKey(kCodeA);
@@ -792,7 +795,7 @@ TEST_F(UserLightPage, DeletingTheOnlySchemeLeavesNoneLoaded) {
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->message().toStdString(), languageText(567));
     answerAlert();
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     EXPECT_TRUE(storedColours(1).empty());
 }
 
@@ -800,26 +803,26 @@ TEST_F(UserLightPage, DeletingARowLoadsTheRowThatMovedUpAndTheLastRowLoadsNone) 
     storeSchemes({{{kCodeA, kRed}}, {{kCodeW, kGreen}}, {{kCodeE, kBlue}}});
     start();
     clickRow(1);
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     page().userlight_btn_del->click();
     EXPECT_EQ(schemeNames(), (std::vector<std::string>{"Scheme 0", "Scheme 2"}));
     EXPECT_EQ(page().userlight_table->selectedRow(), 1);
     EXPECT_EQ(page().userlight_id, 3);
     EXPECT_EQ(shownColour(kCodeE), kBlue);
     EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeE, kBlue}}));
-    EXPECT_EQ(downloadsOf(*keyboard_), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
 
     // Row 1 is now the last row: no row takes its place.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     page().userlight_btn_del->click();
     EXPECT_EQ(schemeNames(), std::vector<std::string>{"Scheme 0"});
     EXPECT_EQ(page().userlight_table->selectedRow(), -1);
     EXPECT_EQ(page().userlight_id, 0);
     EXPECT_EQ(shownColour(kCodeE), 0u);
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     page().userlight_btn_apply->click();
     answerAlert();
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     EXPECT_TRUE(storedColours(3).empty());
 }
 
@@ -838,10 +841,10 @@ TEST_F(UserLightPage, TheFactoryRestoreLeavesNoSchemeLoaded) {
     EXPECT_TRUE(checkedCodes().empty());
 
     // A scheme number that the fresh store may give out again is never written to.
-    keyboard_->clearObservations();
+    settled()->clearObservations();
     page().userlight_btn_apply->click();
     answerAlert();
-    EXPECT_TRUE(keyboard_->received().empty());
+    EXPECT_TRUE(settled()->received().empty());
     EXPECT_TRUE(storedColours(1).empty());
 }
 

@@ -37,6 +37,7 @@ void KeyboardViewController::deviceConnected(const Notification& notification) {
         deviceComm->setDevice(device->device);
         deviceComm->setDeviceStatus(1);
     }
+    ++connection_;
     QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
 }
 
@@ -53,6 +54,7 @@ void KeyboardViewController::deviceDisconnected(const Notification& notification
     if (deviceComm) {
         deviceComm->setDeviceStatus(0);
     }
+    keepQueuedDownloads();
     keyboardTitle = uiText(kTitleTextKey);
     QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
 }
@@ -84,6 +86,7 @@ void KeyboardViewController::ConnectDevice() {
 void KeyboardViewController::initSQLite() {
     if (!deviceComm && kbHIDdevice) {
         deviceComm = std::make_unique<DeviceComm>(kbHIDdevice->device);
+        startDownloadQueue();
     }
     deviceDBfile = kDeviceDBFileName;
     deviceDB.reset();  // one connection to the file at a time

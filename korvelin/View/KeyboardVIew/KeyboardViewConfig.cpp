@@ -468,17 +468,7 @@ void KeyboardViewConfig::showGameModeBoxes(const GameModeBoxes& boxes) {
 }
 
 void KeyboardViewConfig::loadGameModeData() {
-    GameModeBoxes boxes;
-    const auto on = [this](const char* key) {
-        return store()->getConfigData(setting::kSettingsProfile, key) == setting::kOn;
-    };
-    if (store() != nullptr && on(setting::kGameMode)) {
-        boxes.gameMode = true;
-        boxes.altTab = on(setting::kDisableAltTab);
-        boxes.altF4 = on(setting::kDisableAltF4);
-        boxes.lockWin = on(setting::kDisableWin);
-    }
-    showGameModeBoxes(boxes);
+    showGameModeBoxes(store() != nullptr ? storedGameModeBoxes(*store()) : GameModeBoxes{});
     host().downloadSystemSettings();
 }
 

@@ -53,6 +53,8 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
 }
 
 KeyboardViewController::~KeyboardViewController() {
+    // The sender uses the transport and hands its results to this object: end it first.
+    endDownloadQueue();
     // The watch thread posts into this object: end it before the observers go.
     rfDeviceMonitor->stop();
     if (deviceWatchThread_.joinable()) {

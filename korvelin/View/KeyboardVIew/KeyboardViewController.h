@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <chrono>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/KeyboardAccess.h"
 #include "Helper/NotificationCenter.h"
+#include "Core/DownloadQueue.h"
 #include "Helper/ProgramRunner.h"
 #include "SQLite/DownloadRecord.h"
 #include "View/KeyboardVIew/PageContext.h"
@@ -73,8 +76,9 @@ KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
 // opened, and its fix).
 //
 // Threads: everything runs on the main thread. The device watch runs on a thread of its own;
-// its notifications are handed to the main thread whole and in order, so no field is shared
-// between threads.
+// its notifications are handed to the main thread whole and in order. The sender of the
+// connection (DownloadQueue) sends the downloads built here on a thread of its own and hands
+// each result back the same way; it shares only the transport, which is made for it.
 class KeyboardViewController : public QWidget, public PageHost {
     Q_OBJECT
 
@@ -214,6 +218,13 @@ public:
     void downloadUserLightColors(std::int64_t userlightId) override;
     void downloadSystemSettings() override;
 
+    // Blocks until every queued download was sent (at most `timeout`) and takes their results;
+    // true when none is left. For tests and tools that check the keyboard after an edit.
+    bool waitForDownloads(std::chrono::milliseconds timeout);
+    bool waitForDownloads();
+    // Runs `call` on the main thread once no download is queued (at once, queued, when none is).
+    void afterDownloads(std::function<void()> call);
+
     // ---- PageHost ----
     void showFeedback(int textKey) override;
     KeyboardLink keyboardLink() const override;
@@ -309,24 +320,47 @@ private:
     // postedMutex_, so what a posting thread wrote is seen whole by the main thread.
     Q_INVOKABLE void runPostedCalls();
 
-    // A download the keyboard did not get in full: it went away part-way, it was away when the
-    // download was due, or a former run ended before the download finished. One entry per
-    // image (see sameKeyboardImage), holding the latest arguments, in the order of the latest
-    // attempt of each; the store keeps the same list for the next run.
+    // Builds a download into the link's plan (KeyboardLink::plan), from the store as it is when
+    // called.
+    using DownloadBuild = std::function<void(const KeyboardLink&)>;
+    // A download the keyboard has not got in full yet: queued to the sender, or kept because it
+    // went away part-way, was away when the download was due, or a former run ended before the
+    // download finished. Kept ones: one entry per image (see sameKeyboardImage), in the order of
+    // the latest attempt of each; the store keeps the same list for the next run. `attempt`
+    // orders the attempts of this run.
     struct CutDownload {
         DownloadRecord record;
-        std::function<void()> send;
+        DownloadBuild build;
+        std::uint64_t attempt = 0;
+        std::uint64_t connection = 0;  // connection_ when it was queued
     };
-    // Runs `send`; a download that did not go through whole (keyboard absent, a transfer lost)
-    // is kept to be sent again, one that went through clears its image's entry.
-    void trackDownload(DownloadRecord record, std::function<void()> send);
-    // Keeps `send` as the newest entry for the image of `record`.
-    void keepCutDownload(DownloadRecord record, std::function<void()> send);
+    // Records the download as started, builds it and queues it to the sender; while the keyboard
+    // is away it is kept to be sent on its return instead.
+    void trackDownload(DownloadRecord record, DownloadBuild build);
+    // Any thread (the sender): hands a sent download's result to the main thread.
+    void downloadSent(const korvelin::DownloadQueue::Result& result);
+    // Main thread: takes the results handed over: one delivered clears its image's entries
+    // older than it; one not delivered is kept to be sent again, and the user is told.
+    Q_INVOKABLE void runSentDownloads();
+    // The download of `attempt` reached the keyboard whole.
+    void finishDownload(const DownloadRecord& record, std::uint64_t attempt);
+    // Keeps `download` as the entry for its image unless a newer attempt is kept already.
+    void keepCutDownload(CutDownload download);
+    // The keyboard went away: the downloads queued that have not started are kept for its
+    // return, in their order.
+    void keepQueuedDownloads();
     // Sends the cut downloads again (the keyboard is back); those cut once more stay.
     void resendCutDownloads();
     // After the first connection's downloads: adds the downloads a former run left unfinished
     // (`records`, read from the store before the first connection) and sends them again.
     void resendUnfinishedDownloads(const std::vector<DownloadRecord>& records);
+    // Lets the sender go on with what the last event queued (see DownloadQueue::hold).
+    Q_INVOKABLE void releaseDownloads();
+    // The sender of the connection, started with the transport.
+    void startDownloadQueue();
+    // Waits at most DownloadQueue::kQuitWait for the queued downloads, then stops the sender;
+    // says on standard error how many changes did not reach the keyboard.
+    void endDownloadQueue();
     // Whether the current profile has the user lighting scheme.
     bool schemeExists(std::int64_t userlightId) const;
     // Closes a question about the keyboard's data as NO and says why (the keyboard went away).
@@ -336,6 +370,18 @@ private:
     // whose per-key colours went last; none when unknown.
     std::optional<std::int64_t> lastLighting_;
     std::vector<CutDownload> cutDownloads_;
+    std::unique_ptr<korvelin::DownloadQueue> downloadQueue_;
+    // Downloads queued to the sender, by ticket, until their result is taken.
+    std::map<korvelin::DownloadQueue::Ticket, CutDownload> queuedDownloads_;
+    std::uint64_t nextAttempt_ = 1;
+    // Counts the keyboard's arrivals in this run.
+    std::uint64_t connection_ = 0;
+    bool batchOpen_ = false;  // the sender is held until the current event has run
+    // Results handed over by the sender, oldest first; guarded by sentMutex_.
+    std::mutex sentMutex_;
+    std::deque<korvelin::DownloadQueue::Result> sentDownloads_;
+    // Calls waiting for the queued downloads to be sent.
+    std::vector<std::function<void()>> afterDownloads_;
     // Whether a download due while the keyboard is away is kept (false only where such a
     // download carries nothing new).
     bool keepSkippedDownloads_ = true;

@@ -61,7 +61,6 @@ void KeyboardViewController::selectProfile(std::int64_t profile) {
     loadKeyMacroData();
     if (deviceDB) {
         deviceDB->writeLightProfile(profile);
-        lightPage().currentLightMode = deviceDB->getLightModeSelectIndex(profile);
     }
 }
 

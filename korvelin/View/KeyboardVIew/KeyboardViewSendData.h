@@ -1,8 +1,8 @@
 #pragma once
 
-// What every download needs from the controller: the store it reads and the transport it
-// sends through. Either may be missing: without a transport (no keyboard connected in this
-// run) every transfer is skipped; a store that is missing or not open is treated as below.
+// What every download needs: the store it reads and where its reports go. Either may be missing:
+// without a transport or plan (no keyboard connected in this run) every transfer is skipped; a
+// store that is missing or not open is treated as each download says.
 
 #include <span>
 
@@ -10,19 +10,24 @@
 
 class DeviceSQLite;
 class DeviceComm;
+struct DownloadPlan;
 
 struct KeyboardLink {
     DeviceSQLite* deviceDB = nullptr;
+    // Sent at once, on the calling thread, when there is no plan.
     DeviceComm* deviceComm = nullptr;
+    // When set, the reports are recorded into it in order, to be sent later
+    // (sendDownloadPlan); nothing is sent.
+    DownloadPlan* plan = nullptr;
 
     // True when a store is there and open.
     bool storeOpen() const;
 };
 
-// Sends the reports of one download, skipping every transfer when there is no transport.
+// Sends, or records, the reports of one download.
 class ReportSender {
 public:
-    explicit ReportSender(DeviceComm* comm) : comm_(comm) {}
+    explicit ReportSender(const KeyboardLink& link) : comm_(link.deviceComm), plan_(link.plan) {}
     // A command report with its reply check.
     void command(const protocol::Report& report);
     // Data reports: the first length/64 - 1 slices of `image`.
@@ -34,4 +39,5 @@ public:
 
 private:
     DeviceComm* comm_;
+    DownloadPlan* plan_;
 };

@@ -31,7 +31,7 @@ std::vector<std::int64_t> macroIds(DeviceSQLite& db) {
 
 void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64_t layer) {
     if (!link.storeOpen()) return;
-    ReportSender send(link.deviceComm);
+    ReportSender send(link);
     send.command(buildCommandReport(kCmdPrepare, 0));
     send.command(buildCommandReport(layer == 0 ? kCmdKeyTableTop : kCmdKeyTableFn,
                                     static_cast<std::uint8_t>(kSlotImageReports)));
@@ -52,9 +52,23 @@ void setKeyMacroData(const KeyboardLink& link, std::int64_t profileId, std::int6
     SendKeyMacroData(link, profileId, fnlayerId);
 }
 
+GameModeBoxes storedGameModeBoxes(DeviceSQLite& db) {
+    const auto on = [&db](const char* key) {
+        return db.getConfigData(setting::kSettingsProfile, key) == setting::kOn;
+    };
+    GameModeBoxes boxes;
+    if (db.isOpen() && on(setting::kGameMode)) {
+        boxes.gameMode = true;
+        boxes.altTab = on(setting::kDisableAltTab);
+        boxes.altF4 = on(setting::kDisableAltF4);
+        boxes.lockWin = on(setting::kDisableWin);
+    }
+    return boxes;
+}
+
 void SendSystemFunctionData(const KeyboardLink& link, const GameModeBoxes& boxes) {
     if (!link.storeOpen()) return;
-    ReportSender send(link.deviceComm);
+    ReportSender send(link);
     // One command buffer serves the download: the flag set for the settings command stays set.
     send.command(buildCommandReport(kCmdPrepare, 0));
     send.command(buildCommandReport(kCmdSystemSettings, 1, kSystemSettingsFlag));

@@ -21,6 +21,12 @@ struct GameModeBoxes {
     bool lockWin = false;   // config_btn_disable_lockwin
 };
 
+class DeviceSQLite;
+
+// The boxes as the settings page shows them from the store: game mode and, while it is on, the
+// three stored blocks; all clear when game mode is off or the store cannot say.
+GameModeBoxes storedGameModeBoxes(DeviceSQLite& db);
+
 // Downloads the system settings: the boxes, and "fnfunction" and "sleeplight" of profile 1.
 // Prepare, settings command (byte 2 set, and still set in the finish report), one data report,
 // finish. Skipped when no store is open.

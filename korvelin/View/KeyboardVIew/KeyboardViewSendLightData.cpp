@@ -28,7 +28,7 @@ void sendLightModeReport(ReportSender& send, const Report& modeReport) {
 
 void SendLightModeData(const KeyboardLink& link, std::int64_t currentProfile,
                        std::int64_t currentLightMode) {
-    ReportSender send(link.deviceComm);
+    ReportSender send(link);
     lightData record;
     const bool read = link.deviceDB &&
                       link.deviceDB->queryLightInfo(currentProfile, currentLightMode, record);
@@ -38,13 +38,13 @@ void SendLightModeData(const KeyboardLink& link, std::int64_t currentProfile,
 }
 
 void SendUserLightModeData(const KeyboardLink& link) {
-    ReportSender send(link.deviceComm);
+    ReportSender send(link);
     sendLightModeReport(send, buildUserLightModeReport());
 }
 
 void SendUserLightLedData(const KeyboardLink& link, std::int64_t light_id) {
     if (!link.storeOpen()) return;
-    ReportSender send(link.deviceComm);
+    ReportSender send(link);
     send.command(buildCommandReport(kCmdPrepare, 0));
     send.command(buildCommandReport(kCmdPerKeyColours, static_cast<std::uint8_t>(kSlotImageReports)));
 

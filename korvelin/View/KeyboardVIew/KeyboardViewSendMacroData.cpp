@@ -35,7 +35,7 @@ void SaveMacroToKeyboard(const KeyboardLink& link) {
     const auto table = buildMacroTable(events);
     if (!table) return;  // beyond the keyboard's table: the keyboard keeps its previous macros
 
-    ReportSender send(link.deviceComm);
+    ReportSender send(link);
     send.command(buildCommandReport(kCmdMacroPrepare, 0));
     send.command(buildCommandReport(kCmdMacroTable, static_cast<std::uint8_t>(table->reportCount)));
     send.pause();
