@@ -59,20 +59,19 @@ bool DeviceComm::lost() {
     return false;
 }
 
-bool DeviceComm::setReport(std::span<const std::uint8_t> payload) {
+bool DeviceComm::setReport(const HIDDeviceRef& device, std::span<const std::uint8_t> payload) {
     if (quitGraceOver()) return lost();
     const auto log = log_ ? log_ : processReportLog();
     if (log) log->logSet(kConfigReportId, payload);
-    const HIDDeviceRef device = this->device();
     return (device && device->setFeatureReport(kConfigReportId, payload)) || lost();
 }
 
-std::optional<std::size_t> DeviceComm::getReport(std::span<std::uint8_t> payload) {
+std::optional<std::size_t> DeviceComm::getReport(const HIDDeviceRef& device,
+                                                 std::span<std::uint8_t> payload) {
     if (quitGraceOver()) {
         lost();
         return std::nullopt;
     }
-    const HIDDeviceRef device = this->device();
     const auto got = device ? device->getFeatureReport(kConfigReportId, payload) : std::nullopt;
     if (!got) {
         lost();
@@ -87,25 +86,27 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data) {
     if (deviceStatus() == 0) return lost();
     if (data.size() < kConfigReportSize) return false;
     const auto report = data.first(kConfigReportSize);
+    // One command goes to one interface, even when the keyboard is re-pointed meanwhile.
+    const HIDDeviceRef device = this->device();
 
     hidSleep();
-    if (!setReport(report)) return false;
+    if (!setReport(device, report)) return false;
 
     // The reply goes to a buffer of our own that starts as a copy of the report.
     std::array<std::uint8_t, kConfigReportSize> reply{};
     std::copy(report.begin(), report.end(), reply.begin());
     hidSleep();
-    const auto replyLength = getReport(reply);
+    const auto replyLength = getReport(device, reply);
     if (!replyLength) return false;
     if (reply[kReplyStatusOffset] != kReplyRejected) return true;
 
     // Rejected: one resend, with the length the read-back returned; its reply is not examined.
     hidSleep();
-    if (!setReport(report.first(std::min(*replyLength, kConfigReportSize)))) return false;
+    if (!setReport(device, report.first(std::min(*replyLength, kConfigReportSize)))) return false;
     std::array<std::uint8_t, kConfigReportSize> secondReply{};
     std::copy(report.begin(), report.end(), secondReply.begin());
     hidSleep();
-    return getReport(secondReply).has_value();
+    return getReport(device, secondReply).has_value();
 }
 
 bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t length) {
@@ -114,11 +115,12 @@ bool DeviceComm::sendDeviceData(std::span<const std::uint8_t> data, std::size_t 
     if (reports <= 1) return true;
     const std::size_t slices = reports - 1;
     if (data.size() < slices * kConfigReportSize) return false;
+    const HIDDeviceRef device = this->device();
     for (std::size_t i = 0; i < slices; ++i) {
         const auto slice = data.subspan(i * kConfigReportSize, kConfigReportSize);
         if (verboseReportDiagnostics()) printSliceDiagnostic(i, slice);
         hidSleep();
-        if (!setReport(slice)) return false;
+        if (!setReport(device, slice)) return false;
     }
     return true;
 }
@@ -129,6 +131,7 @@ void DeviceComm::sendDataReport(std::span<const std::uint8_t> data) {
         return;
     }
     if (data.size() < kConfigReportSize) return;
+    const HIDDeviceRef device = this->device();
     hidSleep();
-    setReport(data.first(kConfigReportSize));
+    setReport(device, data.first(kConfigReportSize));
 }

@@ -72,7 +72,8 @@ public:
     // The interface reports go to.
     HIDDeviceRef device() const;
     // Re-points the transport at a new interface (the keyboard came back). May be called from
-    // another thread than the one sending; a send in progress finishes on the old interface.
+    // another thread than the one sending; a send in progress (one command with its read-back,
+    // or one series) finishes on the old interface.
     void setDevice(HIDDeviceRef device);
     // 1 while the keyboard is present, 0 after it was removed; every send refuses while 0.
     int deviceStatus() const { return deviceStatus_.load(); }
@@ -93,8 +94,8 @@ public:
 private:
     // Counts a transfer that did not happen; returns false for the caller to pass on.
     bool lost();
-    bool setReport(std::span<const std::uint8_t> payload);
-    std::optional<std::size_t> getReport(std::span<std::uint8_t> payload);
+    bool setReport(const HIDDeviceRef& device, std::span<const std::uint8_t> payload);
+    std::optional<std::size_t> getReport(const HIDDeviceRef& device, std::span<std::uint8_t> payload);
 
     mutable std::mutex deviceMutex_;
     HIDDeviceRef device_;

@@ -138,13 +138,14 @@ void KeyboardViewController::runSentDownloads() {
         queuedDownloads_.erase(queued);
         if (result.delivered) {
             finishDownload(download.record, download.attempt);
-        } else if (download.connection != connection_ && deviceComm &&
-                   deviceComm->deviceStatus() != 0) {
-            // Cut by a removal, and the keyboard is back already: sent again at once.
-            trackDownload(download.record, std::move(download.build));
-        } else {
-            const bool away = !deviceComm || deviceComm->deviceStatus() == 0;
-            keepCutDownload(std::move(download));
+            continue;
+        }
+        const bool away = !deviceComm || deviceComm->deviceStatus() == 0;
+        // Cut by a removal while the keyboard is back already: the return sends it with the
+        // others cut, once every result is in.
+        const bool backAlready = !away && download.connection != connection_;
+        keepCutDownload(std::move(download));
+        if (!backAlready) {
             showFeedback(away ? kTextSentOnReturn : kTextNotTaken);
         }
     }

@@ -363,7 +363,9 @@ void KeyboardViewController::refreshUI() {
         ConnectDevice();
         initFinish = true;
         if (reconnection) {
-            resendCutDownloads();
+            // Once what was under way when it went away has its result, so that every download
+            // cut goes out again in the order attempted.
+            afterDownloads([this] { resendCutDownloads(); });
         }
         return;
     }
