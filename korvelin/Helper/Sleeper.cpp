@@ -15,10 +15,12 @@ constexpr unsigned long kTimerSlackNanos = 1;
 // and would only burn a core for.
 constexpr std::int64_t kMinMarginNanos = 20'000;
 constexpr std::int64_t kMaxMarginNanos = 500'000;
-// The margin tracks the 90th percentile of wake-up lateness: a wake-up later than the margin
-// raises it by 9 steps, an earlier one lowers it by 1 step.
+// The margin tracks the 95th percentile of wake-up lateness: a wake-up later than the margin
+// raises it by 19 steps, an earlier one lowers it by 1 step, so it rests where 19 wake-ups in
+// 20 come before it. Measured on a shared 2-core VM, the 90th percentile left more pauses long
+// and the 97th spun longer for no gain: the rest of the lateness is whole lost time slices.
 constexpr std::int64_t kMarginStepNanos = 2'000;
-constexpr std::int64_t kLateWakeSteps = 9;
+constexpr std::int64_t kLateWakeSteps = 19;
 constexpr std::int64_t kEarlyWakeSteps = 1;
 
 void reduceTimerSlackOnce() {

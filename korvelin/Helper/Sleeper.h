@@ -15,11 +15,11 @@ public:
 };
 
 // Sleeps until shortly before an absolute deadline on the monotonic clock and spins on that
-// clock for the rest, so a pause is never shorter than asked (signals do not cut it short) and
-// overshoots by little more than one clock read. The margin before the deadline follows the
-// scheduler's observed wake-up lateness: it settles where about nine wake-ups in ten come
-// before it. The calling thread's timer slack is reduced to 1 ns on first use to keep that
-// lateness small. Safe to use from several threads at once.
+// clock for the rest, so a pause is never shorter than asked (signals do not cut it short) and,
+// when the thread wakes within the margin, overshoots by little more than one clock read. The margin
+// before the deadline follows the scheduler's observed wake-up lateness: it settles where about 19
+// wake-ups in 20 come before it. The calling thread's timer slack is reduced to 1 ns on first use to
+// keep that lateness small. Safe to use from several threads at once.
 class MonotonicSleeper final : public Sleeper {
 public:
     void pause(std::chrono::nanoseconds duration) override;
