@@ -1,6 +1,6 @@
 // Wall time of each download to the virtual keyboard, with the real 5 ms pauses, next to the
 // download's protocol floor (the sum of the pauses it must make). "ratio" = wall / floor;
-// the target is below 1.03 for every download.
+// the target is at most 1.01 for every download.
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +138,8 @@ void BM_HidSleep(benchmark::State& state) {
                            .count();
     }
     state.counters["oversleep_us"] = oversleepUs / static_cast<double>(state.iterations());
+    state.counters["margin_us"] =
+        std::chrono::duration<double, std::micro>(MonotonicSleeper::instance().margin()).count();
 }
 
 }  // namespace

@@ -270,4 +270,21 @@ TEST(MonotonicSleeper, NeverReturnsEarly) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, HID_SLEEP);
 }
 
+// Pauses shorter than, near and beyond the spin margin, repeated so that the margin moves
+// between them: none ends before its duration.
+TEST(MonotonicSleeper, NeverReturnsEarlyWhateverTheMargin) {
+    using std::chrono::microseconds;
+    MonotonicSleeper sleeper;
+    for (const auto duration :
+         {microseconds(1), microseconds(30), microseconds(200), microseconds(600), microseconds(5000)}) {
+        for (int i = 0; i < 20; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            sleeper.pause(duration);
+            const auto slept = std::chrono::steady_clock::now() - start;
+            ASSERT_GE(slept, duration)
+                << duration.count() << " us, margin " << sleeper.margin().count() << " ns";
+        }
+    }
+}
+
 }  // namespace

@@ -9,8 +9,9 @@
 #include <QTest>
 
 #include <functional>
-
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Catalogue/CustomKeyCodeMap.h"
 #include "Catalogue/KeyCode.h"
@@ -21,6 +22,7 @@
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 
@@ -44,16 +46,24 @@ protected:
         pressedNormalKey.clear();
     }
 
+    // Key A of profile 1 and `layer`; its key tables are downloaded to the virtual keyboard as
+    // the key page's host would.
+    CustomKeyTarget target(std::int64_t layer = 0) {
+        CustomKeyTarget t;
+        t.keyValue = kKeyA;
+        t.profile = 1;
+        t.layer = layer;
+        t.description = QStringLiteral("A");
+        t.store = db.get();
+        t.downloadKeyTable = [this](std::int64_t profile, std::int64_t tableLayer) {
+            setKeyMacroData(KeyboardLink{db.get(), comm.get()}, profile, tableLayer);
+        };
+        return t;
+    }
     // Opens a window on key A of profile 1 and `layer`.
     std::unique_ptr<CustomKeyViewController> open(std::int64_t layer = 0,
                                                   Keylogger* keylogger = nullptr) {
-        customKeyValue = kKeyA;
-        customKeyProfile = 1;
-        customKeyFnLayer = layer;
-        customKeyDesc = QStringLiteral("A");
-        customKeydeviceDB = db.get();
-        customKeydeviceComm = comm.get();
-        return std::make_unique<CustomKeyViewController>(keylogger, &center);
+        return std::make_unique<CustomKeyViewController>(target(layer), keylogger, &center);
     }
 
     std::optional<ProfileKey> stored(std::int64_t layer = 0) {
@@ -166,13 +176,9 @@ TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.posts.clear();
-        customKeyValue = kKeyA;
-        customKeyProfile = 1;
-        customKeyFnLayer = 0;
-        customKeydeviceDB = db.get();
-        customKeydeviceComm = comm.get();
         Keylogger keylogger;
-        CustomKeyWindowController* frame = CustomKeyWindowController::open(nullptr, &keylogger, &center);
+        CustomKeyWindowController* frame =
+            CustomKeyWindowController::open(nullptr, target(), &keylogger, &center);
         QPointer<CustomKeyWindowController> alive(frame);
         frame->contentViewController()->ResetFunctionType(c.typeRow);
         const auto setsBefore = keyboard.setCount();
@@ -367,15 +373,8 @@ TEST_F(CustomKeyWindow, MacroWithoutMacrosAndDefaultFunctionLeaveNoRecord) {
 TEST_F(CustomKeyWindow, KeyboardFunctionSavedBeforeCaptureStoresNothingAndCloses) {
     ProfileKey earlier{0, 0, 1, kKeyA, 6, 1, 0, 0, "Left Click"};
     ASSERT_GT(db->addKeyProfile(earlier), 0);
-    CustomKeyWindowController* frame = nullptr;
-    {
-        customKeyValue = kKeyA;
-        customKeyProfile = 1;
-        customKeyFnLayer = 0;
-        customKeydeviceDB = db.get();
-        customKeydeviceComm = comm.get();
-        frame = CustomKeyWindowController::open(nullptr, nullptr, &center);
-    }
+    CustomKeyWindowController* frame =
+        CustomKeyWindowController::open(nullptr, target(), nullptr, &center);
     QPointer<CustomKeyWindowController> alive(frame);
     frame->contentViewController()->ResetFunctionType(kTypeRowKeyboard);
     EXPECT_FALSE(frame->contentViewController()->keyfunc_edit->isHidden());
@@ -453,6 +452,57 @@ TEST_F(CustomKeyWindow, CaptureMonitorLivesOnlyWhileKeyboardFunctionIsChosen) {
     window->customKeyWindowClose();
     EXPECT_FALSE(window->isCapturing());
     EXPECT_EQ(recorder.posts.size(), 1u);
+}
+
+// Save downloads only through the target's download, the key's own layer first and the other
+// layer after it when the Fn copy there changed; the window sends nothing by itself, not even
+// when it was handed no download.
+TEST_F(CustomKeyWindow, SaveDownloadsThroughTheTargetOnly) {
+    using Download = std::pair<std::int64_t, std::int64_t>;  // profile, layer
+    struct Case {
+        const char* name;
+        std::int64_t layer;
+        bool fnBefore;      // key A carried Fn on both layers
+        bool handDownload;  // the target has a download
+        std::vector<Download> expected;
+    };
+    const Case cases[] = {
+        {"top layer", 0, false, true, {{1, 0}}},
+        {"Fn layer", 1, false, true, {{1, 1}}},
+        {"Fn replaced on the top layer", 0, true, true, {{1, 0}, {1, 1}}},
+        {"Fn replaced on the Fn layer", 1, true, true, {{1, 1}, {1, 0}}},
+        {"no download handed", 0, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::int64_t layer : {0, 1}) {
+            // Fn, or (value 0) no record.
+            ProfileKey fn;
+            fn.fnlayerId = layer;
+            fn.profId = 1;
+            fn.keyValue = kKeyA;
+            fn.macroType = static_cast<int>(MacroType::keyboardFunction);
+            fn.macroValue = c.fnBefore ? kKeyCodeFn : 0;
+            fn.macroDesc = "Fn";
+            db->addKeyProfile(fn);
+        }
+        std::vector<Download> downloads;
+        CustomKeyTarget t = target(c.layer);
+        t.downloadKeyTable = nullptr;
+        if (c.handDownload) {
+            t.downloadKeyTable = [&](std::int64_t profile, std::int64_t layer) {
+                downloads.emplace_back(profile, layer);
+            };
+        }
+        const auto setsBefore = keyboard.setCount();
+        CustomKeyViewController window(std::move(t), nullptr, &center);
+        window.ResetFunctionType(kTypeRowMouse);
+        window.keyAssignment();
+        EXPECT_EQ(downloads, c.expected);
+        EXPECT_EQ(keyboard.setCount(), setsBefore);
+        ASSERT_TRUE(stored(c.layer).has_value());
+        EXPECT_EQ(stored(c.layer)->macroType, static_cast<int>(MacroType::mouse));
+    }
 }
 
 TEST_F(CustomKeyWindow, StoresOnTheHandedOverLayer) {

@@ -23,17 +23,8 @@
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/KeyAssignmentStore.h"
-#include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
-
-std::int64_t customKeyValue = 0;
-std::int64_t customKeyProfile = 0;
-std::int64_t customKeyFnLayer = 0;
-QString customKeyDesc;
-DeviceSQLite* customKeydeviceDB = nullptr;
-DeviceComm* customKeydeviceComm = nullptr;
-std::function<void(std::int64_t, std::int64_t)> customKeyDownload;
 
 namespace {
 
@@ -136,15 +127,14 @@ std::int64_t modifierValue(const std::vector<std::int64_t>& modifiers) {
 
 }  // namespace
 
-CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, NotificationCenter* center,
-                                                 QWidget* parent)
+CustomKeyViewController::CustomKeyViewController(CustomKeyTarget target, Keylogger* keylogger,
+                                                 NotificationCenter* center, QWidget* parent)
     : QWidget(parent),
-      currentProfile(customKeyProfile),
-      keyValue(customKeyValue),
-      fnLayer(customKeyFnLayer),
-      deviceDB(customKeydeviceDB),
-      deviceComm(customKeydeviceComm),
-      keyTableDownload(std::exchange(customKeyDownload, {})),
+      currentProfile(target.profile),
+      keyValue(target.keyValue),
+      fnLayer(target.layer),
+      deviceDB(target.store),
+      keyTableDownload(std::move(target.downloadKeyTable)),
       keylogger_(keylogger),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()) {
     setObjectName(QStringLiteral("CustomKeyViewController"));
@@ -156,7 +146,7 @@ CustomKeyViewController::CustomKeyViewController(Keylogger* keylogger, Notificat
     keyfunc_combox->hide();
     keyfunc_edit->hide();
     label_function->hide();
-    key_textfield->setText(customKeyDesc);
+    key_textfield->setText(target.description);
     initCustomKeyData();
     keyfunc_label->setText(uiText(kTextFunctionType));
     key_savedatabtn->setText(uiText(kTextSave));
@@ -595,9 +585,7 @@ void CustomKeyViewController::keyAssignment() {
 void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId) {
     if (keyTableDownload) {
         keyTableDownload(profileId, fnlayerId);
-        return;
     }
-    ::setKeyMacroData(KeyboardLink{deviceDB, deviceComm}, profileId, fnlayerId);
 }
 
 void CustomKeyViewController::savekeyfunc_action() {

@@ -19,29 +19,29 @@
 
 #include "SQLite/StoreRecords.h"
 
-class DeviceComm;
 class DeviceSQLite;
 class Keylogger;
 class LocalKeyMonitor;
 class NotificationCenter;
 
-// Hand-over to the custom-function window: written by the key page just before the window
-// opens, read when the window is created. Main thread only. The store and transport are
-// borrowed: they belong to the key page's controller and outlive the window.
-extern std::int64_t customKeyValue;    // key code of the key being edited
-extern std::int64_t customKeyProfile;  // profile id
-extern std::int64_t customKeyFnLayer;  // layer: 0 top, 1 Fn
-extern QString customKeyDesc;          // the key's full name
-extern DeviceSQLite* customKeydeviceDB;
-extern DeviceComm* customKeydeviceComm;
-// Downloads a layer's key table (profile id, layer) through the key page's controller, which
-// sends it again if the keyboard goes away part-way. Empty: the window sends it itself. Taken
-// (and emptied) by the window that is created next.
-extern std::function<void(std::int64_t, std::int64_t)> customKeyDownload;
+// The key the custom-function window edits and what its Save works with, handed over by the key
+// page when it opens the window. The store is borrowed from the key page's connection and
+// outlives the window.
+struct CustomKeyTarget {
+    std::int64_t keyValue = 0;  // key code of the key being edited
+    std::int64_t profile = 0;   // profile id
+    std::int64_t layer = 0;     // 0 top, 1 Fn
+    QString description;        // the key's full name
+    DeviceSQLite* store = nullptr;
+    // Downloads a layer's key table (profile id, layer) after a Save: the key page's host,
+    // which sends it again if the keyboard goes away part-way. Empty: nothing is downloaded.
+    std::function<void(std::int64_t, std::int64_t)> downloadKeyTable;
+};
 
 // Content of the custom-function window: the user picks a function type and a function, a
 // macro with its play mode, or presses a key combination, and saves it as the assignment of
-// the handed-over key, profile and layer; the key table of that layer is then downloaded.
+// the target's key, profile and layer; the key table of that layer is then downloaded through
+// the target.
 class CustomKeyViewController : public QWidget {
     Q_OBJECT
 
@@ -49,9 +49,10 @@ public:
     static constexpr int kWidth = 440;
     static constexpr int kHeight = 300;
 
-    // `keylogger`: the key input monitor whose held-key state the combination capture reads
-    // (nullptr: no capture). `center`: where the closing is posted (nullptr: default centre).
-    explicit CustomKeyViewController(Keylogger* keylogger = nullptr,
+    // `target`: the key edited and where the result goes. `keylogger`: the key input monitor
+    // whose held-key state the combination capture reads (nullptr: no capture). `center`: where
+    // the closing is posted (nullptr: default centre).
+    explicit CustomKeyViewController(CustomKeyTarget target, Keylogger* keylogger = nullptr,
                                      NotificationCenter* center = nullptr, QWidget* parent = nullptr);
     ~CustomKeyViewController() override;
 
@@ -85,6 +86,7 @@ public:
     std::optional<ProfileKey> assignmentForChoice() const;
     // Stores the choice and, when something was stored, downloads the key table of the layer.
     void keyAssignment();
+    // Downloads the key table of a layer through the target's download.
     void setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId);
     // Save button: stores the choice, then closes the window.
     void savekeyfunc_action();
@@ -100,8 +102,7 @@ public:
     std::int64_t keyValue = 0;
     std::int64_t fnLayer = 0;
     DeviceSQLite* deviceDB = nullptr;
-    DeviceComm* deviceComm = nullptr;
-    std::function<void(std::int64_t, std::int64_t)> keyTableDownload;  // customKeyDownload's
+    std::function<void(std::int64_t, std::int64_t)> keyTableDownload;  // the target's
     int key_functiontypevalue = 1;
     std::int64_t key_functionvalue = 0;
     QList<QVariantMap> keyFunctionTypeDatas;

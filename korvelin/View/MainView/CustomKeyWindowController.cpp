@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "Language/LanguageText.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 
@@ -14,24 +16,25 @@ namespace {
 constexpr int kTitleTextKey = 103;
 }  // namespace
 
-CustomKeyWindowController::CustomKeyWindowController(Keylogger* keylogger, NotificationCenter* center,
-                                                     QWidget* parent)
+CustomKeyWindowController::CustomKeyWindowController(CustomKeyTarget target, Keylogger* keylogger,
+                                                     NotificationCenter* center, QWidget* parent)
     : QWidget(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("CustomKeyWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QString::fromStdString(languageText(kTitleTextKey)));
-    content_ = new CustomKeyViewController(keylogger, center, this);
+    content_ = new CustomKeyViewController(std::move(target), keylogger, center, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
     setFixedSize(content_->size());
 }
 
-CustomKeyWindowController* CustomKeyWindowController::open(QWidget* parent, Keylogger* keylogger,
+CustomKeyWindowController* CustomKeyWindowController::open(QWidget* parent, CustomKeyTarget target,
+                                                           Keylogger* keylogger,
                                                            NotificationCenter* center) {
-    auto* window = new CustomKeyWindowController(keylogger, center, parent);
+    auto* window = new CustomKeyWindowController(std::move(target), keylogger, center, parent);
     window->centre();
     window->show();
     window->raise();

@@ -17,12 +17,12 @@ class CustomKeyWindowController : public QWidget {
     Q_OBJECT
 
 public:
-    CustomKeyWindowController(Keylogger* keylogger, NotificationCenter* center,
+    CustomKeyWindowController(CustomKeyTarget target, Keylogger* keylogger, NotificationCenter* center,
                               QWidget* parent = nullptr);
 
-    // Creates the window over `parent` and shows it modally, centred on the parent (or the
-    // screen). Returns the window, which deletes itself when closed.
-    static CustomKeyWindowController* open(QWidget* parent, Keylogger* keylogger,
+    // Creates the window on `target` over `parent` and shows it modally, centred on the parent
+    // (or the screen). Returns the window, which deletes itself when closed.
+    static CustomKeyWindowController* open(QWidget* parent, CustomKeyTarget target, Keylogger* keylogger,
                                            NotificationCenter* center = nullptr);
 
     CustomKeyViewController* contentViewController() const { return content_; }
