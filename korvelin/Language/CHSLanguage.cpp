@@ -183,6 +183,7 @@ constexpr LanguageText kTexts2[] = {
     {784, "日文键盘的Ro键（\\ _）（国际键1）"},
     {785, "日文Mac键盘的英数键，韩文键盘的汉字键（语言键2）"},
     {786, "日文Mac键盘的假名键（かな），韩文键盘的韩/英切换键（语言键1）"},
+    {800, "无法保存：此更改未能存储"},
 };
 static_assert(isSortedByKey(kTexts2));
 

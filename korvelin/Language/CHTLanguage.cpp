@@ -184,6 +184,7 @@ constexpr LanguageText kTexts2[] = {
     {784, "日文鍵盤的Ro鍵（\\ _）（國際鍵1）"},
     {785, "日文Mac鍵盤的英數鍵，韓文鍵盤的漢字鍵（語言鍵2）"},
     {786, "日文Mac鍵盤的假名鍵（かな），韓文鍵盤的韓/英切換鍵（語言鍵1）"},
+    {800, "無法儲存：此變更未能儲存"},
 };
 static_assert(isSortedByKey(kTexts2));
 
