@@ -219,7 +219,7 @@ TEST_F(CustomKeyWindow, FormLabelsAndHintFollowTheLanguage) {
 
 // No label of the form is clipped, in any interface language.
 TEST_F(CustomKeyWindow, FormLabelsFitInEveryLanguage) {
-    db->addMacroProfile("Greeting");
+    ASSERT_GT(db->addMacroProfile("Greeting"), 0);
     for (int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
         SCOPED_TRACE(language);
         setCurLanguage(language);
@@ -249,7 +249,7 @@ TEST_F(CustomKeyWindow, FormLabelsFitInEveryLanguage) {
 
 // The loop count takes only what it can store.
 TEST_F(CustomKeyWindow, LoopCountFieldTakesOnlyNumbersUpTo255) {
-    db->addMacroProfile("Greeting");
+    ASSERT_GT(db->addMacroProfile("Greeting"), 0);
     struct Case {
         const char* typed;
         const char* shown;
@@ -337,8 +337,8 @@ TEST_F(CustomKeyWindow, LoopCountAndPlayModeAreStoredWithinTheirLimits) {
 }
 
 TEST_F(CustomKeyWindow, MouseThenMacroSavedAtOnceStoresFirstMacroPlayedOnce) {
-    db->addMacroProfile("First");
-    db->addMacroProfile("Second");
+    ASSERT_GT(db->addMacroProfile("First"), 0);
+    ASSERT_GT(db->addMacroProfile("Second"), 0);
     auto window = open();
     window->ResetFunctionType(kTypeRowMouse);
     window->ResetFunctionType(kTypeRowMacro);
