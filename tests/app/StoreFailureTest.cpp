@@ -143,7 +143,7 @@ const FailedEdit kEdits[] = {
          QComboBox* box = c.configPage().combo_language;
          box->setCurrentIndex(1);
          EXPECT_EQ(box->currentIndex(), 0) << "the box shows the stored language again";
-         EXPECT_EQ(curLanguage, kLanguageEnglish);
+         EXPECT_EQ(curLanguage(), kLanguageEnglish);
      }},
 };
 
