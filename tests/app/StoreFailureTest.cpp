@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -32,6 +33,7 @@
 #include "View/KeyboardVIew/PageContext.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/TagTextField.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -96,6 +98,17 @@ const FailedEdit kEdits[] = {
          c.macroPage().nodelay_radiobutton->click();
      },
      [](KeyboardViewController& c, NotificationCenter&) { c.macroPage().macro_btn_save->click(); }},
+    {"macro event", R"(BEFORE INSERT ON "t_macrorecord")",
+     [](KeyboardViewController& c) {
+         c.macro_btn->click();
+         c.macroPage().macro_btn_newmacro->click();
+         c.macroPage().delayevent_radiobutton->click();
+     },
+     [](KeyboardViewController& c, NotificationCenter&) {
+         c.macroPage().insertevent_edit->setText(QStringLiteral("20"));
+         c.macroPage().insertevent_button->click();
+         EXPECT_TRUE(c.macroPage().RecordListDatas.isEmpty()) << "the list shows the stored events";
+     }},
     {"new macro", R"(BEFORE INSERT ON "t_macro_data")",
      [](KeyboardViewController& c) { c.macro_btn->click(); },
      [](KeyboardViewController& c, NotificationCenter&) {
