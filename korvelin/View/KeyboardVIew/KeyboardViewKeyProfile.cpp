@@ -121,14 +121,13 @@ void KeyboardViewKeyFunc::addKeyProfile() {
     }
     std::vector<ProfileData> profiles;
     // The new name is chosen among the stored ones, so they must be known.
-    const std::int64_t id = store()->queryProfileList(profiles)
-                                ? store()->addProfile(newProfileName(profiles).toStdString())
-                                : 0;
+    const bool listed = store()->queryProfileList(profiles);
+    const std::string name = newProfileName(profiles).toStdString();
+    const std::int64_t id = listed ? store()->addProfile(name) : 0;
     if (id <= 0) {
         host().showNotStored();
         return;
     }
-    const std::string name = newProfileName(profiles).toStdString();
     customkey_profilelist_datas.append(
         QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(id)},
                     {QStringLiteral("name"), shownProfileName(name)}});

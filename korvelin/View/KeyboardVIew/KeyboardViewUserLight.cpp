@@ -464,7 +464,7 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
             cleared.push_back(UserLightLEDData{0, userlight_id, key.keycode, 0});
         }
         if (!store()->saveUserLightLEDData(cleared)) {
-            host().showNotStored();  // the picture keeps the stored colours
+            host().showNotStored();  // the picture is left as it was
             return;
         }
     }
