@@ -206,6 +206,27 @@ TEST_P(StoreFailure, IsShownAndNeitherStoredNorSent) {
     EXPECT_TRUE(keyboard_->commandCodes().empty());
 }
 
+// Once the store takes writes again, the same edit is stored, sent and confirmed as usual.
+class StoreRecovered : public StoreFailure {};
+
+TEST_F(StoreRecovered, TheNextSaveIsConfirmedInTheUsualStyle) {
+    const FailedEdit& e = kEdits[0];
+    e.prepare(*controller_);
+    RawFile file(controller_->deviceDB->filePath());
+    ASSERT_TRUE(file.exec(std::string(R"(CREATE TRIGGER "fault" )") + e.when +
+                          " BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    e.edit(*controller_, center_);
+    ASSERT_TRUE(controller_->feedback_line->showsFailure());
+    ASSERT_TRUE(file.exec(R"(DROP TRIGGER "fault")"));
+    keyboard_->clearObservations();
+
+    controller_->macroPage().nodelay_radiobutton->click();
+    e.edit(*controller_, center_);
+    EXPECT_FALSE(controller_->feedback_line->showsFailure());
+    EXPECT_EQ(controller_->feedback_line->text().toStdString(), languageText(778));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !keyboard_->commandCodes().empty(); }, kWaitMs));
+}
+
 INSTANTIATE_TEST_SUITE_P(PageEdits, StoreFailure, ::testing::ValuesIn(kEdits),
                          [](const ::testing::TestParamInfo<FailedEdit>& info) {
                              std::string name = info.param.name;
