@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Helper/DeviceComm.h"
@@ -36,7 +37,9 @@ struct Bench {
         dir = ::mkdtemp(pattern) ? pattern : "/tmp";
         ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
         db = std::make_unique<DeviceSQLite>("device_keyboard_81k_v2.sqlite3");
-        db->writeLightProfile(1);
+        if (!db->writeLightProfile(1)) {
+            throw std::runtime_error("store setup failed");
+        }
         for (const std::int64_t key : {41, 58, 59, 4}) {
             ProfileKey k;
             k.profId = 1;
@@ -44,23 +47,31 @@ struct Bench {
             k.macroType = 3;
             k.macroValue = 5;
             k.macroDesc = "B";
-            db->addKeyProfile(k);
+            if (db->addKeyProfile(k) <= 0) {
+                throw std::runtime_error("store setup failed");
+            }
         }
         const std::int64_t macro = db->addMacroProfile("m");
         MacroInfo info;
-        db->queryMacroInfo(macro, info);
+        if (!db->queryMacroInfo(macro, info)) {
+            throw std::runtime_error("store setup failed");
+        }
         std::vector<RecordInfo> events(20);
         for (std::size_t i = 0; i < events.size(); ++i) {
             events[i].recordType = i % 2 ? 3 : 2;
             events[i].recordValue = 4;
         }
-        db->saveMacroRecords(info, events);
+        if (!db->saveMacroRecords(info, events)) {
+            throw std::runtime_error("store setup failed");
+        }
         scheme = db->addUserLight(1, "s");
         UserLightLEDData led;
         led.userlight_id = scheme;
         led.key_value = 41;
         led.key_rgbvalue = 0xFF0000;
-        db->addUserLightLEDData(led);
+        if (db->addUserLightLEDData(led) <= 0) {
+            throw std::runtime_error("store setup failed");
+        }
         comm = std::make_unique<DeviceComm>(keyboard.configInterface());
     }
     ~Bench() { std::filesystem::remove_all(dir); }

@@ -62,7 +62,10 @@ void BM_ReplaceKeyAssignment(benchmark::State& state) {
     TempStoreHome home;
     DeviceSQLite store(kFileName);
     ProfileKey key{0, 0, 1, 4, 3, 5, 0, 0, "B"};
-    store.addKeyProfile(key);
+    if (store.addKeyProfile(key) <= 0) {
+        state.SkipWithError("store setup failed");
+        return;
+    }
     for (auto _ : state) {
         key.macroValue = key.macroValue == 5 ? 6 : 5;
         benchmark::DoNotOptimize(store.addKeyProfile(key));

@@ -191,6 +191,7 @@ constexpr LanguageText kTexts2[] = {
     {784, "Ro key (\\ _) of Japanese keyboards (International 1)"},
     {785, "Eisu key (英数) of Japanese Mac keyboards, Hanja key of Korean keyboards (Language 2)"},
     {786, "Kana key (かな) of Japanese Mac keyboards, Han/Yeong key of Korean keyboards (Language 1)"},
+    {800, "Could not save: the change was not stored"},
     {820, "Keyboard not connected: changes will be sent when it returns"},
     {821, "The keyboard did not take a change: it will be sent again when the keyboard reconnects"},
 };

@@ -457,8 +457,7 @@ void DeviceSQLite::createTable() {
         printDiagnostic(kCreateFail, db->lastError());
         return;
     }
-    initDBdata(kGlobalProfile);
-    if (!tx.commit()) {
+    if (!initDBdata(kGlobalProfile) || !tx.commit()) {
         printDiagnostic(kCreateFail, db->lastError());
         return;
     }
@@ -493,10 +492,15 @@ bool DeviceSQLite::restoreFactory() {
 
 // ---- Factory contents and reset ----
 
-void DeviceSQLite::initDBdata(int64_t profile) {
-    if (db && !insertFactoryContents(*db, profile, factoryLanguage_)) {
-        printDiagnostic(kInsertRowFail, db->lastError());
+bool DeviceSQLite::initDBdata(int64_t profile) {
+    if (!db) {
+        return false;
     }
+    if (!insertFactoryContents(*db, profile, factoryLanguage_)) {
+        printDiagnostic(kInsertRowFail, db->lastError());
+        return false;
+    }
+    return true;
 }
 
 bool DeviceSQLite::writeLightProfile(int64_t profile) {
@@ -518,25 +522,25 @@ bool DeviceSQLite::writeLightProfile(int64_t profile) {
            tx.commit();
 }
 
-void DeviceSQLite::writeConfigInfo(int64_t profile) {
+bool DeviceSQLite::writeConfigInfo(int64_t profile) {
     if (!db) {
-        return;
+        return false;
     }
     Transaction tx(*db);
-    if (tx.ok() && insertProfileSettings(*db, profile)) {
-        tx.commit();
-    }
+    return tx.ok() && insertProfileSettings(*db, profile) && tx.commit();
 }
 
-void DeviceSQLite::resetProfile(int64_t profile) {
+bool DeviceSQLite::resetProfile(int64_t profile) {
     if (!db) {
-        return;
+        return false;
     }
     Transaction tx(*db);
-    auto fail = [&] { printDiagnostic(kResetFail, db->lastError()); };
+    auto fail = [&] {
+        printDiagnostic(kResetFail, db->lastError());
+        return false;
+    };
     if (!tx.ok()) {
-        fail();
-        return;
+        return fail();
     }
     // Profile 1 holds the application-wide settings: they survive the reset with their factory
     // values, except the interface language and the selected profile, which are kept.
@@ -554,30 +558,27 @@ void DeviceSQLite::resetProfile(int64_t profile) {
             selectedProfile = readSelected.text(0);
         }
         if (!read.ok() || !readSelected.ok()) {
-            fail();
-            return;
+            return fail();
         }
     }
     if (!Query(*db, kDeleteKeyAssignments).bind(profile).run() ||
         !Query(*db, kDeleteSettings).bind(profile).run()) {
-        fail();
-        return;
+        return fail();
     }
     if (profile == kGlobalProfile &&
         !insertGlobalSettings(*db, kGlobalProfile, language.empty() ? factoryLanguage_ : language)) {
-        fail();
-        return;
+        return fail();
     }
     if (selectedProfile && !Query(*db, kInsertSetting)
                                 .bind(setting::kCurrentProfile, kGlobalProfile, *selectedProfile)
                                 .run()) {
-        fail();
-        return;
+        return fail();
     }
     if (!markSelectedEffect(*db, profile, kResetSelectedEffect) ||
         !insertProfileSettings(*db, profile) || !tx.commit()) {
-        fail();
+        return fail();
     }
+    return true;
 }
 
 // ---- Profiles ----

@@ -33,6 +33,9 @@ class DeviceSQLite {
 public:
     // The factory "language" value when none is given: English.
     static constexpr const char* kFactoryLanguage = "1033";
+    // Result of addKeyProfile and addUserLightLEDData when they succeed without inserting a row
+    // (nothing to store, or the key's row removed); 0 means the write failed.
+    static constexpr int64_t kNothingStored = -1;
 
     // Opens (creating when needed) the file `device` in the store directory
     // (see SQLite/StoreLocation.h), creates missing tables and the factory contents.
@@ -64,114 +67,123 @@ public:
 
     // Removes nine of the ten tables (all but "t_triggerkey"); first failing statement ends it.
     // Prints "dropTable  success" or "dropTable table failed <error>". True on success.
-    bool dropTable();
+    [[nodiscard]] bool dropTable();
 
     // Returns the whole store to its factory contents in one all-or-nothing step: the nine
     // tables of dropTable() are removed, the tables are created again and the first profile and
     // the global settings written. On failure nothing has changed. Prints
     // "restoreFactory  success" or "restoreFactory  fail <error>".
-    bool restoreFactory();
+    [[nodiscard]] bool restoreFactory();
 
     // ---- Factory contents and reset ----
     // Fills an empty "t_profile" and an empty "t_configdata" (first profile, global settings).
-    void initDBdata(int64_t profile);
+    // False when a row could not be written.
+    [[nodiscard]] bool initDBdata(int64_t profile);
     // Ensures `profile` has its 21 lighting rows (and its per-profile settings rows); all or
     // nothing. True when the rows existed or were written.
-    bool writeLightProfile(int64_t profile);
-    // Appends the fifteen per-profile settings rows of `profile`; all or nothing.
-    void writeConfigInfo(int64_t profile);
+    [[nodiscard]] bool writeLightProfile(int64_t profile);
+    // Appends the fifteen per-profile settings rows of `profile`; all or nothing. True when
+    // they were written.
+    [[nodiscard]] bool writeConfigInfo(int64_t profile);
     // Removes the profile's key assignments and settings, keeps profile 1's global settings
     // (language and selected profile kept, the others factory values), selects effect 3, writes
-    // the per-profile settings again; all or nothing. Prints "resetProfile  fail <error>" on
-    // failure.
-    void resetProfile(int64_t profile);
+    // the per-profile settings again; all or nothing. Prints "resetProfile  fail <error>" and
+    // returns false on failure.
+    [[nodiscard]] bool resetProfile(int64_t profile);
 
     // ---- Profiles ----
     // New profile's "profId", 0 on failure.
-    int64_t addProfile(const std::string& profile_name);
+    [[nodiscard]] int64_t addProfile(const std::string& profile_name);
     // Deletes the profile with its key assignments, lighting rows and per-profile settings rows
     // (the fifteen factory ones and "activelight"; never profile 1's global settings); all or
     // nothing. True also when no row matched.
-    bool deleteProfile(int64_t profile);
-    bool updateProfileName(int64_t profile, const std::string& profile_name);
+    [[nodiscard]] bool deleteProfile(int64_t profile);
+    [[nodiscard]] bool updateProfileName(int64_t profile, const std::string& profile_name);
     // Appends every profile in table order; true when the query ran.
-    bool queryProfileList(std::vector<ProfileData>& dataArray);
+    [[nodiscard]] bool queryProfileList(std::vector<ProfileData>& dataArray);
 
     // ---- Key assignments (MacroSQLite.cpp) ----
     // Replaces the assignment of (profId, fnlayerId, keyValue). Returns the new "keyId";
-    // 0 when keyValue is 0 (nothing changed), when macroValue is 0 (assignment removed) or
-    // on failure.
-    int64_t addKeyProfile(const ProfileKey& data);
+    // kNothingStored when keyValue is 0 (nothing changed) or macroValue is 0 (assignment
+    // removed); 0 on failure or without a connection (nothing changed).
+    [[nodiscard]] int64_t addKeyProfile(const ProfileKey& data);
     // Reads the assignment into `data`; false (data unchanged) when there is none.
-    bool queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue, ProfileKey& data);
+    [[nodiscard]] bool queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue,
+                                       ProfileKey& data);
     // Appends every assignment of the profile and layer in table order; true when the query ran.
     bool queryKeysProfile(int64_t profile, int64_t fnlayer, std::vector<ProfileKey>& dataArray);
 
     // ---- Settings ----
     // Inserts a settings row without looking for an existing one.
-    bool writeConfigData(int64_t profile, const std::string& keyValue, const std::string& newvalue);
+    [[nodiscard]] bool writeConfigData(int64_t profile, const std::string& keyValue,
+                                       const std::string& newvalue);
     // Sets the value of every matching row; true also when no row matched (nothing stored).
-    bool updateConfigData(int64_t profile, const std::string& keyValue, const std::string& newvalue);
+    [[nodiscard]] bool updateConfigData(int64_t profile, const std::string& keyValue,
+                                        const std::string& newvalue);
     // Stores the value in one all-or-nothing step: updates the profile's rows of the key, or
     // inserts one when there is none. False on failure.
-    bool setConfigData(int64_t profile, const std::string& keyValue, const std::string& newvalue);
+    [[nodiscard]] bool setConfigData(int64_t profile, const std::string& keyValue,
+                                     const std::string& newvalue);
     // Value of the first matching row; "" when there is none.
     std::string getConfigData(int64_t profile, const std::string& keyValue);
 
     // ---- Lighting effects ----
     // Reads the effect row of (profile, mode); false (data unchanged) when there is none.
     // Byte values outside 0-255 in the file read clamped to 0-255.
-    bool queryLightInfo(int64_t profile, int64_t mode, lightData& data);
+    [[nodiscard]] bool queryLightInfo(int64_t profile, int64_t mode, lightData& data);
     // Sets "byte1".."byte11" from data[1..11]; data[0] is not used. False when data holds
     // fewer than 12 bytes or on failure; true also when no row matched.
-    bool modifyLightData(int64_t profile, int64_t mode, std::span<const uint8_t> data);
+    [[nodiscard]] bool modifyLightData(int64_t profile, int64_t mode, std::span<const uint8_t> data);
     // Marks `mode` as the profile's selected effect (status 1, all others 0).
-    bool selectLightMode(int64_t profile, int64_t mode);
+    [[nodiscard]] bool selectLightMode(int64_t profile, int64_t mode);
     // Selected effect of the profile; 0 when there is none.
     int64_t getLightModeSelectIndex(int64_t profile);
 
     // ---- User lighting schemes (LightSQLite.cpp) ----
     // New scheme (speed and brightness 15); its "light_id", 0 on failure.
-    int64_t addUserLight(int64_t profile_id, const std::string& name);
+    [[nodiscard]] int64_t addUserLight(int64_t profile_id, const std::string& name);
     // Deletes the scheme and its key colours, and sets every profile's "activelight" that names
     // it back to the effect; all or nothing.
-    bool deleteUserLight(int64_t userlight_id);
+    [[nodiscard]] bool deleteUserLight(int64_t userlight_id);
     // Appends the profile's schemes in table order; returns dataArray's size.
     int64_t getUserLightData(int64_t profile_id, std::vector<UserLightData>& dataArray);
     // Appends the scheme's key colours in table order; returns dataArray's size.
     int64_t getUserLightLEDData(int64_t userlight_id, std::vector<UserLightLEDData>& dataArray);
     // Stores one key colour of a scheme, replacing the key's previous colour. Returns the new
-    // "ledId"; -1 when key_value is 0 (nothing done) or the colour is black (key's row
-    // removed); 0 on failure or without a connection.
-    int64_t addUserLightLEDData(const UserLightLEDData& data);
+    // "ledId"; kNothingStored when key_value is 0 (nothing done) or the colour is black (key's
+    // row removed); 0 on failure or without a connection.
+    [[nodiscard]] int64_t addUserLightLEDData(const UserLightLEDData& data);
+    // Stores several key colours as addUserLightLEDData does, in one all-or-nothing step.
+    // False on failure (nothing changed).
+    [[nodiscard]] bool saveUserLightLEDData(std::span<const UserLightLEDData> colours);
 
     // ---- Macros (MacroMngSQLite.cpp) ----
     // Appends every macro in table order; returns dataArray's size.
     int64_t queryAllMacroData(std::vector<MacroInfo>& dataArray);
     // Reads the macro into `info`; false (info unchanged) when there is none.
-    bool queryMacroInfo(int64_t macorId, MacroInfo& info);
+    [[nodiscard]] bool queryMacroInfo(int64_t macorId, MacroInfo& info);
     // New macro (play_times 1, delay_type 0, delay_time 0); its "macro_id", 0 on failure.
-    int64_t addMacroProfile(const std::string& macro_name);
+    [[nodiscard]] int64_t addMacroProfile(const std::string& macro_name);
     // Renames the macro and gives the key assignments that play it (macroType 4 with
     // macroValue = the macro) the new name as their shown text; all or nothing.
-    bool updateMacroProfileName(int64_t macorId, const std::string& macro_name);
+    [[nodiscard]] bool updateMacroProfileName(int64_t macorId, const std::string& macro_name);
     // Sets play_times, delay_type and delay_time of info.macroId (not the name).
-    bool modifyMacroInfo(const MacroInfo& info);
+    [[nodiscard]] bool modifyMacroInfo(const MacroInfo& info);
     // Deletes the macro, its events and the key assignments that play it (macroType 4 with
     // macroValue = the macro); all or nothing.
-    bool deleteMacroProfile(int64_t macorId);
+    [[nodiscard]] bool deleteMacroProfile(int64_t macorId);
     // Appends the macro's events in table order; returns dataArray's size.
     int64_t queryMacroRecord(int64_t macorId, std::vector<RecordInfo>& dataArray);
     // Inserts one event (recordId not used); the new "record_id", 0 on failure.
-    int64_t addMacroRecord(const RecordInfo& info);
+    [[nodiscard]] int64_t addMacroRecord(const RecordInfo& info);
     // Deletes every event of the macro.
-    bool deleteMacroRecord(int64_t macorId);
+    [[nodiscard]] bool deleteMacroRecord(int64_t macorId);
     // Number of events of all macros together; 0 on failure.
     int64_t getRecordCount();
     // Saves an edited event list as one all-or-nothing step: deletes the macro's events,
     // inserts `events` in order (macro_id = info.macroId, record_index = position; their
     // recordId, macroId and recordIndex are not used), then modifyMacroInfo(info).
-    bool saveMacroRecords(const MacroInfo& info, const std::vector<RecordInfo>& events);
+    [[nodiscard]] bool saveMacroRecords(const MacroInfo& info, const std::vector<RecordInfo>& events);
 
     // ---- Unfinished downloads (DownloadRecordSQLite.cpp) ----
     // Kept as profile 1's setting "unfinished_downloads" in the form of SQLite/DownloadRecord.h.

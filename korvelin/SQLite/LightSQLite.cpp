@@ -14,7 +14,6 @@ namespace {
 constexpr int64_t kNewSchemeSpeed = 15;
 constexpr int64_t kNewSchemeBrightness = 15;
 constexpr int64_t kBlack = 0;
-constexpr int64_t kNoColourStored = -1;
 
 constexpr const char* kInsertScheme =
     R"(INSERT INTO "t_userlight_data" ("profile", "name", "speed", "brightness") VALUES (?, ?, ?, ?))";
@@ -88,19 +87,35 @@ int64_t DeviceSQLite::getUserLightLEDData(int64_t userlight_id,
     return static_cast<int64_t>(dataArray.size());
 }
 
+bool DeviceSQLite::saveUserLightLEDData(std::span<const UserLightLEDData> colours) {
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    if (!tx.ok()) {
+        return false;
+    }
+    for (const UserLightLEDData& colour : colours) {
+        if (addUserLightLEDData(colour) == 0) {
+            return false;
+        }
+    }
+    return tx.commit();
+}
+
 int64_t DeviceSQLite::addUserLightLEDData(const UserLightLEDData& data) {
     if (!db) {
         return 0;
     }
     if (data.key_value == 0) {
-        return kNoColourStored;
+        return DeviceSQLite::kNothingStored;
     }
     Transaction tx(*db);
     if (!tx.ok() || !Query(*db, kDeleteKeyColour).bind(data.userlight_id, data.key_value).run()) {
         return 0;
     }
     if (data.key_rgbvalue == kBlack) {
-        return tx.commit() ? kNoColourStored : 0;
+        return tx.commit() ? DeviceSQLite::kNothingStored : 0;
     }
     if (!Query(*db, kInsertKeyColour).bind(data.userlight_id, data.key_value, data.key_rgbvalue).run()) {
         return 0;

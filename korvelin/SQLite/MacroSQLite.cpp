@@ -34,19 +34,22 @@ ProfileKey readAssignment(const Query& row) {
 }  // namespace
 
 int64_t DeviceSQLite::addKeyProfile(const ProfileKey& data) {
-    if (!db || data.keyValue == 0) {
+    if (!db) {
         return 0;
+    }
+    if (data.keyValue == 0) {
+        return kNothingStored;
     }
     // Replacing is one step: a failed insert keeps the previous assignment.
     Transaction tx(*db);
     if (!tx.ok()) {
         return 0;
     }
-    // A failed delete does not stop the insert.
-    Query(*db, kDeleteAssignment).bind(data.profId, data.fnlayerId, data.keyValue).run();
+    // A failed delete does not stop the insert; a removal that failed is a failure.
+    const bool removed =
+        Query(*db, kDeleteAssignment).bind(data.profId, data.fnlayerId, data.keyValue).run();
     if (data.macroValue == 0) {
-        tx.commit();
-        return 0;
+        return removed && tx.commit() ? kNothingStored : 0;
     }
     if (!Query(*db, kInsertAssignment)
              .bind(data.profId, data.fnlayerId, data.keyValue, data.macroType, data.macroValue,

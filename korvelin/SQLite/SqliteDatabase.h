@@ -34,10 +34,11 @@ public:
     // Opens `path` read-write, creating it when missing. Returns null and sets `error` when
     // the file cannot be opened or could only be opened read-only. Every statement on the
     // connection waits up to 2 s for a lock held elsewhere before it fails as busy.
-    static std::unique_ptr<Database> open(const std::string& path, std::string& error);
+    [[nodiscard]] static std::unique_ptr<Database> open(const std::string& path, std::string& error);
     // Opens the existing file `path` for reading only, without waiting for locks. Returns null
     // and sets `error` when it cannot be opened.
-    static std::unique_ptr<Database> openReadOnly(const std::string& path, std::string& error);
+    [[nodiscard]] static std::unique_ptr<Database> openReadOnly(const std::string& path,
+                                                                std::string& error);
 
     // Built by open() only.
     Database(OpenKey, ConnectionHandle db);
@@ -46,7 +47,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Runs SQL without parameters (may hold several statements); true on success.
-    bool exec(const char* sql);
+    [[nodiscard]] bool exec(const char* sql);
     // Description of the most recent failure of exec() or of a Query on this connection
     // (undoing a transaction does not replace it).
     const std::string& lastError() const { return error_; }
@@ -105,7 +106,7 @@ public:
     // Steps to the next row: true on a row, false at the end or on an error.
     bool next();
     // Steps until the statement is done; true when it finished without an error.
-    bool run();
+    [[nodiscard]] bool run();
     // True when no error happened so far.
     bool ok() const { return ok_; }
 
@@ -144,7 +145,7 @@ public:
     bool ok() const { return open_; }
     // Keeps the changes; false when they could not be kept (they are undone when the
     // transaction goes out of scope).
-    bool commit();
+    [[nodiscard]] bool commit();
 
 private:
     void rollback();

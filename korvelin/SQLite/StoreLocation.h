@@ -18,4 +18,5 @@ std::string storeDirectory();
 // No existing file is replaced (names are checked before the move). Returns the new path of
 // the main file, or "" when nothing was moved: `path` is not a regular file, no free name was
 // found, or a rename failed (side files already moved are then moved back).
-std::string moveStoreAside(const std::string& path, std::chrono::system_clock::time_point when);
+[[nodiscard]] std::string moveStoreAside(const std::string& path,
+                                         std::chrono::system_clock::time_point when);

@@ -203,7 +203,7 @@ TEST_F(Downloads, MacroTableSequenceAndSizeCheck) {
                  db->queryAllMacroData(v);
                  return v;
              }())
-            db->deleteMacroProfile(m.macroId);
+            ASSERT_TRUE(db->deleteMacroProfile(m.macroId));
         addMacro(std::vector<std::pair<int, int>>(static_cast<std::size_t>(c.records), {1, 1}));
         keyboard.clearObservations();
         SaveMacroToKeyboard(link);
@@ -240,8 +240,8 @@ TEST_F(Downloads, SystemSettings) {
         int fnByte, sleepByte;
     };
     for (const Case c : {Case{"", "", 0, 0}, Case{"abc", "300", 0, 0}, Case{"0", "3", 0, 3}}) {
-        db->updateConfigData(1, "fnfunction", c.fn);
-        db->updateConfigData(1, "sleeplight", c.sleep);
+        ASSERT_TRUE(db->updateConfigData(1, "fnfunction", c.fn));
+        ASSERT_TRUE(db->updateConfigData(1, "sleeplight", c.sleep));
         SendSystemFunctionData(link, {});
         const auto settings = keyboard.memory().systemSettings;
         ASSERT_TRUE(settings);

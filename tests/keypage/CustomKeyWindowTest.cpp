@@ -225,7 +225,7 @@ TEST_F(CustomKeyWindow, FormLabelsAndHintFollowTheLanguage) {
 
 // No label of the form is clipped, in any interface language.
 TEST_F(CustomKeyWindow, FormLabelsFitInEveryLanguage) {
-    db->addMacroProfile("Greeting");
+    ASSERT_GT(db->addMacroProfile("Greeting"), 0);
     for (int language : {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
         SCOPED_TRACE(language);
         setCurLanguage(language);
@@ -255,7 +255,7 @@ TEST_F(CustomKeyWindow, FormLabelsFitInEveryLanguage) {
 
 // The loop count takes only what it can store.
 TEST_F(CustomKeyWindow, LoopCountFieldTakesOnlyNumbersUpTo255) {
-    db->addMacroProfile("Greeting");
+    ASSERT_GT(db->addMacroProfile("Greeting"), 0);
     struct Case {
         const char* typed;
         const char* shown;
@@ -343,8 +343,8 @@ TEST_F(CustomKeyWindow, LoopCountAndPlayModeAreStoredWithinTheirLimits) {
 }
 
 TEST_F(CustomKeyWindow, MouseThenMacroSavedAtOnceStoresFirstMacroPlayedOnce) {
-    db->addMacroProfile("First");
-    db->addMacroProfile("Second");
+    ASSERT_GT(db->addMacroProfile("First"), 0);
+    ASSERT_GT(db->addMacroProfile("Second"), 0);
     auto window = open();
     window->ResetFunctionType(kTypeRowMouse);
     window->ResetFunctionType(kTypeRowMacro);
@@ -484,7 +484,7 @@ TEST_F(CustomKeyWindow, SaveDownloadsThroughTheTargetOnly) {
             fn.macroType = static_cast<int>(MacroType::keyboardFunction);
             fn.macroValue = c.fnBefore ? kKeyCodeFn : 0;
             fn.macroDesc = "Fn";
-            db->addKeyProfile(fn);
+            ASSERT_NE(db->addKeyProfile(fn), 0);
         }
         std::vector<Download> downloads;
         CustomKeyTarget t = target(c.layer);

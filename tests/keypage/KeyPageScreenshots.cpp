@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
         setCurLanguage(kLanguageSimplifiedChinese);
         page.LanguageSwicth();
     }
-    page.deviceDB->addMacroProfile("Signature");
+    if (page.deviceDB->addMacroProfile("Signature") <= 0) {
+        return 1;
+    }
     page.keyPage().customkey_btn_add->click();
     page.keyPage().customkey_btn_add->click();
     page.keyPage().customkey_keyprofile->selectRowIndex(0);

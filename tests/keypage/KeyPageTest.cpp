@@ -222,7 +222,7 @@ TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
             none.profId = 1;
             none.fnlayerId = layer;
             none.keyValue = kCodeA;
-            page_->deviceDB->addKeyProfile(none);
+            ASSERT_NE(page_->deviceDB->addKeyProfile(none), 0);
         }
         center_.post(notify::kSelectButtonAction, c.layerTag);
         EXPECT_EQ(page_->keyPage().currentFnLayer, c.layerTag);
@@ -295,7 +295,7 @@ TEST_F(KeyPage, ReassigningTheFnKeyRemovesItsMirrorFromTheKeyboard) {
     pickCell(kCellFn);
     ProfileKey f1 = *stored(kCodeA, 1);
     f1.macroValue = 58;
-    page_->deviceDB->addKeyProfile(f1);
+    ASSERT_GT(page_->deviceDB->addKeyProfile(f1), 0);
     clickKey(kLayoutA);
     chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey);
     ASSERT_TRUE(stored(kCodeA, 1).has_value());
@@ -388,7 +388,7 @@ TEST_F(KeyPage, ToolTipTellsTheAssignmentInTheCurrentLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record.macroDesc);
-        page_->deviceDB->addKeyProfile(c.record);
+        ASSERT_NE(page_->deviceDB->addKeyProfile(c.record), 0);
         setCurLanguage(c.language);
         mouseMove(&picture(), QPointF(1, 1));
         mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
@@ -617,7 +617,7 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     // The list commits the edit and the row posts it from the event queue.
     EXPECT_TRUE(QTest::qWaitFor([this] { return profileNames()[1] == "Games"; }, kWaitMs));
     std::vector<ProfileData> profiles;
-    page_->deviceDB->queryProfileList(profiles);
+    ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
     EXPECT_EQ(profiles[1].name, "Games");
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
 
@@ -662,7 +662,7 @@ TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
 TEST_F(KeyPage, ProgramMadeNamesAreShownTranslatedInChinese) {
     for (const char* name : {"Configuration File 2", "My Configuration File 3", "Configuration File 12",
                              "配置文件 4", "Configuration File", "Configuration File 2b"}) {
-        page_->deviceDB->addProfile(name);
+        ASSERT_GT(page_->deviceDB->addProfile(name), 0);
     }
     const QStringList chinese{
         "配置文件1",  "配置文件2",          "My Configuration File 3", "配置文件12",
@@ -723,12 +723,12 @@ TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
         SCOPED_TRACE(c.name);
         // Back to the factory's single profile.
         std::vector<ProfileData> profiles;
-        page_->deviceDB->queryProfileList(profiles);
+        ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
         for (std::size_t i = 1; i < profiles.size(); ++i) {
-            page_->deviceDB->deleteProfile(profiles[i].profId);
+            ASSERT_TRUE(page_->deviceDB->deleteProfile(profiles[i].profId));
         }
         for (const std::string& name : c.extra) {
-            page_->deviceDB->addProfile(name);
+            ASSERT_GT(page_->deviceDB->addProfile(name), 0);
         }
         setCurLanguage(c.language);
         page_->loadKeyProfile();
@@ -740,7 +740,7 @@ TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
         EXPECT_EQ(profileNames().back(), c.shown);
         EXPECT_EQ(profileNames().count(c.shown), 1);
         profiles.clear();
-        page_->deviceDB->queryProfileList(profiles);
+        ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
         EXPECT_EQ(profiles.back().name, c.stored);
     }
     setCurLanguage(kLanguageEnglish);
@@ -763,7 +763,7 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        page_->deviceDB->updateProfileName(1, "Configuration File 1");
+        ASSERT_TRUE(page_->deviceDB->updateProfileName(1, "Configuration File 1"));
         setCurLanguage(c.language);
         page_->loadKeyProfile();
         page_->keyPage().customkey_btn_edit->click();
@@ -779,7 +779,7 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
         center_.removeObserver(token);
         ASSERT_TRUE(edited);
         std::vector<ProfileData> profiles;
-        page_->deviceDB->queryProfileList(profiles);
+        ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
         EXPECT_EQ(profiles[0].name, c.stored);
         EXPECT_FALSE(profileNames()[0].trimmed().isEmpty());
     }

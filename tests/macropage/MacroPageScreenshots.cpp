@@ -69,7 +69,10 @@ bool render(int language, const char* firstName, const QString& path) {
     {
         // The language is stored before the keyboard connects in the event loop.
         DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
-        store.updateConfigData(setting::kSettingsProfile, setting::kLanguage, std::to_string(language));
+        if (!store.updateConfigData(setting::kSettingsProfile, setting::kLanguage,
+                                    std::to_string(language))) {
+            return false;
+        }
     }
     KeyboardViewController& content = scene.controller();
     if (!scene.waitForConnection()) {

@@ -170,7 +170,7 @@ TEST_F(StoreTest, FullResetRecreatesFactoryContentsAndKeepsTriggerKeys) {
 void createStoreFile(const std::filesystem::path&) {
     testing::internal::CaptureStdout();
     DeviceSQLite store(kFileName);
-    store.writeLightProfile(1);
+    EXPECT_TRUE(store.writeLightProfile(1));
     testing::internal::GetCapturedStdout();
 }
 
@@ -345,9 +345,9 @@ TEST_F(StoreTest, WithoutConnectionEveryOperationReturnsItsFailureResult) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.expected) << c.name;
     }
-    store->initDBdata(1);
-    store->writeConfigInfo(1);
-    store->resetProfile(1);
+    EXPECT_FALSE(store->initDBdata(1));
+    EXPECT_FALSE(store->writeConfigInfo(1));
+    EXPECT_FALSE(store->resetProfile(1));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(key.macroDesc, "B");
     EXPECT_EQ(light.data, untouched.data);

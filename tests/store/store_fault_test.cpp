@@ -33,39 +33,19 @@ const FaultCase kFaults[] = {
      [](DeviceSQLite& s) { return int64_t{s.writeLightProfile(3)}; }, 0, ""},
     {"ProfileSettingsStopped",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'dpi_index' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) {
-         s.writeConfigInfo(3);
-         return int64_t{0};
-     },
-     0, ""},
+     [](DeviceSQLite& s) { return int64_t{s.writeConfigInfo(3)}; }, 0, ""},
     {"ResetStoppedAtTheGlobalSettings",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'fnlayer' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) {
-         s.resetProfile(1);
-         return int64_t{0};
-     },
-     0, "resetProfile  fail injected\n"},
+     [](DeviceSQLite& s) { return int64_t{s.resetProfile(1)}; }, 0, "resetProfile  fail injected\n"},
     {"ResetStoppedAtTheEffectSelection",
      R"(BEFORE UPDATE OF "status" ON "t_lightdata" WHEN NEW."status" = 1 BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) {
-         s.resetProfile(2);
-         return int64_t{0};
-     },
-     0, "resetProfile  fail injected\n"},
+     [](DeviceSQLite& s) { return int64_t{s.resetProfile(2)}; }, 0, "resetProfile  fail injected\n"},
     {"ResetStoppedAtTheProfileSettings",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'dpi_group2_rgb' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) {
-         s.resetProfile(1);
-         return int64_t{0};
-     },
-     0, "resetProfile  fail injected\n"},
+     [](DeviceSQLite& s) { return int64_t{s.resetProfile(1)}; }, 0, "resetProfile  fail injected\n"},
     {"FactoryFillStopped",
      R"(BEFORE INSERT ON "t_configdata" WHEN NEW."key" = 'sleeplight' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
-     [](DeviceSQLite& s) {
-         s.initDBdata(1);
-         return int64_t{0};
-     },
-     0, "insertRow  fail injected\n"},
+     [](DeviceSQLite& s) { return int64_t{s.initDBdata(1)}; }, 0, "insertRow  fail injected\n"},
     {"EffectSelectionStopped",
      R"(BEFORE UPDATE OF "status" ON "t_lightdata" WHEN NEW."status" = 1 BEGIN SELECT RAISE(ABORT, 'injected'); END)",
      [](DeviceSQLite& s) { return int64_t{s.selectLightMode(1, 4)}; }, 0, ""},
@@ -96,6 +76,20 @@ const FaultCase kFaults[] = {
      R"(BEFORE INSERT ON "t_keyprofile" BEGIN SELECT RAISE(ABORT, 'injected'); END)",
      [](DeviceSQLite& s) {
          return s.addKeyProfile({0, 0, 1, 4, 3, 9, 0, 0, "new"});
+     },
+     0, ""},
+    {"KeyRemovalStopped",
+     R"(BEFORE DELETE ON "t_keyprofile" BEGIN SELECT RAISE(ABORT, 'injected'); END)",
+     [](DeviceSQLite& s) {
+         return s.addKeyProfile({0, 0, 1, 4, 4, 0, 0, 0, ""});
+     },
+     0, ""},
+    {"KeyColoursStoppedPartWay",
+     R"(BEFORE INSERT ON "t_userlight_leddata" WHEN NEW."key_value" = 6 BEGIN SELECT RAISE(ABORT, 'injected'); END)",
+     [](DeviceSQLite& s) {
+         const std::vector<UserLightLEDData> colours{
+             {0, 1, 4, 0x00FF00}, {0, 1, 5, 0x0000FF}, {0, 1, 6, 0xFFFFFF}};
+         return int64_t{s.saveUserLightLEDData(colours)};
      },
      0, ""},
     {"KeyColourReplacementStopped",

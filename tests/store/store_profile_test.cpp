@@ -48,7 +48,11 @@ TEST_F(StoreTest, AddKeyProfileReplacesRemovesAndIgnoresAsTheRulesSay) {
         }
         for (const ProfileKey& write : c.writes) {
             const int64_t id = store->addKeyProfile(write);
-            EXPECT_EQ(id != 0, write.keyValue != 0 && write.macroValue != 0) << c.name;
+            if (write.keyValue != 0 && write.macroValue != 0) {
+                EXPECT_GT(id, 0) << c.name;
+            } else {
+                EXPECT_EQ(id, DeviceSQLite::kNothingStored) << c.name;  // stored nothing, no failure
+            }
         }
         EXPECT_EQ(raw().rows(kAssignments), c.rows) << c.name;
     }
@@ -190,7 +194,7 @@ TEST_F(StoreTest, ResettingProfileOneKeepsGlobalSettingsWithTheLanguage) {
         ASSERT_TRUE(store->selectLightMode(1, 7));
 
         ::testing::internal::CaptureStdout();
-        store->resetProfile(1);
+        EXPECT_TRUE(store->resetProfile(1));
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
         EXPECT_EQ(raw().count("t_keyprofile"), 0);
@@ -237,7 +241,7 @@ TEST_F(StoreTest, AResetKeepsTheSelectedProfileAndForgetsTheProfilesLastLighting
             ASSERT_TRUE(store->setConfigData(profile, "activelight", "4"));
         }
 
-        store->resetProfile(c.reset);
+        EXPECT_TRUE(store->resetProfile(c.reset));
         EXPECT_EQ(store->getConfigData(1, "currentprofile"), c.selectedBefore ? c.selectedBefore : "");
         EXPECT_EQ(store->getConfigData(c.reset, "activelight"), "");
         EXPECT_EQ(store->getConfigData(3 - c.reset, "activelight"), "4");
@@ -264,7 +268,7 @@ TEST_F(StoreTest, ResettingAnotherProfileLeavesProfileOneAlone) {
     };
     const auto before = profileOne();
 
-    store->resetProfile(2);
+    EXPECT_TRUE(store->resetProfile(2));
     EXPECT_EQ(profileOne(), before);
     EXPECT_EQ(raw().count(R"("t_keyprofile" WHERE "profId" = 2)"), 0);
     EXPECT_EQ(raw().count(R"("t_configdata" WHERE "profId" = 2)"), 15);
@@ -314,25 +318,27 @@ TEST_F(StoreTest, RemovingTheLargestRowGivesItsIdentifierToTheNextRow) {
     };
     const Case cases[] = {
         {"profile", [&] { return store->addProfile("P"); },
-         [&](int64_t id) { store->deleteProfile(id); }},
+         [&](int64_t id) { EXPECT_TRUE(store->deleteProfile(id)); }},
         {"macro", [&] { return store->addMacroProfile("M"); },
-         [&](int64_t id) { store->deleteMacroProfile(id); }},
+         [&](int64_t id) { EXPECT_TRUE(store->deleteMacroProfile(id)); }},
         {"user light", [&] { return store->addUserLight(1, "U"); },
-         [&](int64_t id) { store->deleteUserLight(id); }},
+         [&](int64_t id) { EXPECT_TRUE(store->deleteUserLight(id)); }},
         {"key colour",
          [&] {
              return store->addUserLightLEDData({0, 1, 30, 0xFF});
          },
          [&](int64_t) {
-             store->addUserLightLEDData({0, 1, 30, 0});
+             EXPECT_EQ(store->addUserLightLEDData({0, 1, 30, 0}), DeviceSQLite::kNothingStored);
          }},
         {"macro event",
          [&] {
              return store->addMacroRecord({0, macro, 1, 0, 10, "10"});
          },
-         [&](int64_t) { store->deleteMacroRecord(macro); }},
+         [&](int64_t) { EXPECT_TRUE(store->deleteMacroRecord(macro)); }},
         {"key assignment", [&] { return store->addKeyProfile(assignment(1, 0, 30, 3, 5)); },
-         [&](int64_t) { store->addKeyProfile(assignment(1, 0, 30, 3, 0)); }},
+         [&](int64_t) {
+             EXPECT_EQ(store->addKeyProfile(assignment(1, 0, 30, 3, 0)), DeviceSQLite::kNothingStored);
+         }},
     };
     for (const Case& c : cases) {
         const int64_t first = c.add();

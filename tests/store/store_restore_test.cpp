@@ -136,10 +136,10 @@ TEST_F(StoreTest, TheFactoryLanguageIsTheOneGivenForANewStoreAndItsRestores) {
         EXPECT_EQ(store->getConfigData(1, "language"), c.stored);
         ASSERT_TRUE(store->updateConfigData(1, "language", "1041"));
         // A reset of profile 1 keeps the language it had; without one it gets the factory's.
-        store->resetProfile(1);
+        EXPECT_TRUE(store->resetProfile(1));
         EXPECT_EQ(store->getConfigData(1, "language"), "1041");
         raw().exec(R"(DELETE FROM "t_configdata" WHERE "key" = 'language')");
-        store->resetProfile(1);
+        EXPECT_TRUE(store->resetProfile(1));
         EXPECT_EQ(store->getConfigData(1, "language"), c.stored);
         ASSERT_TRUE(store->updateConfigData(1, "language", "1041"));
         EXPECT_TRUE(store->restoreFactory());

@@ -19,18 +19,22 @@ StoredAssignment storeKeyAssignment(DeviceSQLite& store, const ProfileKey& recor
 
     StoredAssignment stored;
     stored.result = store.addKeyProfile(record);
+    stored.stored = stored.result != 0;
+    if (!stored.stored) {
+        return stored;
+    }
 
     ProfileKey mirror = record;
     mirror.fnlayerId = otherLayer(record.fnlayerId);
     if (isFnAssignment(record)) {
-        store.addKeyProfile(mirror);
+        stored.stored = store.addKeyProfile(mirror) != 0;
         stored.changedOtherLayer = mirror.fnlayerId;
     } else if (carriedFn) {
         ProfileKey there;
         if (store.queryKeyProfile(mirror.profId, mirror.fnlayerId, mirror.keyValue, there) &&
             isFnAssignment(there)) {
             mirror.macroValue = 0;  // removes the record
-            store.addKeyProfile(mirror);
+            stored.stored = store.addKeyProfile(mirror) != 0;
             stored.changedOtherLayer = mirror.fnlayerId;
         }
     }

@@ -17,8 +17,10 @@ bool isFnAssignment(const ProfileKey& record);
 std::int64_t otherLayer(std::int64_t layer);
 
 struct StoredAssignment {
-    // The store's addKeyProfile result: the new row id, 0 when nothing was inserted (the key
-    // went back to its default function or storing failed).
+    // False when the store refused a write (of the record or of the Fn copy).
+    bool stored = false;
+    // The store's addKeyProfile result: the new row id, DeviceSQLite::kNothingStored when the
+    // key went back to its default function, 0 when storing failed.
     std::int64_t result = 0;
     // The other layer when its record of the key changed (Fn copy written or removed): its
     // key table must be downloaded after the record's own layer.
@@ -28,5 +30,5 @@ struct StoredAssignment {
 // Stores `record` (profile, layer and key filled in) in place of the key's assignment. An Fn
 // assignment is copied to the same key of the other layer; when the key carried Fn before and
 // gets anything else, the Fn copy on the other layer is removed (an assignment other than Fn
-// made there on purpose is left alone).
-StoredAssignment storeKeyAssignment(DeviceSQLite& store, const ProfileKey& record);
+// made there on purpose is left alone). The Fn copy is not written when the record was refused.
+[[nodiscard]] StoredAssignment storeKeyAssignment(DeviceSQLite& store, const ProfileKey& record);

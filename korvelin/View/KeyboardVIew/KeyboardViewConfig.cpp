@@ -400,9 +400,12 @@ void KeyboardViewConfig::restoreLanguage() {
         const std::string english = std::to_string(kLanguageEnglish);
         showPosition(0);
         setCurLanguage(kLanguageEnglish);
-        store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage, english);
-        if (store()->getConfigData(setting::kSettingsProfile, setting::kLanguage).empty()) {
-            store()->writeConfigData(setting::kSettingsProfile, setting::kLanguage, english);
+        const bool stored =
+            store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage, english) &&
+            (!store()->getConfigData(setting::kSettingsProfile, setting::kLanguage).empty() ||
+             store()->writeConfigData(setting::kSettingsProfile, setting::kLanguage, english));
+        if (!stored) {
+            host().showNotStored();
         }
         return;
     }
@@ -424,9 +427,11 @@ void KeyboardViewConfig::comboBoxSelectionDidChange(int index) {
     }
     const int language = LanguageListDatas[index].value(kMode).toInt();
     setCurLanguage(language);
-    if (store() != nullptr) {
-        store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage,
-                                  std::to_string(language));
+    if (store() != nullptr && !store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage,
+                                                         std::to_string(language))) {
+        restoreLanguage();  // the box and the texts stay in the stored language
+        host().showNotStored();
+        return;
     }
     host().LanguageSwicth();
 }
@@ -467,8 +472,12 @@ void KeyboardViewConfig::showGameModeBoxes(const GameModeBoxes& boxes) {
     }
 }
 
+GameModeBoxes KeyboardViewConfig::storedGameModeBoxes() const {
+    return store() != nullptr ? ::storedGameModeBoxes(*store()) : GameModeBoxes{};
+}
+
 void KeyboardViewConfig::loadGameModeData() {
-    showGameModeBoxes(store() != nullptr ? storedGameModeBoxes(*store()) : GameModeBoxes{});
+    showGameModeBoxes(storedGameModeBoxes());
     host().downloadSystemSettings();
 }
 
@@ -483,10 +492,10 @@ void KeyboardViewConfig::configGameMode(int type) {
         const QCheckBox* box = gameModeBox(tag);
         return box != nullptr && box->isChecked();
     };
-    const auto storeSwitch = [this](const char* key, bool on) {
-        if (store() != nullptr) {
-            store()->updateConfigData(setting::kSettingsProfile, key, on ? setting::kOn : setting::kOff);
-        }
+    bool stored = true;
+    const auto storeSwitch = [this, &stored](const char* key, bool on) {
+        stored = store() == nullptr || store()->updateConfigData(setting::kSettingsProfile, key,
+                                                                 on ? setting::kOn : setting::kOff);
     };
     GameModeBoxes boxes{ticked(kTagGameMode), ticked(kTagAltTab), ticked(kTagAltF4),
                         ticked(kTagLockWin)};
@@ -525,6 +534,11 @@ void KeyboardViewConfig::configGameMode(int type) {
         break;
     default: break;
     }
+    if (!stored) {
+        showGameModeBoxes(storedGameModeBoxes());
+        host().showNotStored();
+        return;
+    }
     showGameModeBoxes(boxes);
     host().downloadSystemSettings();
 }
@@ -546,8 +560,9 @@ void KeyboardViewConfig::configResetKeys() {
 void KeyboardViewConfig::resetCurrentProfile() {
     const std::int64_t profile = host().currentProfileNumber();
     const bool stored = store() != nullptr && store()->isOpen();
-    if (store() != nullptr) {
-        store()->resetProfile(profile);
+    if (stored && !store()->resetProfile(profile)) {
+        host().showNotStored();  // nothing was reset, nothing is sent
+        return;
     }
     host().selectProfile(profile);
     // The reset marked effect 3 and forgot the user's last lighting: the page and the keyboard

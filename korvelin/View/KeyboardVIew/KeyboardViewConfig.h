@@ -97,6 +97,8 @@ private:
     QCheckBox* gameModeBox(int tag) const;
     // Ticks the four boxes and keeps gameModeBoxes in step.
     void showGameModeBoxes(const GameModeBoxes& boxes);
+    // The boxes as the stored switches say (all clear without a store).
+    GameModeBoxes storedGameModeBoxes() const;
     void resetCurrentProfile();
     void restoreFactorySettings();
     void moveUnusableStoreAside();

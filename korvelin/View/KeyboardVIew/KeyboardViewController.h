@@ -227,6 +227,7 @@ public:
 
     // ---- PageHost ----
     void showFeedback(int textKey) override;
+    void showFailure(int textKey) override;
     KeyboardLink keyboardLink() const override;
     std::int64_t currentProfileNumber() const override { return currentProfile; }
     bool initFinished() const override { return initFinish; }

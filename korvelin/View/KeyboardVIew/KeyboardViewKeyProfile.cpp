@@ -93,8 +93,9 @@ void KeyboardViewKeyFunc::setKeyProfileTableSelect(int row) {
 QList<QVariantMap> KeyboardViewKeyFunc::profileListRows() const {
     QList<QVariantMap> rows;
     std::vector<ProfileData> profiles;
-    if (store() != nullptr) {
-        store()->queryProfileList(profiles);
+    // A list that cannot be read shows no rows (as without a store).
+    if (store() != nullptr && !store()->queryProfileList(profiles)) {
+        profiles.clear();
     }
     for (const ProfileData& profile : profiles) {
         rows.append(
@@ -119,10 +120,12 @@ void KeyboardViewKeyFunc::addKeyProfile() {
         return;
     }
     std::vector<ProfileData> profiles;
-    store()->queryProfileList(profiles);
+    // The new name is chosen among the stored ones, so they must be known.
+    const bool listed = store()->queryProfileList(profiles);
     const std::string name = newProfileName(profiles).toStdString();
-    const std::int64_t id = store()->addProfile(name);
+    const std::int64_t id = listed ? store()->addProfile(name) : 0;
     if (id <= 0) {
+        host().showNotStored();
         return;
     }
     customkey_profilelist_datas.append(
@@ -144,6 +147,7 @@ void KeyboardViewKeyFunc::delKeyProfile() {
     const std::int64_t id =
         customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
     if (!store()->deleteProfile(id)) {
+        host().showNotStored();
         return;
     }
     customkey_profilelist_datas.removeAt(row);
@@ -190,8 +194,9 @@ void KeyboardViewKeyFunc::keyTableItemViewEdit(const Notification& notification)
             return;
         }
     }
-    if (!store()->updateProfileName(id, text.toStdString())) {
-        return;
+    const bool stored = store()->updateProfileName(id, text.toStdString());
+    if (!stored) {
+        host().showNotStored();  // the list shows the stored name again
     }
     customkey_profilelist_datas = profileListRows();
     customkey_keyprofile->reloadData(customkey_profilelist_datas);

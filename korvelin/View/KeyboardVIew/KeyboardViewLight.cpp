@@ -353,7 +353,9 @@ void KeyboardViewLight::initLightTableData() {
 
 int KeyboardViewLight::loadStoredMode() {
     if (DeviceSQLite* db = store()) {
-        db->writeLightProfile(host().currentProfileNumber());
+        if (!db->writeLightProfile(host().currentProfileNumber())) {
+            host().showNotStored();
+        }
         currentLightMode = db->getLightModeSelectIndex(host().currentProfileNumber());
     } else {
         currentLightMode = 0;
@@ -406,22 +408,30 @@ void KeyboardViewLight::setBacklightMode(int index) {
     const std::int64_t mode = light_mode_datas[index].value(kRowMode).toLongLong();
     const std::int64_t profile = host().currentProfileNumber();
     DeviceSQLite* db = store();
-    if (db != nullptr) {
-        db->selectLightMode(profile, mode);
+    if (db != nullptr && !db->selectLightMode(profile, mode)) {
+        // The stored effect stays chosen: its row is marked again without choosing it anew.
+        host().showNotStored();
+        const QSignalBlocker quiet(light_mode_table);
+        setLightModeTableSelect(loadStoredMode());
+        return;
     }
     currentLightMode = mode;
     lightData record;
     if (db == nullptr || !db->queryLightInfo(profile, mode, record)) {
         return;
     }
-    setSliderValue(light_slider_brightness_ctrl, light_value_brightness,
-                   record.data[kRecordBrightness] & kSliderBits);
-    if (const std::optional<ParameterGroup> group = parameterGroup(mode)) {
-        showParameters(*group, record);
-    }
+    showRecord(record);
     host().downloadLightMode();
     if (!markingStoredEffect_) {
         host().setActiveLight(PageHost::kActiveLightEffect);
+    }
+}
+
+void KeyboardViewLight::showRecord(const lightData& record) {
+    setSliderValue(light_slider_brightness_ctrl, light_value_brightness,
+                   record.data[kRecordBrightness] & kSliderBits);
+    if (const std::optional<ParameterGroup> group = parameterGroup(currentLightMode)) {
+        showParameters(*group, record);
     }
 }
 
@@ -500,11 +510,15 @@ void KeyboardViewLight::editLightRecord(const std::function<void(lightData&)>& c
     if (!db->queryLightInfo(profile, currentLightMode, record)) {
         return;
     }
+    const lightData stored = record;
     change(record);
-    if (db->modifyLightData(profile, currentLightMode, record.data)) {
-        host().downloadLightMode();
-        host().setActiveLight(PageHost::kActiveLightEffect);
+    if (!db->modifyLightData(profile, currentLightMode, record.data)) {
+        host().showNotStored();
+        showRecord(stored);  // the controls show the stored values again
+        return;
     }
+    host().downloadLightMode();
+    host().setActiveLight(PageHost::kActiveLightEffect);
 }
 
 void KeyboardViewLight::backlightBrightnessChange(int value) {
@@ -598,7 +612,9 @@ void KeyboardViewLight::backlightSleepTime(int type) {
     light_radio_lightsleep[type]->setChecked(true);
     light_label_lightsleep[type]->setStyleSheet(
         QStringLiteral("color: %1;").arg(palette::highlightOrange().name()));
-    if (DeviceSQLite* db = store()) {
-        db->updateConfigData(setting::kSettingsProfile, setting::kSleepLight, std::to_string(type));
+    if (DeviceSQLite* db = store();
+        db != nullptr &&
+        !db->updateConfigData(setting::kSettingsProfile, setting::kSleepLight, std::to_string(type))) {
+        host().showNotStored();
     }
 }

@@ -160,6 +160,8 @@ private:
     void editLightRecord(const std::function<void(lightData&)>& change);
     // Shows the parameters of `record` (an effect of `group`) on the controls and the picture.
     void showParameters(ParameterGroup group, const lightData& record);
+    // Shows `record`, the current effect's, in the brightness slider and the effect's controls.
+    void showRecord(const lightData& record);
     // The colour, random-colour switch and picture of a single-colour effect (every group but
     // off and multicolour).
     void showSingleColourParameters(const lightData& record);

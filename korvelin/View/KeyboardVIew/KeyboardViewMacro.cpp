@@ -578,6 +578,7 @@ void KeyboardViewMacro::addMacroData() {
     const QString name = nextDefaultName(uiText(kTextMacro), names);
     const std::int64_t id = store()->addMacroProfile(name.toStdString());
     if (id <= 0) {
+        host().showNotStored();
         return;
     }
     MacroListDatas.append(
@@ -602,6 +603,7 @@ void KeyboardViewMacro::deleteMacroData() {
     const int row = macroSelectIndex;
     // The store also clears the keys that played the macro.
     if (!store()->deleteMacroProfile(MacroListDatas[row].value(kMacroId).toLongLong())) {
+        host().showNotStored();
         return;
     }
     MacroListDatas.removeAt(row);
@@ -622,6 +624,7 @@ void KeyboardViewMacro::renameMacro(int row, const QString& text) {
     }
     if (!store()->updateMacroProfileName(MacroListDatas[row].value(kMacroId).toLongLong(),
                                          name.toStdString())) {
+        host().showNotStored();
         reloadMacroTable();
         return;
     }
@@ -664,9 +667,11 @@ void KeyboardViewMacro::stopMacroRecord() {
     removeRecordMonitor();
     GLOBAL_LAST_PRESS_KEY_SCANCODE = 0;
     lockKeysForRecording(false);
-    SaveMacroRecordDataToDB();
+    const bool stored = SaveMacroRecordDataToDB();
     resetInsertEventRadioButtons();
-    SaveMacroToKeyboard();
+    if (stored) {
+        SaveMacroToKeyboard();
+    }
 }
 
 void KeyboardViewMacro::startMacroRecordMoniter() {
@@ -863,16 +868,18 @@ void KeyboardViewMacro::insertNewEvent() {
     }
     RecordListDatas = inserted;
     reloadRecordTable();
-    SaveMacroRecordDataToDB();
-    SaveMacroToKeyboard();
+    if (SaveMacroRecordDataToDB()) {
+        SaveMacroToKeyboard();
+    }
 }
 
 void KeyboardViewMacro::button_action_delrecord() {
     if (!deleteRecordItem()) {
         return;
     }
-    SaveMacroRecordDataToDB();
-    SaveMacroToKeyboard();
+    if (SaveMacroRecordDataToDB()) {
+        SaveMacroToKeyboard();
+    }
 }
 
 bool KeyboardViewMacro::deleteRecordItem() {
@@ -942,22 +949,30 @@ void KeyboardViewMacro::button_action_saverecord() {
             info.delayType = kDelayDefault;
             info.delayTime = *delay;
         }
-        if (store()->modifyMacroInfo(info)) {
-            host().showFeedback(kTextSaved);
+        if (!store()->modifyMacroInfo(info)) {
+            host().showNotStored();
+            loadMacroRecordData(macroSelectIndex);  // the stored delay mode again
+            return;
         }
+        host().showFeedback(kTextSaved);
     }
     SaveMacroToKeyboard();
 }
 
-void KeyboardViewMacro::SaveMacroRecordDataToDB() {
+bool KeyboardViewMacro::SaveMacroRecordDataToDB() {
     const std::int64_t id = selectedMacroId();
     if (id <= 0 || store() == nullptr) {
-        return;
+        return true;
     }
+    const auto refused = [this] {
+        host().showNotStored();
+        loadMacroRecordData(macroSelectIndex);
+        return false;
+    };
     // The macro's settings are written back as they are stored: only the events change here.
     MacroInfo info;
     if (!store()->queryMacroInfo(id, info)) {
-        return;
+        return refused();
     }
     std::vector<RecordInfo> events;
     events.reserve(static_cast<std::size_t>(RecordListDatas.size()));
@@ -968,7 +983,7 @@ void KeyboardViewMacro::SaveMacroRecordDataToDB() {
         event.recordDesc = row.value(kText).toString().toStdString();
         events.push_back(std::move(event));
     }
-    store()->saveMacroRecords(info, events);
+    return store()->saveMacroRecords(info, events) || refused();
 }
 
 void KeyboardViewMacro::SaveMacroToKeyboard() {

@@ -134,8 +134,10 @@ public:
     // Ends a recording, stores the delay mode of the selected macro, sends the macro table. A
     // default delay that is not a whole number is refused with a message (nothing stored).
     void button_action_saverecord();
-    // Writes RecordListDatas as the selected macro's events.
-    void SaveMacroRecordDataToDB();
+    // Writes RecordListDatas as the selected macro's events. When the store refuses them it says
+    // so, shows the stored events again and returns false (nothing is to be sent); true when
+    // they were stored or there is no macro to store them for.
+    [[nodiscard]] bool SaveMacroRecordDataToDB();
     // Sends the macro table (when the stored macros fit) and shows the memory gauge.
     void SaveMacroToKeyboard();
     // Shows how full the macro memory is with the stored macros.

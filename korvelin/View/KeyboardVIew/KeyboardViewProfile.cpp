@@ -54,13 +54,16 @@ void KeyboardViewController::selectProfile(std::int64_t profile) {
     currentProfile = profile;
     if (deviceDB) {
         const std::string number = std::to_string(profile);
-        if (deviceDB->getConfigData(setting::kSettingsProfile, setting::kCurrentProfile) != number) {
-            deviceDB->setConfigData(setting::kSettingsProfile, setting::kCurrentProfile, number);
+        if (deviceDB->getConfigData(setting::kSettingsProfile, setting::kCurrentProfile) != number &&
+            !deviceDB->setConfigData(setting::kSettingsProfile, setting::kCurrentProfile, number)) {
+            showNotStored();
         }
     }
     loadKeyMacroData();
     if (deviceDB) {
-        deviceDB->writeLightProfile(profile);
+        if (!deviceDB->writeLightProfile(profile)) {
+            showNotStored();
+        }
     }
 }
 
@@ -100,8 +103,9 @@ void KeyboardViewController::setActiveLight(std::int64_t userlightId) {
         return;
     }
     const std::string value = std::to_string(std::max<std::int64_t>(userlightId, 0));
-    if (deviceDB->getConfigData(currentProfile, setting::kActiveLight) != value) {
-        deviceDB->setConfigData(currentProfile, setting::kActiveLight, value);
+    if (deviceDB->getConfigData(currentProfile, setting::kActiveLight) != value &&
+        !deviceDB->setConfigData(currentProfile, setting::kActiveLight, value)) {
+        showNotStored();
     }
 }
 

@@ -174,6 +174,8 @@ void KeyboardViewController::initViewUI() {
 
 void KeyboardViewController::showFeedback(int textKey) { feedback_line->showMessage(uiText(textKey)); }
 
+void KeyboardViewController::showFailure(int textKey) { feedback_line->showFailure(uiText(textKey)); }
+
 void KeyboardViewController::showHomeMessage() {
     // A keyboard that may not be opened is explained by the access message instead.
     const bool accessMessage = access_panel != nullptr && !access_panel->isHidden();

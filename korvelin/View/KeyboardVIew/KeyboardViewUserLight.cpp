@@ -385,6 +385,7 @@ void KeyboardViewUserLight::addUserLightAfterSettling() {
     const QString name = nextDefaultName(uiText(kTextUserLight), names);
     const std::int64_t id = store()->addUserLight(kSchemeProfile, name.toStdString());
     if (id <= 0) {
+        host().showNotStored();
         return;
     }
     userlight_datas.append(
@@ -403,6 +404,7 @@ void KeyboardViewUserLight::delUserLight() {
         return;
     }
     if (!store()->deleteUserLight(userlight_datas[row].value(kRowLight).toLongLong())) {
+        host().showNotStored();
         return;
     }
     // Painting on the deleted scheme goes with it.
@@ -433,11 +435,17 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
         return;
     }
     if (store() != nullptr) {
+        std::vector<UserLightLEDData> colours;
         for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
             const QColor colour = userlight_keyboardctrl->keyColor(key.index);
             // Black packs to 0, which leaves the key without a record.
             const std::uint32_t packed = lightcolor::packedColor(lightcolor::storedColor(colour));
-            store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, packed});
+            colours.push_back(UserLightLEDData{0, userlight_id, key.keycode, packed});
+        }
+        if (!store()->saveUserLightLEDData(colours)) {
+            // The painting stays unapplied, so Apply can be tried again.
+            host().showNotStored();
+            return;
         }
     }
     pictureSettled();
@@ -450,12 +458,17 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
     if (userlight_id < 1) {
         return;
     }
-    userlight_keyboardctrl->resetKeyColor();
     if (store() != nullptr) {
+        std::vector<UserLightLEDData> cleared;
         for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
-            store()->addUserLightLEDData(UserLightLEDData{0, userlight_id, key.keycode, 0});
+            cleared.push_back(UserLightLEDData{0, userlight_id, key.keycode, 0});
+        }
+        if (!store()->saveUserLightLEDData(cleared)) {
+            host().showNotStored();  // the picture is left as it was
+            return;
         }
     }
+    userlight_keyboardctrl->resetKeyColor();
     pictureSettled();
     host().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextRestored);

@@ -65,6 +65,12 @@ public:
     // Confirms a finished action to the user with the text of `textKey` for a moment, without
     // interrupting anything.
     virtual void showFeedback(int textKey) = 0;
+    // Tells the user, in the failure style and with the text of `textKey`, that an action did
+    // not happen (a change the store refused), without interrupting anything.
+    virtual void showFailure(int textKey) = 0;
+    // Text of a change the store refused.
+    static constexpr int kTextNotStored = 800;
+    void showNotStored() { showFailure(kTextNotStored); }
 };
 
 // Everything a page works with besides its own widgets. The referenced objects outlive the pages.

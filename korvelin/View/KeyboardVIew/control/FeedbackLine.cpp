@@ -11,6 +11,10 @@ constexpr int kHeight = 30;
 const char* const kStyle =
     "QLabel#feedback_line { background: @cardBackground; color: @text;"
     "  border: 1px solid @highlightOrange; border-radius: 6px; font-size: 13px; font-weight: bold; }";
+// A failure: text and frame in the failure colour (5.8:1), never mistaken for a confirmation.
+const char* const kFailureStyle =
+    "QLabel#feedback_line { background: @cardBackground; color: @failureText;"
+    "  border: 2px solid @failureText; border-radius: 6px; font-size: 13px; font-weight: bold; }";
 
 }  // namespace
 
@@ -26,7 +30,15 @@ FeedbackLine::FeedbackLine(QWidget* parent, int leftInset) : QLabel(parent), lef
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void FeedbackLine::showMessage(const QString& text) {
+void FeedbackLine::showMessage(const QString& text) { present(text, false); }
+
+void FeedbackLine::showFailure(const QString& text) { present(text, true); }
+
+void FeedbackLine::present(const QString& text, bool failure) {
+    if (failure != failure_) {
+        failure_ = failure;
+        setStyleSheet(palette::styleSheet(failure ? kFailureStyle : kStyle));
+    }
     setText(text);
     ensurePolished();  // the style sheet's font sets the width
     const int width = fontMetrics().horizontalAdvance(text) + 2 * kHorizontalPadding;
@@ -35,5 +47,5 @@ void FeedbackLine::showMessage(const QString& text) {
     setGeometry(x, kTopMargin, width, kHeight);
     show();
     raise();
-    hideTimer_.start();
+    hideTimer_.start(failure ? kFailureShowMs : kShowMs);
 }

@@ -66,6 +66,8 @@ inline QColor popupBackground() { return QColor(0x30, 0x32, 0x38); }
 inline QColor popupFrame() { return QColor(0x80, 0x84, 0x8e); }
 inline QColor popupText() { return QColor(0xd4, 0xd6, 0xdc); }
 inline QColor popupCloseHover() { return QColor(0x4a, 0x4d, 0x55); }
+// Text and frame of a message that something failed: 5.8:1 on the card background.
+inline QColor failureText() { return QColor(255, 138, 128); }
 
 // Style sheet of a panel (a QFrame grouping a list or controls of a page): the window's
 // background, a frame-coloured border and rounded corners.
@@ -104,6 +106,7 @@ inline QString styleSheet(const char* sheet) {
         {QLatin1StringView("popupFrame"), &popupFrame},
         {QLatin1StringView("popupText"), &popupText},
         {QLatin1StringView("popupCloseHover"), &popupCloseHover},
+        {QLatin1StringView("failureText"), &failureText},
     };
     const QString source = QString::fromLatin1(sheet);
     QString result;
