@@ -478,8 +478,9 @@ TEST_F(KeyPage, CustomFunctionWindowStoresAndTheCloseReloadsThePage) {
     const int before = keyTableDownloads();
     content->key_savedatabtn->click();
     EXPECT_EQ(stored(kCodeCaps)->macroType, 6);
-    // The window's own download, then the page's after the close.
-    EXPECT_EQ(keyTableDownloads(), before + 2);
+    // The window's own download and the page's after the close, queued by one click, go out
+    // as one.
+    EXPECT_EQ(keyTableDownloads(), before + 1);
     EXPECT_EQ(picture().keyMacro(kLayoutCaps).toStdString(), languageText(134));
     EXPECT_TRUE(picture().keyView(kLayoutCaps)->isMacro());
     EXPECT_EQ(slotOf(55).mouseCode, 4);
