@@ -67,7 +67,7 @@ stage_asan() {
 
 # The suites whose code runs threads: device monitor, Korvelin's device watch, the upgrade
 # worker, the virtual keyboards, the shared report log.
-tsan_targets=(devicelink_tests app_connection_tests fimbrel_tests fimbrel_dlg_tests vkb_config_tests
+tsan_targets=(core_tests devicelink_tests app_connection_tests fimbrel_tests fimbrel_dlg_tests vkb_config_tests
   hidshared_tests)
 
 stage_tsan() {

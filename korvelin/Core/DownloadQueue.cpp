@@ -75,6 +75,11 @@ std::vector<DownloadQueue::Ticket> DownloadQueue::takeQueued() {
     return taken;
 }
 
+bool DownloadQueue::stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopSending_;
+}
+
 std::vector<DownloadRecord> DownloadQueue::finish(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     if (ending_) {

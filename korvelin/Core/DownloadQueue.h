@@ -86,6 +86,8 @@ public:
     // queued are dropped. Returns the records of the dropped ones, oldest first. Later calls
     // return nothing.
     std::vector<DownloadRecord> finish(std::chrono::milliseconds timeout);
+    // Whether finish() ran out of time: the download under way stops before its next transfer.
+    bool stopping() const;
 
 private:
     struct Entry {
