@@ -39,12 +39,17 @@
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/CustomKeyWindowController.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
 namespace {
 
 constexpr int kWaitMs = 20000;
+// The window's lines for a change that waits for the keyboard and one it did not take.
+constexpr int kTextSentOnReturn = 820;
+constexpr int kTextNotTaken = 821;
 // Key code of the A key, and its slot in the key table.
 constexpr std::int64_t kKeyCodeA = 4;
 constexpr std::size_t kKeyIndexA = 56;
@@ -588,6 +593,11 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !controller_->kbHIDdevice; }, kWaitMs));
         settle();
         EXPECT_TRUE(controller_->nodevice_view->isVisible());
+        // The window says the change waits for the keyboard.
+        EXPECT_TRUE(controller_->waitForDownloads());
+        EXPECT_TRUE(controller_->feedback_line->isVisible());
+        EXPECT_EQ(controller_->feedback_line->text(), uiText(kTextSentOnReturn));
+        EXPECT_FALSE(controller_->deviceDB->queryUnfinishedDownloads().empty());
 
         settled()->clearObservations();
         connectAndWait();
@@ -607,8 +617,7 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
 }
 
 // What the first connection sends on a store with one user lighting scheme that the user has
-// never chosen: it ends on the effect again.
-// The first connection's downloads with one scheme stored (those queued twice go out once).
+// never chosen: it ends on the effect again (the downloads queued twice go out once).
 const std::vector<std::string> kFirstConnectionWithScheme = {"colours", "user lighting", "system",
                                                              "keys top", "lighting"};
 
@@ -691,6 +700,7 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
 
         c.edits(*controller_);
         EXPECT_EQ(controller_->deviceDB->queryUnfinishedDownloads(), c.kept);
+        EXPECT_EQ(controller_->feedback_line->text(), uiText(kTextSentOnReturn));
         settled()->clearObservations();
         connectAndWait();
         settle();
@@ -752,6 +762,45 @@ TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConn
         controller_.reset();
         g_show_homepage = true;
     }
+}
+
+// A download the keyboard does not take while it stays plugged in is shown as a failure, stays
+// recorded, and goes out again whole when the keyboard next returns.
+TEST_F(ConnectionTest, ADownloadTheKeyboardDoesNotTakeIsSaidAndSentOnItsReturn) {
+    start(true);
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    settled()->failSetNumber(1);
+    controller_->downloadSystemSettings();
+    ASSERT_TRUE(controller_->waitForDownloads());
+    EXPECT_TRUE(controller_->feedback_line->isVisible());
+    EXPECT_EQ(controller_->feedback_line->text(), uiText(kTextNotTaken));
+    EXPECT_EQ(controller_->deviceDB->queryUnfinishedDownloads(),
+              (std::vector<DownloadRecord>{{DownloadKind::SystemSettings, 0}}));
+
+    unplugAndWait();
+    settled()->clearObservations();
+    connectAndWait();
+    EXPECT_EQ(downloadsOf(*settled()), std::vector<std::string>{"system"});
+    EXPECT_TRUE(settled()->problems().empty());
+    EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
+}
+
+// Closing the window while downloads wait: they go out whole before it ends, and the store keeps
+// nothing to send again.
+TEST_F(ConnectionTest, ClosingWithDownloadsQueuedSendsThemFirst) {
+    start(true);
+    connectAndWait();
+    controller_->keyboard_connect->click();
+    settled()->clearObservations();
+    controller_->downloadKeyTable(1, 1);
+    controller_->downloadMacroTable();
+    controller_->downloadSystemSettings();
+    controller_.reset();
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"keys fn", "macros", "system"}));
+    EXPECT_TRUE(settled()->problems().empty());
+    DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+    EXPECT_TRUE(store.queryUnfinishedDownloads().empty());
 }
 
 // A question about the keyboard's data that is open when the keyboard goes away is closed as NO,

@@ -222,7 +222,7 @@ public:
     // true when none is left. For tests and tools that check the keyboard after an edit.
     bool waitForDownloads(std::chrono::milliseconds timeout);
     bool waitForDownloads();
-    // Runs `call` on the main thread once no download is queued (at once, queued, when none is).
+    // Runs `call` once every download queued so far has its result (at once when none waits).
     void afterDownloads(std::function<void()> call);
 
     // ---- PageHost ----
@@ -348,7 +348,7 @@ private:
     // Keeps `download` as the entry for its image unless a newer attempt is kept already.
     void keepCutDownload(CutDownload download);
     // The keyboard went away: the downloads queued that have not started are kept for its
-    // return, in their order.
+    // return, in their order; the window says when any change waits for it.
     void keepQueuedDownloads();
     // Sends the cut downloads again (the keyboard is back); those cut once more stay.
     void resendCutDownloads();

@@ -145,8 +145,10 @@ void KeyboardViewController::runSentDownloads() {
         // others cut, once every result is in.
         const bool backAlready = !away && download.connection != connection_;
         keepCutDownload(std::move(download));
-        if (!backAlready) {
-            showFeedback(away ? kTextSentOnReturn : kTextNotTaken);
+        if (away) {
+            showFeedback(kTextSentOnReturn);
+        } else if (!backAlready) {
+            showFailure(kTextNotTaken);
         }
     }
     if (queuedDownloads_.empty()) {
@@ -209,15 +211,17 @@ void KeyboardViewController::releaseDownloads() {
 }
 
 void KeyboardViewController::keepQueuedDownloads() {
-    if (!downloadQueue_) {
-        return;
-    }
-    for (const korvelin::DownloadQueue::Ticket ticket : downloadQueue_->takeQueued()) {
-        const auto queued = queuedDownloads_.find(ticket);
-        if (queued != queuedDownloads_.end()) {
-            keepCutDownload(std::move(queued->second));
-            queuedDownloads_.erase(queued);
+    if (downloadQueue_) {
+        for (const korvelin::DownloadQueue::Ticket ticket : downloadQueue_->takeQueued()) {
+            const auto queued = queuedDownloads_.find(ticket);
+            if (queued != queuedDownloads_.end()) {
+                keepCutDownload(std::move(queued->second));
+                queuedDownloads_.erase(queued);
+            }
         }
+    }
+    if (!cutDownloads_.empty() || !queuedDownloads_.empty()) {
+        showFeedback(kTextSentOnReturn);
     }
 }
 
@@ -232,7 +236,7 @@ bool KeyboardViewController::waitForDownloads() { return waitForDownloads(kSettl
 
 void KeyboardViewController::afterDownloads(std::function<void()> call) {
     if (queuedDownloads_.empty()) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        call();
         return;
     }
     afterDownloads_.push_back(std::move(call));
