@@ -1,6 +1,6 @@
 #pragma once
 
-// The sender of a connection: one thread of its own sends the downloads queued to it through
+// The sender of the transport: one thread of its own sends the downloads queued to it through
 // the transport, strictly in the order queued, each whole, with the protocol's pauses and
 // read-backs. The main thread never waits for the keyboard: it builds each download's reports
 // from the store (DownloadPlan) and queues them.
