@@ -168,6 +168,8 @@ public:
 
     // ---- State ----
     MacroRecordState macroRecordType = MacroRecordState::idle;
+    // Whether a recording is under way.
+    bool recording() const { return macroRecordType == MacroRecordState::recording; }
     int macroSelectIndex = -1;
     int recordSelectIndex = -1;
     std::int64_t lastRecordTime = 0;

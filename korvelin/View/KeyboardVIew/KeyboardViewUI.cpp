@@ -379,7 +379,7 @@ void KeyboardViewController::refreshUI() {
         // Ending the capture stores the events shown and sends the macro table; only events
         // just recorded are new, so only then is that download kept for the keyboard's return.
         const QScopedValueRollback<bool> keep(
-            keepSkippedDownloads_, macroPage().macroRecordType == MacroRecordState::recording);
+            keepSkippedDownloads_, macroPage().recording());
         stopMacroRecord();
     }
     closeKeyboardQuestions();
