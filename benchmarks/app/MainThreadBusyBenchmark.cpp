@@ -69,9 +69,9 @@ constexpr std::pair<int, int> kMacroEvents[] = {{protocol::kRecordKeyDown, kUsag
 constexpr int kPresetRed = 1;
 constexpr std::uint32_t kRed = 0xFF0000;
 
-// The first connection's downloads with a fresh store.
-const std::vector<std::string> kFirstConnectionDownloads = {"keys top", "lighting", "system",
-                                                            "keys top"};
+// The first connection's downloads with a fresh store: the top layer, queued twice by the
+// connection before it went out, is sent once.
+const std::vector<std::string> kFirstConnectionDownloads = {"lighting", "system", "keys top"};
 
 // True when every download the keyboard received is complete: its finish came, and for the
 // lighting downloads the apply after it.
