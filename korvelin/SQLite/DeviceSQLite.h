@@ -111,7 +111,7 @@ public:
     [[nodiscard]] bool queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue,
                                        ProfileKey& data);
     // Appends every assignment of the profile and layer in table order; true when the query ran.
-    bool queryKeysProfile(int64_t profile, int64_t fnlayer, std::vector<ProfileKey>& dataArray);
+    [[nodiscard]] bool queryKeysProfile(int64_t profile, int64_t fnlayer, std::vector<ProfileKey>& dataArray);
 
     // ---- Settings ----
     // Inserts a settings row without looking for an existing one.
@@ -190,9 +190,9 @@ public:
     // The records, oldest first; empty when there are none or without a connection.
     std::vector<DownloadRecord> queryUnfinishedDownloads();
     // Records `record` as the newest, in place of one for the same image; all or nothing.
-    bool recordDownloadStarted(const DownloadRecord& record);
+    [[nodiscard]] bool recordDownloadStarted(const DownloadRecord& record);
     // Clears the record for the same image as `record`; true also when there was none.
-    bool recordDownloadFinished(const DownloadRecord& record);
+    [[nodiscard]] bool recordDownloadFinished(const DownloadRecord& record);
 
 private:
     // Creates the ten tables when missing and the factory contents of a new database.

@@ -17,6 +17,7 @@
 #include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/KeyboardViewSendLightData.h"
 #include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
+#include "SqlDenial.h"
 #include "VirtualConfigKeyboard.h"
 
 namespace {
@@ -105,6 +106,17 @@ TEST_F(Downloads, EmptyLayerSendsNineReportsOfZerosAndTheTrailer) {
     SendKeyMacroData(link, 1, 1);
     EXPECT_EQ(keyboard.commandCodes(), (Codes{0x18, 0x27, 0x02}));
     EXPECT_TRUE(keyboard.memory().keyTable[1].has_value());
+}
+
+// A layer whose assignments cannot be read is not sent: the keyboard keeps the table it has
+// rather than getting an empty one.
+TEST_F(Downloads, AKeyTableThatCannotBeReadIsNotSent) {
+    storetest::SqlDenial::install();
+    DeviceSQLite store("device_keyboard_81k_v2.sqlite3");
+    ASSERT_TRUE(store.isOpen());
+    const storetest::SqlDenial::Scope denied(SQLITE_READ, "t_keyprofile");
+    SendKeyMacroData(KeyboardLink{&store, comm.get()}, 1, 0);
+    EXPECT_TRUE(keyboard.received().empty());
 }
 
 TEST_F(Downloads, EveryTransferReachesTheProcessReportLog) {

@@ -182,7 +182,7 @@ TEST_F(KeyPage, PickerWithoutSelectedKeyAlertsAndStoresNothing) {
     EXPECT_EQ(alert()->message().toStdString(), languageText(111));
     EXPECT_EQ(alert()->informativeText().toStdString(), languageText(112));
     std::vector<ProfileKey> keys;
-    page_->deviceDB->queryKeysProfile(1, 0, keys);
+    ASSERT_TRUE(page_->deviceDB->queryKeysProfile(1, 0, keys));
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(keyTableDownloads(), before);
 }

@@ -466,10 +466,10 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
 
         std::vector<ProfileKey> keys;
         settled();
-        store().queryKeysProfile(c.profile, 0, keys);
+        ASSERT_TRUE(store().queryKeysProfile(c.profile, 0, keys));
         EXPECT_TRUE(keys.empty());
         keys.clear();
-        store().queryKeysProfile(3 - c.profile, 0, keys);
+        ASSERT_TRUE(store().queryKeysProfile(3 - c.profile, 0, keys));
         EXPECT_EQ(keys.size(), 1u);
         storetest::RawDb raw(dbPath());
         // The global rows (with the selected profile) and the per-profile ones.

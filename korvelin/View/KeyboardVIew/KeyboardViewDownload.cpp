@@ -82,7 +82,11 @@ void KeyboardViewController::trackDownload(DownloadRecord record, DownloadBuild 
         return;  // it would send nothing, and carries nothing new
     }
     const std::uint64_t attempt = nextAttempt_++;
-    deviceDB->recordDownloadStarted(record);
+    if (!deviceDB->recordDownloadStarted(record)) {
+        // It is sent all the same; only a resend after the program's end depends on the record.
+        std::cerr << "korvelin: a download could not be recorded in the store; if the program "
+                     "ends before it is sent, it is not sent again at the next start\n";
+    }
     if (!present) {
         keepCutDownload({record, std::move(build), attempt, connection_});
         showFeedback(kTextSentOnReturn);
@@ -171,8 +175,9 @@ void KeyboardViewController::finishDownload(const DownloadRecord& record, std::u
                     [&](const CutDownload& d) { return sameImage(d.record); }) ||
         std::any_of(queuedDownloads_.begin(), queuedDownloads_.end(),
                     [&](const auto& q) { return sameImage(q.second.record); });
+    // A record that cannot be cleared only sends the download once more at the next start.
     if (!newerWaits && deviceDB) {
-        deviceDB->recordDownloadFinished(record);
+        static_cast<void>(deviceDB->recordDownloadFinished(record));
     }
 }
 
@@ -300,7 +305,7 @@ void KeyboardViewController::resendUnfinishedDownloads(const std::vector<Downloa
             break;
         case DownloadKind::UserLightColors:
             if (!schemeExists(record.target)) {
-                deviceDB->recordDownloadFinished(record);  // nothing left to send
+                static_cast<void>(deviceDB->recordDownloadFinished(record));  // nothing to send
                 continue;
             }
             build = [scheme = record.target](const KeyboardLink& link) {

@@ -31,13 +31,15 @@ std::vector<std::int64_t> macroIds(DeviceSQLite& db) {
 
 void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64_t layer) {
     if (!link.storeOpen()) return;
+    std::vector<ProfileKey> records;
+    if (!link.deviceDB->queryKeysProfile(profile, layer, records)) {
+        return;  // the keyboard keeps its table rather than getting an empty one
+    }
     ReportSender send(link);
     send.command(buildCommandReport(kCmdPrepare, 0));
     send.command(buildCommandReport(layer == 0 ? kCmdKeyTableTop : kCmdKeyTableFn,
                                     static_cast<std::uint8_t>(kSlotImageReports)));
 
-    std::vector<ProfileKey> records;
-    link.deviceDB->queryKeysProfile(profile, layer, records);
     std::vector<KeyAssignment> assignments;
     assignments.reserve(records.size());
     for (const ProfileKey& r : records)

@@ -7,8 +7,8 @@
 #include "View/KeyboardVIew/KeyboardViewSendData.h"
 
 // Downloads the key table of one layer (0 top, 1 Fn) of a profile: prepare, key-table command,
-// 9 data reports, finish. Skipped entirely when no store is open (an empty table would wipe
-// the keyboard's assignments).
+// 9 data reports, finish. Skipped entirely when no store is open or the layer's assignments
+// cannot be read (an empty table would wipe the keyboard's assignments).
 void SendKeyMacroData(const KeyboardLink& link, std::int64_t profile, std::int64_t layer);
 // The custom-function window's copy of the same download.
 void setKeyMacroData(const KeyboardLink& link, std::int64_t profileId, std::int64_t fnlayerId);
