@@ -1,6 +1,8 @@
-# kv_core: what a connection does beneath the window, std only: the sender thread of its
-# downloads.
+# kv_core: everything beneath the window, std only: the store and the keyboard of a run, the
+# sender thread of its downloads, the resend queue and the editing models.
 add_library(kv_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/DownloadQueue.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/DownloadQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyboardCore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyboardCoreDownloads.cpp)
 target_include_directories(kv_core PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
-target_link_libraries(kv_core PUBLIC kv_transport kv_store Threads::Threads)
+target_link_libraries(kv_core PUBLIC kv_downloads kv_transport kv_store Threads::Threads)

@@ -210,7 +210,7 @@ TEST_F(ConnectionTest, ANewStoreStartsInTheDesktopsLanguage) {
     const DesktopLocale desktop("zh_HK.UTF-8");
     start(true);
     connectAndWait();
-    EXPECT_EQ(controller_->deviceDB->getConfigData(1, "language"), "1028");
+    EXPECT_EQ(controller_->core().store()->getConfigData(1, "language"), "1028");
     EXPECT_EQ(curLanguage(), kLanguageTraditionalChinese);
     EXPECT_EQ(controller_->home_label_title->text().toStdString(), "鍵盤已連接");
 }
@@ -226,8 +226,8 @@ TEST_F(ConnectionTest, StartsOnTheHomeViewAndTheDevicePictureDoesNothingWithoutA
     controller_->keyboard_connect->click();
     EXPECT_TRUE(controller_->nodevice_view->isVisible());
     EXPECT_TRUE(g_show_homepage);
-    EXPECT_FALSE(controller_->deviceDB);
-    EXPECT_FALSE(controller_->deviceComm);
+    EXPECT_EQ(controller_->core().store(), nullptr);
+    EXPECT_FALSE(controller_->core().hasTransport());
     EXPECT_TRUE(settled()->received().empty());
 }
 
@@ -274,11 +274,10 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         connectAndWait();
 
         EXPECT_EQ(downloadsOf(*settled()), c.downloads);
-        ASSERT_TRUE(controller_->deviceDB);
-        EXPECT_TRUE(controller_->deviceDB->isOpen());
-        EXPECT_EQ(controller_->deviceDBfile, KeyboardViewController::kDeviceDBFileName);
-        EXPECT_EQ(controller_->currentProfile, 1);
-        EXPECT_EQ(controller_->currentKBProfile, 1);
+        ASSERT_NE(controller_->core().store(), nullptr);
+        EXPECT_TRUE(controller_->core().store()->isOpen());
+        EXPECT_EQ(controller_->core().storeFile(), KeyboardViewController::kDeviceDBFileName);
+        EXPECT_EQ(controller_->core().currentProfile(), 1);
         EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 0);
         EXPECT_EQ(curLanguage(), kLanguageEnglish);  // the factory language
         EXPECT_FALSE(G_KB_NormalKeys.empty());
@@ -403,9 +402,9 @@ TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastCho
 
         EXPECT_EQ(downloadsOf(*settled()), c.downloads);
         EXPECT_TRUE(settled()->problems().empty());
-        EXPECT_EQ(controller_->currentProfile, c.profile);
+        EXPECT_EQ(controller_->core().currentProfile(), c.profile);
         EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), c.profile - 1);
-        EXPECT_EQ(controller_->deviceDB->getConfigData(1, "currentprofile"), std::to_string(c.profile));
+        EXPECT_EQ(controller_->core().store()->getConfigData(1, "currentprofile"), std::to_string(c.profile));
         // The keyboard holds the selected profile's key table and runs the chosen lighting.
         const vkb::KeyboardMemory memory = settled()->memory();
         ASSERT_TRUE(memory.keyTable[0].has_value());
@@ -424,7 +423,7 @@ TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastCho
         EXPECT_EQ(controller_->userLightPage().userlight_table->selectedRow(), c.userLightRow);
         // Nothing the program sent by itself changed the stored choices.
         for (std::int64_t profile : {1, 2}) {
-            EXPECT_EQ(controller_->deviceDB->getConfigData(profile, "activelight"),
+            EXPECT_EQ(controller_->core().store()->getConfigData(profile, "activelight"),
                       chosenBefore[profile - 1])
                 << profile;
         }
@@ -456,13 +455,13 @@ TEST_F(ConnectionTest, ARestartBringsBackTheUsersProfileAndLighting) {
     connectAndWait();
     controller_->keyboard_connect->click();
     controller_->keyPage().customkey_btn_add->click();
-    ASSERT_EQ(controller_->currentProfile, 2);
+    ASSERT_EQ(controller_->core().currentProfile(), 2);
     controller_->userlight_btn->click();
     controller_->userLightPage().userlight_btn_add->click();
     ASSERT_EQ(controller_->userLightPage().userlight_id, 1);
 
     restart();
-    EXPECT_EQ(controller_->currentProfile, 2);
+    EXPECT_EQ(controller_->core().currentProfile(), 2);
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 1);
     EXPECT_EQ(lastLighting(), "user lighting");
     EXPECT_TRUE(settled()->memory().appliedLightMode->userLighting());
@@ -470,27 +469,27 @@ TEST_F(ConnectionTest, ARestartBringsBackTheUsersProfileAndLighting) {
     // Opening the lighting page puts the effect on the keyboard: the next start ends on it.
     controller_->light_btn->click();
     restart();
-    EXPECT_EQ(controller_->currentProfile, 2);
+    EXPECT_EQ(controller_->core().currentProfile(), 2);
     EXPECT_EQ(downloadsOf(*settled()).back(), "lighting");  // sent once more after the scheme
     EXPECT_EQ(settled()->memory().appliedLightMode->mode, 11);
 
     // Profile 1 kept its own choice: the scheme it never had is not its lighting.
     controller_->keyPage().customkey_keyprofile->selectRowIndex(0);
     restart();
-    EXPECT_EQ(controller_->currentProfile, 1);
+    EXPECT_EQ(controller_->core().currentProfile(), 1);
     EXPECT_EQ(settled()->memory().appliedLightMode->mode, 11);
 }
 
 TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
     start(true);
     connectAndWait();
-    DeviceSQLite* store = controller_->deviceDB.get();
+    DeviceSQLite* store = controller_->core().store();
     settled()->clearObservations();
 
     center_.post(HIDDeviceConnected,
                  hidDeviceNotificationObject(HIDDevice(settled()->configInterface())));
     settle();
-    EXPECT_EQ(controller_->deviceDB.get(), store);
+    EXPECT_EQ(controller_->core().store(), store);
     EXPECT_EQ(settled()->setCount(), 0u);
     EXPECT_TRUE(controller_->initFinish);
 }
@@ -500,8 +499,8 @@ TEST_F(ConnectionTest, ASecondArrivalOfTheSameDeviceChangesNothing) {
 TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugSendsOnlyTheRecording) {
     start(true);
     connectAndWait();
-    DeviceSQLite* store = controller_->deviceDB.get();
-    DeviceComm* comm = controller_->deviceComm.get();
+    DeviceSQLite* store = controller_->core().store();
+    DeviceComm* comm = controller_->core().transport();
     controller_->keyboard_connect->click();
     controller_->macro_btn->click();
     ASSERT_FALSE(controller_->nodevice_view->isVisible());
@@ -512,7 +511,7 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugSendsOnlyTheRec
     unplugAndWait();
     EXPECT_TRUE(controller_->nodevice_view->isVisible());
     EXPECT_FALSE(controller_->initFinish);
-    EXPECT_EQ(controller_->deviceComm->deviceStatus(), 0);
+    EXPECT_EQ(controller_->core().transport()->deviceStatus(), 0);
     EXPECT_FALSE(controller_->macroPage().eventHandler);
     EXPECT_EQ(controller_->macroPage().macroRecordType, MacroRecordState::recording);
 
@@ -521,10 +520,10 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugSendsOnlyTheRec
     ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
     settle();
     EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"macros"}));
-    EXPECT_EQ(controller_->deviceDB.get(), store);
-    EXPECT_EQ(controller_->deviceComm.get(), comm);
-    EXPECT_EQ(controller_->deviceComm->deviceStatus(), 1);
-    EXPECT_EQ(controller_->deviceComm->device(), settled()->configInterface());
+    EXPECT_EQ(controller_->core().store(), store);
+    EXPECT_EQ(controller_->core().transport(), comm);
+    EXPECT_EQ(controller_->core().transport()->deviceStatus(), 1);
+    EXPECT_EQ(controller_->core().transport()->device(), settled()->configInterface());
     EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
 
     // The next action downloads to the new connection: leaving the macro page stops the
@@ -545,15 +544,15 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         std::vector<std::string> sentAgain;
     };
     const std::vector<Case> cases = {
-        {"key table, top layer", [](Controller& c) { c.downloadKeyTable(1, 0); }, {"keys top"}},
-        {"key table, Fn layer", [](Controller& c) { c.downloadKeyTable(1, 1); }, {"keys fn"}},
-        {"macro table", [](Controller& c) { c.downloadMacroTable(); }, {"macros"}},
-        {"lighting mode", [](Controller& c) { c.downloadLightMode(); }, {"lighting"}},
-        {"user lighting mode", [](Controller& c) { c.downloadUserLightMode(); }, {"user lighting"}},
+        {"key table, top layer", [](Controller& c) { c.core().downloadKeyTable(1, 0); }, {"keys top"}},
+        {"key table, Fn layer", [](Controller& c) { c.core().downloadKeyTable(1, 1); }, {"keys fn"}},
+        {"macro table", [](Controller& c) { c.core().downloadMacroTable(); }, {"macros"}},
+        {"lighting mode", [](Controller& c) { c.core().downloadLightMode(); }, {"lighting"}},
+        {"user lighting mode", [](Controller& c) { c.core().downloadUserLightMode(); }, {"user lighting"}},
         {"key colours",
-         [](Controller& c) { c.downloadUserLightColors(1); },
+         [](Controller& c) { c.core().downloadUserLightColors(1); },
          {"colours", "user lighting"}},
-        {"system settings", [](Controller& c) { c.downloadSystemSettings(); }, {"system"}},
+        {"system settings", [](Controller& c) { c.core().downloadSystemSettings(); }, {"system"}},
         // The custom-function window downloads through the controller too.
         {"custom-function window",
          [](Controller& c) {
@@ -567,10 +566,10 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         // each in the order of the latest attempts.
         {"several",
          [](Controller& c) {
-             c.downloadSystemSettings();
-             c.downloadKeyTable(1, 0);
-             c.downloadSystemSettings();
-             c.downloadKeyTable(1, 1);
+             c.core().downloadSystemSettings();
+             c.core().downloadKeyTable(1, 0);
+             c.core().downloadSystemSettings();
+             c.core().downloadKeyTable(1, 1);
          },
          {"keys top", "system", "keys fn"}},
     };
@@ -597,7 +596,7 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         EXPECT_TRUE(controller_->waitForDownloads());
         EXPECT_TRUE(controller_->feedback_line->isVisible());
         EXPECT_EQ(controller_->feedback_line->text(), uiText(kTextSentOnReturn));
-        EXPECT_FALSE(controller_->deviceDB->queryUnfinishedDownloads().empty());
+        EXPECT_FALSE(controller_->core().store()->queryUnfinishedDownloads().empty());
 
         settled()->clearObservations();
         connectAndWait();
@@ -637,13 +636,13 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
     const std::vector<Case> cases = {
         {"every kind",
          [](Controller& c) {
-             c.downloadKeyTable(1, 0);
-             c.downloadKeyTable(1, 1);
-             c.downloadMacroTable();
-             c.downloadLightMode();
-             c.downloadUserLightMode();
-             c.downloadUserLightColors(kScheme);
-             c.downloadSystemSettings();
+             c.core().downloadKeyTable(1, 0);
+             c.core().downloadKeyTable(1, 1);
+             c.core().downloadMacroTable();
+             c.core().downloadLightMode();
+             c.core().downloadUserLightMode();
+             c.core().downloadUserLightColors(kScheme);
+             c.core().downloadSystemSettings();
          },
          {"keys top", "keys fn", "macros", "lighting", "user lighting", "colours", "user lighting",
           "system"},
@@ -658,12 +657,12 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
         // The keyboard ends on the lighting chosen last, not on the scheme applied before it.
         {"the newest of each, in the order of the edits",
          [](Controller& c) {
-             c.downloadLightMode();
-             c.downloadUserLightColors(kScheme);
-             c.downloadSystemSettings();
-             c.downloadLightMode();
-             c.downloadKeyTable(1, 0);
-             c.downloadSystemSettings();
+             c.core().downloadLightMode();
+             c.core().downloadUserLightColors(kScheme);
+             c.core().downloadSystemSettings();
+             c.core().downloadLightMode();
+             c.core().downloadKeyTable(1, 0);
+             c.core().downloadSystemSettings();
          },
          {"colours", "user lighting", "lighting", "keys top", "system"},
          {{DownloadKind::UserLightColors, kScheme},
@@ -699,14 +698,14 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
         unplugAndWait();
 
         c.edits(*controller_);
-        EXPECT_EQ(controller_->deviceDB->queryUnfinishedDownloads(), c.kept);
+        EXPECT_EQ(controller_->core().store()->queryUnfinishedDownloads(), c.kept);
         EXPECT_EQ(controller_->feedback_line->text(), uiText(kTextSentOnReturn));
         settled()->clearObservations();
         connectAndWait();
         settle();
         EXPECT_EQ(downloadsOf(*settled()), c.sent);
         EXPECT_TRUE(settled()->problems().empty());
-        EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
+        EXPECT_TRUE(controller_->core().store()->queryUnfinishedDownloads().empty());
         if (c.check) c.check(settled()->memory());
 
         // Sent in full: a further reconnection sends nothing.
@@ -755,8 +754,8 @@ TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConn
         settle();
         EXPECT_EQ(downloadsOf(*settled()), c.sent);
         EXPECT_TRUE(settled()->problems().empty());
-        EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
-        EXPECT_EQ(controller_->deviceDB->getConfigData(setting::kSettingsProfile,
+        EXPECT_TRUE(controller_->core().store()->queryUnfinishedDownloads().empty());
+        EXPECT_EQ(controller_->core().store()->getConfigData(setting::kSettingsProfile,
                                                        setting::kUnfinishedDownloads),
                   "");
         controller_.reset();
@@ -771,11 +770,11 @@ TEST_F(ConnectionTest, ADownloadTheKeyboardDoesNotTakeIsSaidAndSentOnItsReturn) 
     connectAndWait();
     controller_->keyboard_connect->click();
     settled()->failSetNumber(1);
-    controller_->downloadSystemSettings();
+    controller_->core().downloadSystemSettings();
     ASSERT_TRUE(controller_->waitForDownloads());
     EXPECT_TRUE(controller_->feedback_line->isVisible());
     EXPECT_EQ(controller_->feedback_line->text(), uiText(kTextNotTaken));
-    EXPECT_EQ(controller_->deviceDB->queryUnfinishedDownloads(),
+    EXPECT_EQ(controller_->core().store()->queryUnfinishedDownloads(),
               (std::vector<DownloadRecord>{{DownloadKind::SystemSettings, 0}}));
 
     unplugAndWait();
@@ -783,7 +782,7 @@ TEST_F(ConnectionTest, ADownloadTheKeyboardDoesNotTakeIsSaidAndSentOnItsReturn) 
     connectAndWait();
     EXPECT_EQ(downloadsOf(*settled()), std::vector<std::string>{"system"});
     EXPECT_TRUE(settled()->problems().empty());
-    EXPECT_TRUE(controller_->deviceDB->queryUnfinishedDownloads().empty());
+    EXPECT_TRUE(controller_->core().store()->queryUnfinishedDownloads().empty());
 }
 
 // Closing the window while downloads wait: they go out whole before it ends, and the store keeps
@@ -793,9 +792,9 @@ TEST_F(ConnectionTest, ClosingWithDownloadsQueuedSendsThemFirst) {
     connectAndWait();
     controller_->keyboard_connect->click();
     settled()->clearObservations();
-    controller_->downloadKeyTable(1, 1);
-    controller_->downloadMacroTable();
-    controller_->downloadSystemSettings();
+    controller_->core().downloadKeyTable(1, 1);
+    controller_->core().downloadMacroTable();
+    controller_->core().downloadSystemSettings();
     controller_.reset();
     EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"keys fn", "macros", "system"}));
     EXPECT_TRUE(settled()->problems().empty());
@@ -836,7 +835,7 @@ TEST_F(ConnectionTest, AQuestionAboutTheKeyboardIsClosedAsNoWhenItGoesAway) {
         connectAndWait();
         controller_->keyboard_connect->click();
         controller_->config_btn->click();
-        ASSERT_GT(controller_->deviceDB->addKeyProfile(disabledA), 0);
+        ASSERT_GT(controller_->core().store()->addKeyProfile(disabledA), 0);
 
         c.ask(controller_->configPage());
         ASSERT_EQ(visibleAlerts().size(), 1u);
@@ -850,14 +849,14 @@ TEST_F(ConnectionTest, AQuestionAboutTheKeyboardIsClosedAsNoWhenItGoesAway) {
         EXPECT_EQ(open.front()->message().toStdString(), languageText(760));
         EXPECT_EQ(open.front()->informativeText().toStdString(), languageText(761));
         ProfileKey kept;
-        EXPECT_TRUE(controller_->deviceDB->queryKeyProfile(1, 0, kKeyCodeA, kept));
+        EXPECT_TRUE(controller_->core().store()->queryKeyProfile(1, 0, kKeyCodeA, kept));
         open.front()->acceptButton()->click();
 
         settled()->clearObservations();
         connectAndWait();
         settle();
         EXPECT_EQ(settled()->setCount(), 0u);
-        EXPECT_TRUE(controller_->deviceDB->queryKeyProfile(1, 0, kKeyCodeA, kept));
+        EXPECT_TRUE(controller_->core().store()->queryKeyProfile(1, 0, kKeyCodeA, kept));
         controller_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_show_homepage = true;
@@ -992,14 +991,12 @@ TEST_F(ConnectionTest, TheStoredLanguageSelectsTheInterfaceLanguage) {
         SCOPED_TRACE(c.stored);
         QTemporaryDir home;
         setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
-        controller_->deviceDB =
-            std::make_unique<DeviceSQLite>(KeyboardViewController::kDeviceDBFileName);
-        ASSERT_TRUE(controller_->deviceDB->updateConfigData(1, "language", c.stored));
+        controller_->core().openStore(DeviceSQLite::kFactoryLanguage);
+        ASSERT_TRUE(controller_->core().store()->updateConfigData(1, "language", c.stored));
         setCurLanguage(kLanguageTraditionalChinese);
         controller_->restoreLanguage();
         EXPECT_EQ(curLanguage(), c.language);
-        EXPECT_EQ(controller_->deviceDB->getConfigData(1, "language"), c.kept);
-        controller_->deviceDB.reset();
+        EXPECT_EQ(controller_->core().store()->getConfigData(1, "language"), c.kept);
     }
 }
 

@@ -190,7 +190,7 @@ protected:
 TEST_P(StoreFailure, IsShownAndNeitherStoredNorSent) {
     const FailedEdit& e = GetParam();
     e.prepare(*controller_);
-    RawFile file(controller_->deviceDB->filePath());
+    RawFile file(controller_->core().store()->filePath());
     ASSERT_TRUE(file.exec(std::string(R"(CREATE TRIGGER "fault" )") + e.when +
                           " BEGIN SELECT RAISE(ABORT, 'injected'); END"));
     const std::vector<std::string> before = file.allRows();
@@ -212,7 +212,7 @@ class StoreRecovered : public StoreFailure {};
 TEST_F(StoreRecovered, TheNextSaveIsConfirmedInTheUsualStyle) {
     const FailedEdit& e = kEdits[0];
     e.prepare(*controller_);
-    RawFile file(controller_->deviceDB->filePath());
+    RawFile file(controller_->core().store()->filePath());
     ASSERT_TRUE(file.exec(std::string(R"(CREATE TRIGGER "fault" )") + e.when +
                           " BEGIN SELECT RAISE(ABORT, 'injected'); END"));
     e.edit(*controller_, center_);

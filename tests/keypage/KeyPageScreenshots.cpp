@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         setCurLanguage(kLanguageSimplifiedChinese);
         page.LanguageSwicth();
     }
-    if (page.deviceDB->addMacroProfile("Signature") <= 0) {
+    if (page.core().store()->addMacroProfile("Signature") <= 0) {
         return 1;
     }
     page.keyPage().customkey_btn_add->click();

@@ -97,7 +97,7 @@ protected:
     std::optional<ProfileKey> stored(std::int64_t key, std::int64_t layer = 0,
                                      std::int64_t profile = 1) {
         ProfileKey record;
-        if (!page_->deviceDB->queryKeyProfile(profile, layer, key, record)) {
+        if (!page_->core().store()->queryKeyProfile(profile, layer, key, record)) {
             return std::nullopt;
         }
         return record;
@@ -182,7 +182,7 @@ TEST_F(KeyPage, PickerWithoutSelectedKeyAlertsAndStoresNothing) {
     EXPECT_EQ(alert()->message().toStdString(), languageText(111));
     EXPECT_EQ(alert()->informativeText().toStdString(), languageText(112));
     std::vector<ProfileKey> keys;
-    ASSERT_TRUE(page_->deviceDB->queryKeysProfile(1, 0, keys));
+    ASSERT_TRUE(page_->core().store()->queryKeysProfile(1, 0, keys));
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(keyTableDownloads(), before);
 }
@@ -222,7 +222,7 @@ TEST_F(KeyPage, FnKeyAssignmentIsMirroredOntoTheOtherLayer) {
             none.profId = 1;
             none.fnlayerId = layer;
             none.keyValue = kCodeA;
-            ASSERT_NE(page_->deviceDB->addKeyProfile(none), 0);
+            ASSERT_NE(page_->core().store()->addKeyProfile(none), 0);
         }
         center_.post(notify::kSelectButtonAction, c.layerTag);
         EXPECT_EQ(page_->keyPage().currentFnLayer, c.layerTag);
@@ -295,7 +295,7 @@ TEST_F(KeyPage, ReassigningTheFnKeyRemovesItsMirrorFromTheKeyboard) {
     pickCell(kCellFn);
     ProfileKey f1 = *stored(kCodeA, 1);
     f1.macroValue = 58;
-    ASSERT_GT(page_->deviceDB->addKeyProfile(f1), 0);
+    ASSERT_GT(page_->core().store()->addKeyProfile(f1), 0);
     clickKey(kLayoutA);
     chooseMenu(KeyMenuWindowController::kMenuIdDefaultKey);
     ASSERT_TRUE(stored(kCodeA, 1).has_value());
@@ -327,7 +327,7 @@ TEST_F(KeyPage, KeyCodesBeyond32BitsMatchNoKey) {
     wideKey.macroType = static_cast<int>(MacroType::keyboardFunction);
     wideKey.macroValue = 58;
     wideKey.macroDesc = "F1";
-    ASSERT_GT(page_->deviceDB->addKeyProfile(wideKey), 0);
+    ASSERT_GT(page_->core().store()->addKeyProfile(wideKey), 0);
     center_.post(notify::kSelectButtonAction, 0);  // reloads the marks
     EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
@@ -335,14 +335,14 @@ TEST_F(KeyPage, KeyCodesBeyond32BitsMatchNoKey) {
     ProfileKey wideFunction = wideKey;
     wideFunction.keyValue = kCodeA;
     wideFunction.macroValue = kHigh + 58;
-    ASSERT_GT(page_->deviceDB->addKeyProfile(wideFunction), 0);
+    ASSERT_GT(page_->core().store()->addKeyProfile(wideFunction), 0);
     clickKey(kLayoutA);
     EXPECT_EQ(picker().selectedIndex(), -1);
 }
 
 TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {
     center_.post(notify::kTextButtonAction, 1);
-    EXPECT_EQ(page_->deviceDB->getConfigData(1, "fnfunction"), "1");
+    EXPECT_EQ(page_->core().store()->getConfigData(1, "fnfunction"), "1");
     ASSERT_TRUE(settled()->memory().systemSettings.has_value());
     EXPECT_EQ(settled()->memory().systemSettings->fnMode, 1);
     EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
@@ -366,7 +366,7 @@ TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {
 // The tool-tip tells the stored assignment in the current language, whatever language the
 // assignment was made in; a macro's shows its play mode and loop count.
 TEST_F(KeyPage, ToolTipTellsTheAssignmentInTheCurrentLanguage) {
-    const std::int64_t macroId = page_->deviceDB->addMacroProfile("Greeting");
+    const std::int64_t macroId = page_->core().store()->addMacroProfile("Greeting");
     struct Case {
         ProfileKey record;
         int language;
@@ -388,7 +388,7 @@ TEST_F(KeyPage, ToolTipTellsTheAssignmentInTheCurrentLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record.macroDesc);
-        ASSERT_NE(page_->deviceDB->addKeyProfile(c.record), 0);
+        ASSERT_NE(page_->core().store()->addKeyProfile(c.record), 0);
         setCurLanguage(c.language);
         mouseMove(&picture(), QPointF(1, 1));
         mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
@@ -604,7 +604,7 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     const auto idOf = [this](int row) {
         return page_->keyPage().customkey_profilelist_datas[row].value("profileId").toLongLong();
     };
-    EXPECT_EQ(page_->currentProfile, idOf(3));
+    EXPECT_EQ(page_->core().currentProfile(), idOf(3));
 
     // Renaming: an empty name is not stored, another one is.
     page_->keyPage().customkey_keyprofile->selectRowIndex(1);
@@ -618,7 +618,7 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     // The list commits the edit and the row posts it from the event queue.
     EXPECT_TRUE(QTest::qWaitFor([this] { return profileNames()[1] == "Games"; }, kWaitMs));
     std::vector<ProfileData> profiles;
-    ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
+    ASSERT_TRUE(page_->core().store()->queryProfileList(profiles));
     EXPECT_EQ(profiles[1].name, "Games");
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
 
@@ -626,13 +626,13 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     const auto third = idOf(2);
     click(page_->keyPage().customkey_btn_del);
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
-    EXPECT_EQ(page_->currentProfile, third);
+    EXPECT_EQ(page_->core().currentProfile(), third);
     // Deleting the last row selects the new last row and makes it current.
     page_->keyPage().customkey_keyprofile->selectRowIndex(2);
     click(page_->keyPage().customkey_btn_del);
     EXPECT_EQ(page_->keyPage().customkey_profilelist_datas.size(), 2);
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
-    EXPECT_EQ(page_->currentProfile, third);
+    EXPECT_EQ(page_->core().currentProfile(), third);
 }
 
 // Clicking another profile while a name is being edited ends the edit: the edited profile
@@ -656,14 +656,14 @@ TEST_F(KeyPage, ClickingAnotherProfileWhileRenamingRenamesTheEditedOne) {
         << profileNames().join(", ").toStdString();
     EXPECT_EQ(profileNames()[2], "Configuration File 3");
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 2);
-    EXPECT_EQ(page_->currentProfile,
+    EXPECT_EQ(page_->core().currentProfile(),
               page_->keyPage().customkey_profilelist_datas[2].value("profileId").toLongLong());
 }
 
 TEST_F(KeyPage, ProgramMadeNamesAreShownTranslatedInChinese) {
     for (const char* name : {"Configuration File 2", "My Configuration File 3", "Configuration File 12",
                              "配置文件 4", "Configuration File", "Configuration File 2b"}) {
-        ASSERT_GT(page_->deviceDB->addProfile(name), 0);
+        ASSERT_GT(page_->core().store()->addProfile(name), 0);
     }
     const QStringList chinese{
         "配置文件1",  "配置文件2",          "My Configuration File 3", "配置文件12",
@@ -724,12 +724,12 @@ TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
         SCOPED_TRACE(c.name);
         // Back to the factory's single profile.
         std::vector<ProfileData> profiles;
-        ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
+        ASSERT_TRUE(page_->core().store()->queryProfileList(profiles));
         for (std::size_t i = 1; i < profiles.size(); ++i) {
-            ASSERT_TRUE(page_->deviceDB->deleteProfile(profiles[i].profId));
+            ASSERT_TRUE(page_->core().store()->deleteProfile(profiles[i].profId));
         }
         for (const std::string& name : c.extra) {
-            ASSERT_GT(page_->deviceDB->addProfile(name), 0);
+            ASSERT_GT(page_->core().store()->addProfile(name), 0);
         }
         setCurLanguage(c.language);
         page_->loadKeyProfile();
@@ -741,7 +741,7 @@ TEST_F(KeyPage, NewProfilesGetAFreeCanonicalName) {
         EXPECT_EQ(profileNames().back(), c.shown);
         EXPECT_EQ(profileNames().count(c.shown), 1);
         profiles.clear();
-        ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
+        ASSERT_TRUE(page_->core().store()->queryProfileList(profiles));
         EXPECT_EQ(profiles.back().name, c.stored);
     }
     setCurLanguage(kLanguageEnglish);
@@ -764,7 +764,7 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        ASSERT_TRUE(page_->deviceDB->updateProfileName(1, "Configuration File 1"));
+        ASSERT_TRUE(page_->core().store()->updateProfileName(1, "Configuration File 1"));
         setCurLanguage(c.language);
         page_->loadKeyProfile();
         page_->keyPage().customkey_btn_edit->click();
@@ -780,7 +780,7 @@ TEST_F(KeyPage, RenamingStoresOnlyAChangedNonBlankName) {
         center_.removeObserver(token);
         ASSERT_TRUE(edited);
         std::vector<ProfileData> profiles;
-        ASSERT_TRUE(page_->deviceDB->queryProfileList(profiles));
+        ASSERT_TRUE(page_->core().store()->queryProfileList(profiles));
         EXPECT_EQ(profiles[0].name, c.stored);
         EXPECT_FALSE(profileNames()[0].trimmed().isEmpty());
     }

@@ -2,6 +2,7 @@
 // the virtual keyboard plugged in: every edit is stored and reaches the keyboard.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -84,7 +85,7 @@ protected:
 
     KeyboardViewLight& page() { return controller_->lightPage(); }
     KeyboardLightView& picture() { return *page().light_keyboardctrl; }
-    DeviceSQLite& store() { return *controller_->deviceDB; }
+    DeviceSQLite& store() { return *controller_->core().store(); }
 
     // Clicks a row of the effect list.
     void chooseEffect(int row) {
@@ -504,8 +505,15 @@ TEST_F(LightPage, LightSleepTimeIsShownStoredAndStaysHidden) {
 TEST_F(LightPage, AnEffectWhoseRecordCannotBeReadChangesNothingAndSendsNothing) {
     chooseEffect(kRowStatic);
     settled()->clearObservations();
-    // A profile without lighting records.
-    controller_->currentProfile = 99;
+    // A profile without lighting records (a store another program changed).
+    controller_->core().selectProfile(99);
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(store().filePath().c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "DELETE FROM t_lightdata WHERE profId = 99", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
     const QColor key0 = picture().keyColor(0);
     chooseEffect(kRowRolling);
     EXPECT_EQ(page().currentLightMode, 11);
@@ -691,7 +699,7 @@ TEST_F(LightPage, AProfileChangeShowsAndSendsTheProfilesEffect) {
         SCOPED_TRACE(name);
         settled()->clearObservations();
         act();
-        ASSERT_EQ(controller_->currentProfile, profile);
+        ASSERT_EQ(controller_->core().currentProfile(), profile);
         EXPECT_EQ(page().light_mode_table->selectedRow(), row);
         EXPECT_EQ(page().currentLightMode, mode);
         EXPECT_EQ(page().light_slider_brightness_ctrl->value(), brightness);

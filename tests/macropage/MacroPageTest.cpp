@@ -104,7 +104,7 @@ protected:
     }
 
     Page& page() { return controller_->macroPage(); }
-    DeviceSQLite& store() { return *controller_->deviceDB; }
+    DeviceSQLite& store() { return *controller_->core().store(); }
 
     // One key value as the window system delivers it, to `target` (the window by default).
     void key(QEvent::Type type, int usage, QWidget* target = nullptr, Qt::Key qtKey = Qt::Key_unknown) {

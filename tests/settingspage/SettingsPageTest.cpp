@@ -117,7 +117,7 @@ protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     KeyboardViewConfig& page() { return controller_->configPage(); }
-    DeviceSQLite& store() { return *controller_->deviceDB; }
+    DeviceSQLite& store() { return *controller_->core().store(); }
     std::filesystem::path dbDir() const {
         return std::filesystem::path(dataHome_.path().toStdString()) / storetest::kAppFolder / "db";
     }
@@ -480,7 +480,7 @@ TEST_F(SettingsPage, ResetClearsTheCurrentProfilesKeysAndKeepsTheGlobalRows) {
         EXPECT_EQ(stored("gamemode"), c.boxesAfter ? "1" : "0");
         EXPECT_EQ(page().config_btn_disable_gamemode->isChecked(), c.boxesAfter);
         EXPECT_EQ(page().config_btn_disable_alttab->isChecked(), c.boxesAfter);
-        EXPECT_EQ(controller_->currentProfile, c.profile);
+        EXPECT_EQ(controller_->core().currentProfile(), c.profile);
         EXPECT_EQ(downloadsSince(before), c.downloads);
         EXPECT_EQ(settled()->memory().systemSettings->gameMode, c.boxesAfter);
         EXPECT_EQ(store().getLightModeSelectIndex(c.profile), 3);
@@ -504,16 +504,16 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     start();
     ASSERT_EQ(store().addProfile("Second"), 2);
     ASSERT_NE(store().addKeyProfile(disabledA(1)), 0);
-    controller_->downloadKeyTable(1, 0);
+    controller_->core().downloadKeyTable(1, 0);
     ASSERT_EQ((*settled()->memory().keyTable[0])[kKeyIndexA].kind, protocol::kSlotDisabled);
     ASSERT_NE(store().addMacroProfile("M"), 0);
     ASSERT_TRUE(
         store().saveMacroRecords({1, 0, 0, 0, ""}, {{0, 0, 2, 0, 5, "B"}, {0, 0, 3, 0, 5, "B"}}));
-    controller_->downloadMacroTable();
+    controller_->core().downloadMacroTable();
     ProfileKey fnA = disabledA(1);
     fnA.fnlayerId = 1;
     ASSERT_NE(store().addKeyProfile(fnA), 0);
-    controller_->downloadKeyTable(1, 1);
+    controller_->core().downloadKeyTable(1, 1);
     ASSERT_EQ(settled()->memory().macros->size(), 1u);
     ASSERT_EQ((*settled()->memory().keyTable[1])[kKeyIndexA].kind, protocol::kSlotDisabled);
     ASSERT_NE(store().addUserLight(1, "Scheme"), 0);
@@ -522,7 +522,7 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     page().config_btn_disable_gamemode->click();
     page().config_btn_disable_lockwin->click();
     controller_->selectProfileIndex(1);
-    ASSERT_EQ(controller_->currentProfile, 2);
+    ASSERT_EQ(controller_->core().currentProfile(), 2);
     const std::size_t before = downloadsOf(*settled()).size();
 
     page().btn_resetalldata->click();
@@ -532,8 +532,7 @@ TEST_F(SettingsPage, FactoryRestoreLoadsTheFactorySettingsAsAFirstConnectionDoes
     EXPECT_EQ(curLanguage(), kLanguageEnglish);
     EXPECT_EQ(page().combo_language->currentIndex(), 0);
     EXPECT_EQ(page().btn_resetalldata->text().toStdString(), "Restore Factory Settings");
-    EXPECT_EQ(controller_->currentProfile, 1);
-    EXPECT_EQ(controller_->currentKBProfile, 1);
+    EXPECT_EQ(controller_->core().currentProfile(), 1);
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->rowCount(), 1);
     EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 0);
     for (QCheckBox* box :
@@ -638,7 +637,7 @@ TEST_F(SettingsPage, AnUnusableStoreFileIsMovedAsideOnlyWhenTheUserAgrees) {
         EXPECT_EQ(stored("language"), "1033");
         EXPECT_EQ(curLanguage(), kLanguageEnglish);
         EXPECT_EQ(controller_->keyPage().customkey_keyprofile->rowCount(), 1);
-        EXPECT_EQ(controller_->currentProfile, 1);
+        EXPECT_EQ(controller_->core().currentProfile(), 1);
         EXPECT_EQ(downloadsSince(before), kFactoryLoadDownloads);
         EXPECT_TRUE(controller_->initFinish);
         EXPECT_EQ(alert(), nullptr);

@@ -147,7 +147,7 @@ protected:
     // The scheme's stored key colours: code -> 0xRRGGBB.
     std::map<int, std::int64_t> storedColours(std::int64_t scheme) {
         std::vector<UserLightLEDData> rows;
-        controller_->deviceDB->getUserLightLEDData(scheme, rows);
+        controller_->core().store()->getUserLightLEDData(scheme, rows);
         std::map<int, std::int64_t> colours;
         for (const UserLightLEDData& row : rows) {
             colours[static_cast<int>(row.key_value)] = row.key_rgbvalue;
@@ -179,14 +179,14 @@ protected:
     }
     std::vector<std::string> schemeNames() {
         std::vector<UserLightData> schemes;
-        controller_->deviceDB->getUserLightData(1, schemes);
+        controller_->core().store()->getUserLightData(1, schemes);
         std::vector<std::string> names;
         for (const UserLightData& scheme : schemes) {
             names.push_back(scheme.userlight_name);
         }
         return names;
     }
-    std::string activeLight() { return controller_->deviceDB->getConfigData(1, "activelight"); }
+    std::string activeLight() { return controller_->core().store()->getConfigData(1, "activelight"); }
     AlertSheet* alert() { return controller_->findChild<AlertSheet*>(QString(AlertSheet::kObjectName)); }
     // Answers the open alert with its OK (or YES) button; the alert is gone afterwards.
     void answerAlert() {
@@ -312,13 +312,13 @@ TEST_F(UserLightPage, TheUsersSchemeActionsChooseTheScheme) {
         {"apply",
          [&] {
              clickRow(0);
-             ASSERT_TRUE(controller_->deviceDB->setConfigData(1, "activelight", "0"));
+             ASSERT_TRUE(controller_->core().store()->setConfigData(1, "activelight", "0"));
              page().userlight_btn_apply->click();
          },
          "1"},
         {"reset",
          [&] {
-             ASSERT_TRUE(controller_->deviceDB->setConfigData(1, "activelight", "0"));
+             ASSERT_TRUE(controller_->core().store()->setConfigData(1, "activelight", "0"));
              page().userlight_btn_resetcolor->click();
          },
          "1"},

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "Catalogue/KeyCode.h"
-#include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/DesktopLanguage.h"
@@ -32,12 +31,7 @@ void KeyboardViewController::deviceConnected(const Notification& notification) {
     }
     kbHIDdevice = device;
     keyboardTitle = uiText(kTitleTextKey);
-    if (deviceComm) {
-        // Re-pointed before it is marked present, so no send can reach the old handle.
-        deviceComm->setDevice(device->device);
-        deviceComm->setDeviceStatus(1);
-    }
-    ++connection_;
+    core_->keyboardArrived(device->device);
     QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
 }
 
@@ -51,16 +45,13 @@ void KeyboardViewController::deviceDisconnected(const Notification& notification
         return;
     }
     kbHIDdevice.reset();
-    if (deviceComm) {
-        deviceComm->setDeviceStatus(0);
-    }
-    keepQueuedDownloads();
+    core_->keyboardLeft();
     keyboardTitle = uiText(kTitleTextKey);
     QMetaObject::invokeMethod(this, &KeyboardViewController::refreshUI, Qt::QueuedConnection);
 }
 
 void KeyboardViewController::ConnectDevice() {
-    if (deviceComm || !kbHIDdevice) {
+    if (core_->hasTransport() || !kbHIDdevice) {
         return;
     }
     // The pages are made before the store opens, as when they are built at start-up; they read
@@ -68,15 +59,15 @@ void KeyboardViewController::ConnectDevice() {
     buildPages();
     initSQLite();
     // Read before the first connection's downloads, which record their own.
-    const std::vector<DownloadRecord> unfinished = deviceDB->queryUnfinishedDownloads();
+    const std::vector<DownloadRecord> unfinished = core_->unfinishedDownloads();
     setCurrentKeyboardMaps();
     rebuildKeyCodeLists();
     getAllProfile();
     // The profile the list selected: the one stored as selected, or the first.
-    selectProfile(currentProfile);
-    sendActiveLighting();
+    selectProfile(core_->currentProfile());
+    core_->sendActiveLighting();
     initMacroList();
-    resendUnfinishedDownloads(unfinished);
+    core_->resendUnfinishedDownloads(unfinished);
     initFinish = true;
     // A store file that could not be opened is said; an unusable one may be moved aside.
     configPage().reportStoreNotOpened();
@@ -84,13 +75,10 @@ void KeyboardViewController::ConnectDevice() {
 }
 
 void KeyboardViewController::initSQLite() {
-    if (!deviceComm && kbHIDdevice) {
-        deviceComm = std::make_unique<DeviceComm>(kbHIDdevice->device);
-        startDownloadQueue();
+    if (kbHIDdevice) {
+        core_->startTransport(kbHIDdevice->device);
     }
-    deviceDBfile = kDeviceDBFileName;
-    deviceDB.reset();  // one connection to the file at a time
-    deviceDB = std::make_unique<DeviceSQLite>(deviceDBfile, std::to_string(desktopLanguage()));
+    core_->openStore(std::to_string(desktopLanguage()));
 }
 
 int KeyboardViewController::languageBeforeConnection() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/PageContext.h"
 
 class PageListTable;
@@ -45,6 +46,7 @@ public:
 protected:
     DeviceSQLite* store() const { return context_.store(); }
     PageHost& host() const { return context_.host; }
+    korvelin::KeyboardCore& core() const { return context_.core; }
 
 private:
     PageContext context_;

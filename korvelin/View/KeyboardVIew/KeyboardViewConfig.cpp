@@ -1,3 +1,4 @@
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 
@@ -478,7 +479,7 @@ GameModeBoxes KeyboardViewConfig::storedGameModeBoxes() const {
 
 void KeyboardViewConfig::loadGameModeData() {
     showGameModeBoxes(storedGameModeBoxes());
-    host().downloadSystemSettings();
+    core().downloadSystemSettings();
 }
 
 void KeyboardViewConfig::button_action_gamemode(QCheckBox* sender) {
@@ -540,7 +541,7 @@ void KeyboardViewConfig::configGameMode(int type) {
         return;
     }
     showGameModeBoxes(boxes);
-    host().downloadSystemSettings();
+    core().downloadSystemSettings();
 }
 
 // ---- Reset and restore ----
@@ -558,7 +559,7 @@ void KeyboardViewConfig::configResetKeys() {
 }
 
 void KeyboardViewConfig::resetCurrentProfile() {
-    const std::int64_t profile = host().currentProfileNumber();
+    const std::int64_t profile = core().currentProfile();
     const bool stored = store() != nullptr && store()->isOpen();
     if (stored && !store()->resetProfile(profile)) {
         host().showNotStored();  // nothing was reset, nothing is sent
@@ -674,6 +675,6 @@ void KeyboardViewConfig::loadFactoryState() {
     host().initMacroList();
     // The keyboard forgets what the old store gave it: the (empty) macro table and the Fn layer
     // follow the top layer, lighting and system settings sent above.
-    host().downloadMacroTable();
-    host().downloadKeyTable(kFirstProfile, KeyboardViewKeyFunc::kLayerFn);
+    core().downloadMacroTable();
+    core().downloadKeyTable(kFirstProfile, KeyboardViewKeyFunc::kLayerFn);
 }

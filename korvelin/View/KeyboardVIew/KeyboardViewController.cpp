@@ -44,6 +44,8 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
                                              kMonitorInputReportSize, std::move(source), center)),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       inputMonitor_(inputMonitor != nullptr ? inputMonitor : &AppDelegate::keylogger()) {
+    core_ = std::make_unique<korvelin::KeyboardCore>(static_cast<korvelin::CoreHost&>(*this),
+                                                     kDeviceDBFileName);
     setObjectName(QStringLiteral("KeyboardViewController"));
     setFixedSize(kContentWidth, kContentHeight);
     // Until the first connection reads the store, the window speaks the language it will have.
@@ -54,7 +56,7 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
 
 KeyboardViewController::~KeyboardViewController() {
     // The sender uses the transport and hands its results to this object: end it first.
-    endDownloadQueue();
+    core_.reset();
     // The watch thread posts into this object: end it before the observers go.
     rfDeviceMonitor->stop();
     if (deviceWatchThread_.joinable()) {

@@ -22,7 +22,7 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/KeyboardAccess.h"
 #include "Helper/NotificationCenter.h"
-#include "Core/DownloadQueue.h"
+#include "Core/KeyboardCore.h"
 #include "Helper/ProgramRunner.h"
 #include "SQLite/DownloadRecord.h"
 #include "View/KeyboardVIew/PageContext.h"
@@ -79,7 +79,7 @@ KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
 // its notifications are handed to the main thread whole and in order. The sender of the
 // connection (DownloadQueue) sends the downloads built here on a thread of its own and hands
 // each result back the same way; it shares only the transport, which is made for it.
-class KeyboardViewController : public QWidget, public PageHost {
+class KeyboardViewController : public QWidget, public PageHost, private korvelin::CoreHost {
     Q_OBJECT
 
 public:
@@ -153,12 +153,7 @@ public:
     // A profile row chosen by the user (or by adding or deleting a profile) also shows and
     // sends the profile's lighting; a row selected while the list loads does not.
     void selectProfileIndex(int row) override;
-    std::int64_t activeLight() override;
-    void setActiveLight(std::int64_t userlightId) override;
     void showProfileLighting() override;
-    // Ends a connection's or profile change's downloads on the lighting the user chose last:
-    // sends it once more when the last lighting download sent was another.
-    void sendActiveLighting();
 
     // ---- Interface and pages (KeyboardViewUI.cpp) ----
     void initViewUI();
@@ -210,16 +205,11 @@ public:
     void resetUserLightKeyColor() override;
     void clearListSelections() override;
 
-    // ---- Downloads (KeyboardViewDownload.cpp) ----
-    void downloadKeyTable(std::int64_t profile, std::int64_t layer) override;
-    void downloadMacroTable() override;
-    void downloadLightMode() override;
-    void downloadUserLightMode() override;
-    void downloadUserLightColors(std::int64_t userlightId) override;
-    void downloadSystemSettings() override;
-
-    // Blocks until every queued download was sent (at most `timeout`) and takes their results;
-    // true when none is left. For tests and tools that check the keyboard after an edit.
+    // ---- The core ----
+    // The store, the keyboard's transport and its downloads; lives as long as the controller.
+    korvelin::KeyboardCore& core() const { return *core_; }
+    // Blocks until every queued download was sent (at most `timeout`, by default 10 s) and takes
+    // their results; true when none is left. For tests and tools that check the keyboard.
     bool waitForDownloads(std::chrono::milliseconds timeout);
     bool waitForDownloads();
     // Runs `call` once every download queued so far has its result (at once when none waits).
@@ -228,8 +218,6 @@ public:
     // ---- PageHost ----
     void showFeedback(int textKey) override;
     void showFailure(int textKey) override;
-    KeyboardLink keyboardLink() const override;
-    std::int64_t currentProfileNumber() const override { return currentProfile; }
     bool initFinished() const override { return initFinish; }
     void setInitFinished(bool finished) override { initFinish = finished; }
 
@@ -250,11 +238,6 @@ public:
     QString keyboardTitle;
     int viewType = kViewTypeNone;
     std::optional<HIDDevice> kbHIDdevice;
-    std::unique_ptr<DeviceSQLite> deviceDB;
-    std::unique_ptr<DeviceComm> deviceComm;
-    std::string deviceDBfile;
-    std::int64_t currentProfile = 1;
-    std::int64_t currentKBProfile = 1;
     int currentProfileIndex = 0;
     bool initFinish = false;
 
@@ -321,71 +304,16 @@ private:
     // postedMutex_, so what a posting thread wrote is seen whole by the main thread.
     Q_INVOKABLE void runPostedCalls();
 
-    // Builds a download into the link's plan (KeyboardLink::plan), from the store as it is when
-    // called.
-    using DownloadBuild = std::function<void(const KeyboardLink&)>;
-    // A download the keyboard has not got in full yet: queued to the sender, or kept because it
-    // went away part-way, was away when the download was due, or a former run ended before the
-    // download finished. Kept ones: one entry per image (see sameKeyboardImage), in the order of
-    // the latest attempt of each; the store keeps the same list for the next run. `attempt`
-    // orders the attempts of this run.
-    struct CutDownload {
-        DownloadRecord record;
-        DownloadBuild build;
-        std::uint64_t attempt = 0;
-        std::uint64_t connection = 0;  // connection_ when it was queued
-    };
-    // Records the download as started, builds it and queues it to the sender; while the keyboard
-    // is away it is kept to be sent on its return instead.
-    void trackDownload(DownloadRecord record, DownloadBuild build);
-    // Any thread (the sender): hands a sent download's result to the main thread.
-    void downloadSent(const korvelin::DownloadQueue::Result& result);
-    // Main thread: takes the results handed over: one delivered clears its image's entries
-    // older than it; one not delivered is kept to be sent again, and the user is told.
-    Q_INVOKABLE void runSentDownloads();
-    // The download of `attempt` reached the keyboard whole.
-    void finishDownload(const DownloadRecord& record, std::uint64_t attempt);
-    // Keeps `download` as the entry for its image unless a newer attempt is kept already.
-    void keepCutDownload(CutDownload download);
-    // The keyboard went away: the downloads queued that have not started are kept for its
-    // return, in their order; the window says when any change waits for it.
-    void keepQueuedDownloads();
-    // Sends the cut downloads again (the keyboard is back); those cut once more stay.
-    void resendCutDownloads();
-    // After the first connection's downloads: adds the downloads a former run left unfinished
-    // (`records`, read from the store before the first connection) and sends them again.
-    void resendUnfinishedDownloads(const std::vector<DownloadRecord>& records);
-    // Lets the sender go on with what the last event queued (see DownloadQueue::hold).
-    Q_INVOKABLE void releaseDownloads();
-    // The sender of the connection, started with the transport.
-    void startDownloadQueue();
-    // Waits at most DownloadQueue::kQuitWait for the queued downloads, then stops the sender;
-    // says on standard error how many changes did not reach the keyboard.
-    void endDownloadQueue();
-    // Whether the current profile has the user lighting scheme.
-    bool schemeExists(std::int64_t userlightId) const;
     // Closes a question about the keyboard's data as NO and says why (the keyboard went away).
     void closeKeyboardQuestions();
 
-    // The lighting the keyboard was last sent: 0 the effect's lighting mode, else the scheme
-    // whose per-key colours went last; none when unknown.
-    std::optional<std::int64_t> lastLighting_;
-    std::vector<CutDownload> cutDownloads_;
-    std::unique_ptr<korvelin::DownloadQueue> downloadQueue_;
-    // Downloads queued to the sender, by ticket, until their result is taken.
-    std::map<korvelin::DownloadQueue::Ticket, CutDownload> queuedDownloads_;
-    std::uint64_t nextAttempt_ = 1;
-    // Counts the keyboard's arrivals in this run.
-    std::uint64_t connection_ = 0;
-    bool batchOpen_ = false;  // the sender is held until the current event has run
-    // Results handed over by the sender, oldest first; guarded by sentMutex_.
-    std::mutex sentMutex_;
-    std::deque<korvelin::DownloadQueue::Result> sentDownloads_;
-    // Calls waiting for the queued downloads to be sent.
-    std::vector<std::function<void()>> afterDownloads_;
-    // Whether a download due while the keyboard is away is kept (false only where such a
-    // download carries nothing new).
-    bool keepSkippedDownloads_ = true;
+    // ---- korvelin::CoreHost ----
+    void post(std::function<void()> call) override;
+    void changeWaitsForKeyboard() override;
+    void changeNotTaken() override;
+    void changeNotStored() override;
+
+    std::unique_ptr<korvelin::KeyboardCore> core_;
     KeyboardAccessSetup access_;
     bool accessFixRunning_ = false;
     std::unique_ptr<HIDDeviceMonitor> rfDeviceMonitor;

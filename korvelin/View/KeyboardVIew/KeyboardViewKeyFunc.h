@@ -143,7 +143,7 @@ protected:
 
 private:
     QWidget* floatingParent() const;
-    std::int64_t currentProfile() const { return host().currentProfileNumber(); }
+    std::int64_t currentProfile() const { return core().currentProfile(); }
 
     // Profile whose name is being edited in the profile list (0: none).
     std::int64_t editingProfileId_ = 0;

@@ -1,3 +1,4 @@
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 
 #include <QFrame>
@@ -295,8 +296,8 @@ void KeyboardViewLight::labelControls() {
 QList<PageListTable*> KeyboardViewLight::lists() const { return {light_mode_table.data()}; }
 
 void KeyboardViewLight::buttonClicked() {
-    host().downloadLightMode();
-    host().setActiveLight(PageHost::kActiveLightEffect);
+    core().downloadLightMode();
+    core().setActiveLight(korvelin::KeyboardCore::kActiveLightEffect);
 }
 
 void KeyboardViewLight::leave() { closeColorPanel(); }
@@ -353,10 +354,10 @@ void KeyboardViewLight::initLightTableData() {
 
 int KeyboardViewLight::loadStoredMode() {
     if (DeviceSQLite* db = store()) {
-        if (!db->writeLightProfile(host().currentProfileNumber())) {
+        if (!db->writeLightProfile(core().currentProfile())) {
             host().showNotStored();
         }
-        currentLightMode = db->getLightModeSelectIndex(host().currentProfileNumber());
+        currentLightMode = db->getLightModeSelectIndex(core().currentProfile());
     } else {
         currentLightMode = 0;
     }
@@ -383,7 +384,7 @@ void KeyboardViewLight::showStoredEffect() {
     if (row < 0) {
         // An effect no row offers: no row may claim to be it; the keyboard still gets it.
         setLightModeTableSelect(-1);
-        host().downloadLightMode();
+        core().downloadLightMode();
     } else if (light_mode_table->selectedRow() != row) {
         setLightModeTableSelect(row);  // the selection change shows and sends it
     } else {
@@ -406,7 +407,7 @@ void KeyboardViewLight::setBacklightMode(int index) {
     flushSliderEdits();
     closeColorPanel();
     const std::int64_t mode = light_mode_datas[index].value(kRowMode).toLongLong();
-    const std::int64_t profile = host().currentProfileNumber();
+    const std::int64_t profile = core().currentProfile();
     DeviceSQLite* db = store();
     if (db != nullptr && !db->selectLightMode(profile, mode)) {
         // The stored effect stays chosen: its row is marked again without choosing it anew.
@@ -421,9 +422,9 @@ void KeyboardViewLight::setBacklightMode(int index) {
         return;
     }
     showRecord(record);
-    host().downloadLightMode();
+    core().downloadLightMode();
     if (!markingStoredEffect_) {
-        host().setActiveLight(PageHost::kActiveLightEffect);
+        core().setActiveLight(korvelin::KeyboardCore::kActiveLightEffect);
     }
 }
 
@@ -505,7 +506,7 @@ void KeyboardViewLight::editLightRecord(const std::function<void(lightData&)>& c
     if (db == nullptr) {
         return;
     }
-    const std::int64_t profile = host().currentProfileNumber();
+    const std::int64_t profile = core().currentProfile();
     lightData record;
     if (!db->queryLightInfo(profile, currentLightMode, record)) {
         return;
@@ -517,8 +518,8 @@ void KeyboardViewLight::editLightRecord(const std::function<void(lightData&)>& c
         showRecord(stored);  // the controls show the stored values again
         return;
     }
-    host().downloadLightMode();
-    host().setActiveLight(PageHost::kActiveLightEffect);
+    core().downloadLightMode();
+    core().setActiveLight(korvelin::KeyboardCore::kActiveLightEffect);
 }
 
 void KeyboardViewLight::backlightBrightnessChange(int value) {
@@ -598,7 +599,7 @@ void KeyboardViewLight::light_button_lightsleeptime(int tag) {
     if (type >= 0 && type < kLightSleepTypes) {
         backlightSleepTime(type);
     }
-    host().downloadSystemSettings();
+    core().downloadSystemSettings();
 }
 
 void KeyboardViewLight::backlightSleepTime(int type) {

@@ -1,3 +1,4 @@
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 
 #include <QApplication>
@@ -613,7 +614,7 @@ void KeyboardViewMacro::deleteMacroData() {
     // the keyboard gets the new macro table and, through the profile's reselection, the key
     // table that points into it (the key page shows the freed keys).
     SaveMacroToKeyboard();
-    host().selectProfile(host().currentProfileNumber());
+    host().selectProfile(core().currentProfile());
 }
 
 void KeyboardViewMacro::renameMacro(int row, const QString& text) {
@@ -987,7 +988,7 @@ bool KeyboardViewMacro::SaveMacroRecordDataToDB() {
 }
 
 void KeyboardViewMacro::SaveMacroToKeyboard() {
-    host().downloadMacroTable();
+    core().downloadMacroTable();
     updateMemoryGauge();
 }
 

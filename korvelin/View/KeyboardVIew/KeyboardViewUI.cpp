@@ -227,7 +227,7 @@ void KeyboardViewController::buildPages() {
         }
     }
     // The pages, each owning its content; their lists report selection changes here.
-    const PageContext context{*this, *center_, *inputMonitor_, this};
+    const PageContext context{*this, *core_, *center_, *inputMonitor_, this};
     keyPage_ = std::make_unique<KeyboardViewKeyFunc>(context, customkey_view);
     macroPage_ = std::make_unique<KeyboardViewMacro>(context, macro_view);
     lightPage_ = std::make_unique<KeyboardViewLight>(context, light_view);
@@ -361,13 +361,13 @@ void KeyboardViewController::refreshUI() {
     checkKeyboardAccess();
     if (kbHIDdevice) {
         setKeyboardConnectImage(QStringLiteral("singledevice_keyboard"));
-        const bool reconnection = deviceComm != nullptr;
+        const bool reconnection = core_->hasTransport();
         ConnectDevice();
         initFinish = true;
         if (reconnection) {
             // Once what was under way when it went away has its result, so that every download
             // cut goes out again in the order attempted.
-            afterDownloads([this] { resendCutDownloads(); });
+            afterDownloads([this] { core_->resendCutDownloads(); });
         }
         return;
     }
@@ -378,9 +378,10 @@ void KeyboardViewController::refreshUI() {
     {
         // Ending the capture stores the events shown and sends the macro table; only events
         // just recorded are new, so only then is that download kept for the keyboard's return.
-        const QScopedValueRollback<bool> keep(
-            keepSkippedDownloads_, macroPage().recording());
+        const bool keep = core_->keepSkippedDownloads();
+        core_->setKeepSkippedDownloads(macroPage().recording());
         stopMacroRecord();
+        core_->setKeepSkippedDownloads(keep);
     }
     closeKeyboardQuestions();
 }

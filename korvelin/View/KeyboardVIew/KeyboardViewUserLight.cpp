@@ -1,3 +1,4 @@
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
 #include <QFrame>
@@ -150,8 +151,8 @@ void KeyboardViewUserLight::buttonClicked() {
     if (userlight_id < 1) {
         return;
     }
-    host().downloadUserLightColors(userlight_id);
-    host().setActiveLight(userlight_id);
+    core().downloadUserLightColors(userlight_id);
+    core().setActiveLight(userlight_id);
 }
 
 void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
@@ -262,7 +263,7 @@ void KeyboardViewUserLight::loadUserLightData() {
         return;
     }
     int row = 0;
-    const std::int64_t chosen = host().activeLight();
+    const std::int64_t chosen = core().activeLight();
     for (int r = 0; r < userlight_datas.size(); ++r) {
         if (userlight_datas[r].value(kRowLight).toLongLong() == chosen) {
             row = r;
@@ -304,9 +305,9 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
         }
     }
     pictureSettled();
-    host().downloadUserLightColors(userlight_id);
+    core().downloadUserLightColors(userlight_id);
     if (!loadingSchemes_) {
-        host().setActiveLight(userlight_id);
+        core().setActiveLight(userlight_id);
     }
 }
 
@@ -449,9 +450,9 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
         }
     }
     pictureSettled();
-    host().downloadUserLightColors(userlight_id);
+    core().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextApplied);
-    host().setActiveLight(userlight_id);
+    core().setActiveLight(userlight_id);
 }
 
 void KeyboardViewUserLight::resetUserLightKeyColor() {
@@ -470,9 +471,9 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
     }
     userlight_keyboardctrl->resetKeyColor();
     pictureSettled();
-    host().downloadUserLightColors(userlight_id);
+    core().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextRestored);
-    host().setActiveLight(userlight_id);
+    core().setActiveLight(userlight_id);
 }
 
 // ---- Colour input ----

@@ -2,26 +2,20 @@
 
 #include <cstdint>
 
-#include "View/KeyboardVIew/KeyboardViewSendData.h"
-
+namespace korvelin {
+class KeyboardCore;
+}
+class DeviceSQLite;
 class Keylogger;
 class NotificationCenter;
 class QWidget;
 
-// What the pages ask of the window's spine. KeyboardViewController implements it: it owns the
-// connection, the store and the transport, selects profiles and decides when each download is
-// sent. Main thread only.
+// What the pages ask of the window's spine. KeyboardViewController implements it: it switches
+// pages, selects profiles and reloads the pages a change concerns. Main thread only.
 class PageHost {
 public:
-    // activeLight() of the lighting page's effect.
-    static constexpr std::int64_t kActiveLightEffect = 0;
-
     virtual ~PageHost() = default;
 
-    // The store and transport of this run's connection; both null before the first connection.
-    virtual KeyboardLink keyboardLink() const = 0;
-    // Profile whose settings are shown and downloaded.
-    virtual std::int64_t currentProfileNumber() const = 0;
     // True once a connected keyboard has been fully loaded (language choices wait for it).
     virtual bool initFinished() const = 0;
     virtual void setInitFinished(bool finished) = 0;
@@ -42,25 +36,9 @@ public:
     // next loading selects its rows again and sends their downloads.
     virtual void clearListSelections() = 0;
 
-    // Which lighting the user last put on the keyboard with the current profile:
-    // kActiveLightEffect for the lighting page's effect, else a user lighting scheme's number.
-    // A stored value naming no scheme reads as kActiveLightEffect.
-    virtual std::int64_t activeLight() = 0;
-    // Records the user's choice (same values); only the user's own actions call it, never
-    // downloads the program sends by itself.
-    virtual void setActiveLight(std::int64_t userlightId) = 0;
     // After a profile change or reset: marks the current profile's stored effect on the lighting
     // page, sends it, and sends the user's last chosen scheme after it when that was a scheme.
     virtual void showProfileLighting() = 0;
-
-    // Downloads. Each is skipped without a transport; the transport refuses them while the
-    // keyboard is absent.
-    virtual void downloadKeyTable(std::int64_t profile, std::int64_t layer) = 0;
-    virtual void downloadMacroTable() = 0;
-    virtual void downloadLightMode() = 0;
-    virtual void downloadUserLightMode() = 0;
-    virtual void downloadUserLightColors(std::int64_t userlightId) = 0;
-    virtual void downloadSystemSettings() = 0;
 
     // Confirms a finished action to the user with the text of `textKey` for a moment, without
     // interrupting anything.
@@ -76,6 +54,8 @@ public:
 // Everything a page works with besides its own widgets. The referenced objects outlive the pages.
 struct PageContext {
     PageHost& host;
+    // The store, the keyboard and the downloads.
+    korvelin::KeyboardCore& core;
     // Where the page's widgets post and the page observes.
     NotificationCenter& center;
     // The input monitor, for macro recording and key capture.
@@ -84,6 +64,6 @@ struct PageContext {
     QWidget* alertParent = nullptr;
 
     // The store of the current connection, or null.
-    DeviceSQLite* store() const { return host.keyboardLink().deviceDB; }
-    bool storeOpen() const { return host.keyboardLink().storeOpen(); }
+    DeviceSQLite* store() const;
+    bool storeOpen() const;
 };
