@@ -12,6 +12,12 @@
 #include <vector>
 
 #include "Core/DownloadQueue.h"
+#include "Core/KeyAssignmentModel.h"
+#include "Core/LightingModel.h"
+#include "Core/MacroBook.h"
+#include "Core/ProfileModel.h"
+#include "Core/SchemeModel.h"
+#include "Core/SystemSettingsModel.h"
 #include "Helper/HIDDevice.h"
 #include "SQLite/DownloadRecord.h"
 
@@ -59,6 +65,16 @@ public:
     ~KeyboardCore();
     KeyboardCore(const KeyboardCore&) = delete;
     KeyboardCore& operator=(const KeyboardCore&) = delete;
+
+    // ---- What a user edits ----
+    // Each change is one call: it checks the change, writes it in one transaction and queues the
+    // downloads it needs. Each model lives as long as the core.
+    KeyAssignmentModel& keys() { return keys_; }
+    MacroBook& macros() { return macros_; }
+    LightingModel& lighting() { return lighting_; }
+    SchemeModel& schemes() { return schemes_; }
+    SystemSettingsModel& system() { return system_; }
+    ProfileModel& profiles() { return profiles_; }
 
     // ---- Store (KeyboardCore.cpp) ----
     // Opens the store file again (one connection at a time); a new file gets the factory contents
@@ -192,6 +208,13 @@ private:
     std::deque<DownloadQueue::Result> sentDownloads_;
     // Calls waiting for the queued downloads to be sent.
     std::vector<std::function<void()>> afterDownloads_;
+
+    KeyAssignmentModel keys_{*this};
+    MacroBook macros_{*this};
+    LightingModel lighting_{*this};
+    SchemeModel schemes_{*this};
+    SystemSettingsModel system_{*this};
+    ProfileModel profiles_{*this};
 };
 
 }  // namespace korvelin

@@ -1,0 +1,5 @@
+#include "Core/MacroBook.h"
+
+#include "Core/KeyboardCore.h"
+
+namespace korvelin {}  // namespace korvelin

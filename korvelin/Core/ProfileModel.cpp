@@ -1,0 +1,5 @@
+#include "Core/ProfileModel.h"
+
+#include "Core/KeyboardCore.h"
+
+namespace korvelin {}  // namespace korvelin
