@@ -17,6 +17,7 @@
 #include "Core/MacroBook.h"
 #include "Core/ProfileModel.h"
 #include "Core/SchemeModel.h"
+#include "Core/StoreMaintenance.h"
 #include "Core/SystemSettingsModel.h"
 #include "Helper/HIDDevice.h"
 #include "SQLite/DownloadRecord.h"
@@ -75,6 +76,8 @@ public:
     SchemeModel& schemes() { return schemes_; }
     SystemSettingsModel& system() { return system_; }
     ProfileModel& profiles() { return profiles_; }
+    // Profile reset, factory restore, and a store file that cannot be used.
+    StoreMaintenance& maintenance() { return maintenance_; }
 
     // ---- Store (KeyboardCore.cpp) ----
     // Opens the store file again (one connection at a time); a new file gets the factory contents
@@ -215,6 +218,7 @@ private:
     SchemeModel schemes_{*this};
     SystemSettingsModel system_{*this};
     ProfileModel profiles_{*this};
+    StoreMaintenance maintenance_{*this};
 };
 
 }  // namespace korvelin

@@ -1,0 +1,5 @@
+#include "Core/StoreMaintenance.h"
+
+#include "Core/KeyboardCore.h"
+
+namespace korvelin {}  // namespace korvelin
