@@ -1,5 +1,312 @@
 #include "Core/MacroBook.h"
 
-#include "Core/KeyboardCore.h"
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
 
-namespace korvelin {}  // namespace korvelin
+#include "Core/KeyboardCore.h"
+#include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
+
+namespace korvelin {
+
+namespace {
+
+// The key table layers of a profile: the top layer and the Fn layer.
+constexpr std::int64_t kKeyLayers[] = {0, 1};
+
+std::optional<MacroEventKind> eventKind(std::int64_t recordType) {
+    switch (recordType) {
+    case protocol::kRecordDelay: return MacroEventKind::delay;
+    case protocol::kRecordKeyDown: return MacroEventKind::keyPress;
+    case protocol::kRecordKeyUp: return MacroEventKind::keyRelease;
+    case protocol::kRecordMouseDown: return MacroEventKind::mousePress;
+    case protocol::kRecordMouseUp: return MacroEventKind::mouseRelease;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<MacroDelayType> delayType(std::int64_t stored) {
+    switch (stored) {
+    case static_cast<std::int64_t>(MacroDelayType::recorded): return MacroDelayType::recorded;
+    case static_cast<std::int64_t>(MacroDelayType::none): return MacroDelayType::none;
+    case static_cast<std::int64_t>(MacroDelayType::fixed): return MacroDelayType::fixed;
+    default: return std::nullopt;
+    }
+}
+
+Macro fromStore(const MacroInfo& info) {
+    // A delay type the macro page does not know reads as recorded delays, as the page shows it.
+    return Macro{
+        info.macroId, info.macroName,
+        MacroPlayMode{info.playTimes, delayType(info.delayType).value_or(MacroDelayType::recorded),
+                      info.delayTime}};
+}
+
+MacroInfo toStore(std::int64_t id, const MacroPlayMode& mode) {
+    MacroInfo info;
+    info.macroId = id;
+    info.playTimes = mode.playTimes;
+    info.delayType = static_cast<std::int64_t>(mode.delayType);
+    info.delayTime = mode.fixedDelayMs;
+    return info;
+}
+
+std::vector<protocol::MacroRecord> records(const std::vector<MacroEvent>& events) {
+    std::vector<protocol::MacroRecord> out;
+    out.reserve(events.size());
+    for (const MacroEvent& event : events) {
+        out.push_back({static_cast<std::int64_t>(event.kind), event.value});
+    }
+    return out;
+}
+
+// Whether `after` takes more of the macro memory than `before` by any of its counts.
+bool grows(const protocol::MacroMemoryUse& before, const protocol::MacroMemoryUse& after) {
+    return after.sizeCheckBytes > before.sizeCheckBytes ||
+           after.eventAreaBytes > before.eventAreaBytes || after.macroCount > before.macroCount;
+}
+
+// Unicode code points of UTF-8 text (bytes that do not continue a character).
+std::size_t codePoints(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+}  // namespace
+
+bool MacroBook::validEvent(const MacroEvent& event) {
+    switch (event.kind) {
+    case MacroEventKind::delay: return event.value >= 0 && event.value <= kMaxDelayMs;
+    case MacroEventKind::keyPress:
+    case MacroEventKind::keyRelease: return event.value >= 1 && event.value <= kMaxKeyUsage;
+    case MacroEventKind::mousePress:
+    case MacroEventKind::mouseRelease: return protocol::mouseButtonBit(event.value).has_value();
+    }
+    return false;
+}
+
+bool MacroBook::validName(const std::string& name) {
+    const bool blank = std::all_of(name.begin(), name.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    });
+    return !blank && codePoints(name) <= kMaxNameLength;
+}
+
+bool MacroBook::validPlayMode(const MacroPlayMode& mode) {
+    return mode.playTimes >= 0 && mode.playTimes <= kMaxPlayTimes &&
+           delayType(static_cast<std::int64_t>(mode.delayType)).has_value() && mode.fixedDelayMs >= 0 &&
+           mode.fixedDelayMs <= kMaxFixedDelayMs;
+}
+
+std::vector<Macro> MacroBook::list() const {
+    std::vector<Macro> macros;
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return macros;
+    }
+    std::vector<MacroInfo> stored;
+    store->queryAllMacroData(stored);
+    macros.reserve(stored.size());
+    for (const MacroInfo& info : stored) {
+        macros.push_back(fromStore(info));
+    }
+    return macros;
+}
+
+std::optional<Macro> MacroBook::macro(std::int64_t id) const {
+    DeviceSQLite* store = core_.store();
+    MacroInfo info;
+    if (store == nullptr || !store->queryMacroInfo(id, info)) {
+        return std::nullopt;
+    }
+    return fromStore(info);
+}
+
+std::vector<MacroEvent> MacroBook::events(std::int64_t id) const {
+    std::vector<MacroEvent> events;
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return events;
+    }
+    std::vector<RecordInfo> stored;
+    store->queryMacroRecord(id, stored);
+    std::stable_sort(stored.begin(), stored.end(), [](const RecordInfo& a, const RecordInfo& b) {
+        return a.recordIndex < b.recordIndex;
+    });
+    events.reserve(stored.size());
+    for (const RecordInfo& record : stored) {
+        if (const std::optional<MacroEventKind> kind = eventKind(record.recordType)) {
+            events.push_back({*kind, record.recordValue, record.recordDesc});
+        }
+    }
+    return events;
+}
+
+MacroAdded MacroBook::add(const std::string& name) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return {EditResult::notStored, 0};
+    }
+    if (!validName(name) || list().size() >= kMaxMacros || !memoryUseWithNewMacro().fits()) {
+        return {EditResult::invalid, 0};
+    }
+    const std::int64_t id = store->addMacroProfile(name);
+    if (id <= 0) {
+        return {EditResult::notStored, 0};
+    }
+    download();
+    return {EditResult::done, id};
+}
+
+EditResult MacroBook::rename(std::int64_t id, const std::string& name) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!validName(name) || !macro(id)) {
+        return EditResult::invalid;
+    }
+    return store->updateMacroProfileName(id, name) ? EditResult::done : EditResult::notStored;
+}
+
+EditResult MacroBook::setPlayMode(std::int64_t id, const MacroPlayMode& mode) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!validPlayMode(mode) || !macro(id)) {
+        return EditResult::invalid;
+    }
+    if (!store->modifyMacroInfo(toStore(id, mode))) {
+        return EditResult::notStored;
+    }
+    download();
+    return EditResult::done;
+}
+
+EditResult MacroBook::saveEvents(std::int64_t id, const MacroPlayMode& mode,
+                                 const std::vector<MacroEvent>& events) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!validPlayMode(mode) || !std::all_of(events.begin(), events.end(), validEvent)) {
+        return EditResult::invalid;
+    }
+    const StoredMacros stored = storedMacros(id);
+    if (!stored.position) {
+        return EditResult::invalid;
+    }
+    std::vector<std::vector<protocol::MacroRecord>> changed = stored.records;
+    changed[*stored.position] = records(events);
+    const protocol::MacroMemoryUse after = protocol::macroMemoryUse(changed);
+    if (!after.fits() && grows(protocol::macroMemoryUse(stored.records), after)) {
+        return EditResult::invalid;
+    }
+    std::vector<RecordInfo> rows;
+    rows.reserve(events.size());
+    for (const MacroEvent& event : events) {
+        RecordInfo row;
+        row.recordType = static_cast<std::int64_t>(event.kind);
+        row.recordValue = event.value;
+        row.recordDesc = event.description;
+        rows.push_back(std::move(row));
+    }
+    if (!store->saveMacroRecords(toStore(id, mode), rows)) {
+        return EditResult::notStored;
+    }
+    download();
+    return EditResult::done;
+}
+
+EditResult MacroBook::remove(std::int64_t id) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return EditResult::notStored;
+    }
+    const std::vector<Macro> macros = list();
+    const auto removed =
+        std::find_if(macros.begin(), macros.end(), [id](const Macro& m) { return m.id == id; });
+    if (removed == macros.end()) {
+        return EditResult::invalid;
+    }
+    // This macro and those after it: the keys that play them point into the table by position.
+    std::vector<std::int64_t> moved;
+    for (auto it = removed; it != macros.end(); ++it) {
+        moved.push_back(it->id);
+    }
+    std::vector<std::int64_t> layers;
+    for (const std::int64_t layer : kKeyLayers) {
+        std::vector<ProfileKey> keys;
+        if (!store->queryKeysProfile(core_.currentProfile(), layer, keys)) {
+            return EditResult::notStored;
+        }
+        if (std::any_of(keys.begin(), keys.end(), [&moved](const ProfileKey& key) {
+                return key.macroType == protocol::kTypeMacro &&
+                       std::find(moved.begin(), moved.end(), key.macroValue) != moved.end();
+            })) {
+            layers.push_back(layer);
+        }
+    }
+    if (!store->deleteMacroProfile(id)) {
+        return EditResult::notStored;
+    }
+    download();
+    for (const std::int64_t layer : layers) {
+        core_.downloadKeyTable(core_.currentProfile(), layer);
+    }
+    return EditResult::done;
+}
+
+void MacroBook::download() { core_.downloadMacroTable(); }
+
+MacroBook::StoredMacros MacroBook::storedMacros(std::int64_t id) const {
+    StoredMacros stored;
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return stored;
+    }
+    std::vector<MacroInfo> macros;
+    store->queryAllMacroData(macros);
+    stored.records.reserve(macros.size());
+    for (const MacroInfo& info : macros) {
+        if (info.macroId == id) {
+            stored.position = stored.records.size();
+        }
+        std::vector<RecordInfo> rows;
+        store->queryMacroRecord(info.macroId, rows);
+        std::stable_sort(rows.begin(), rows.end(), [](const RecordInfo& a, const RecordInfo& b) {
+            return a.recordIndex < b.recordIndex;
+        });
+        auto& list = stored.records.emplace_back();
+        list.reserve(rows.size());
+        for (const RecordInfo& row : rows) {
+            list.push_back({row.recordType, row.recordValue});
+        }
+    }
+    return stored;
+}
+
+protocol::MacroMemoryUse MacroBook::memoryUse() const {
+    return protocol::macroMemoryUse(storedMacros(0).records);
+}
+
+protocol::MacroMemoryUse MacroBook::memoryUseWith(std::int64_t id,
+                                                  const std::vector<MacroEvent>& events) const {
+    StoredMacros stored = storedMacros(id);
+    if (stored.position) {
+        stored.records[*stored.position] = records(events);
+    }
+    return protocol::macroMemoryUse(stored.records);
+}
+
+protocol::MacroMemoryUse MacroBook::memoryUseWithNewMacro() const {
+    StoredMacros stored = storedMacros(0);
+    stored.records.emplace_back();
+    return protocol::macroMemoryUse(stored.records);
+}
+
+}  // namespace korvelin

@@ -66,9 +66,3 @@ inline constexpr const char* kFnToggle = "1";
 inline constexpr const char* kActiveLightEffect = "0";
 
 }  // namespace setting
-
-// State of the macro recorder (macroRecordType).
-enum class MacroRecordState : int {
-    idle = 1,       // the record button reads "Record"
-    recording = 2,  // the record button reads "Stop Record"
-};

@@ -351,8 +351,8 @@ TEST_F(MacroPage, InsertsEventsAtTheChosenPlace) {
     page().insertevent_button->click();
     EXPECT_EQ(storedEvents(macroIdAt(0)),
               (std::vector<Event>{{1, 1}, {1, 2}, {1, 3}, {4, 2}, {5, 2}, {1, 4}, {1, 5}}));
-    EXPECT_EQ(page().RecordListDatas.at(3).value("text").toString(), text(222));
-    EXPECT_EQ(page().RecordListDatas.at(4).value("text").toString(), text(223));
+    EXPECT_EQ(QString::fromStdString(page().RecordListDatas.at(3).description), text(222));
+    EXPECT_EQ(QString::fromStdString(page().RecordListDatas.at(4).description), text(223));
     expectKeyboardHoldsTheStoredMacros();
 
     // A key chosen by pressing it in the insert field goes before the selected event.

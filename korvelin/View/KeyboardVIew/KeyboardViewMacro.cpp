@@ -1,5 +1,5 @@
-#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "Core/KeyboardCore.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,11 +20,9 @@
 #include "Catalogue/KeyCode.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
-#include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
-#include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
@@ -116,8 +114,11 @@ constexpr int kTextDelayPrefix = 773;
 const QString kIcon = QStringLiteral("icon");
 const QString kText = QStringLiteral("text");
 const QString kMacroId = QStringLiteral("macroid");
-const QString kType = QStringLiteral("type");
-const QString kValue = QStringLiteral("value");
+
+using korvelin::EditResult;
+using korvelin::MacroDelayType;
+using korvelin::MacroEvent;
+using korvelin::MacroEventKind;
 
 const char* const kPageStyle =
     "QWidget#macro_content { background: transparent; }"
@@ -177,8 +178,14 @@ bool isKeyEvent(const QEvent* event) {
            event->type() == QEvent::ShortcutOverride;
 }
 
-QVariantMap eventRow(int type, const QString& text, std::int64_t value) {
-    return QVariantMap{{kType, type}, {kText, text}, {kValue, QVariant::fromValue<qlonglong>(value)}};
+MacroEvent makeEvent(MacroEventKind kind, const QString& text, std::int64_t value) {
+    return MacroEvent{kind, value, text.toStdString()};
+}
+
+QVariantMap macroRow(const korvelin::Macro& macro) {
+    return QVariantMap{{kIcon, kIcon},
+                       {kText, QString::fromStdString(macro.name)},
+                       {kMacroId, QVariant::fromValue<qlonglong>(macro.id)}};
 }
 
 // Catalogue name of a key usage, or none when the current keyboard has no such key.
@@ -429,22 +436,23 @@ std::int64_t KeyboardViewMacro::selectedMacroId() const {
     return MacroListDatas[macroSelectIndex].value(kMacroId).toLongLong();
 }
 
-QString KeyboardViewMacro::recordDisplayText(int type, const QString& text, std::int64_t value) {
+QString KeyboardViewMacro::recordDisplayText(const MacroEvent& event) {
+    const QString text = QString::fromStdString(event.description);
     const auto prefixed = [&text](int prefix) { return uiText(prefix) + QLatin1Char(' ') + text; };
-    switch (type) {
-    case kEventDelay: return prefixed(kTextDelayPrefix);
-    case kEventKeyDown: return prefixed(kTextKeyDownPrefix);
-    case kEventKeyUp: return prefixed(kTextKeyUpPrefix);
-    case kEventMouseDown:
-    case kEventMouseUp:
+    switch (event.kind) {
+    case MacroEventKind::delay: return prefixed(kTextDelayPrefix);
+    case MacroEventKind::keyPress: return prefixed(kTextKeyDownPrefix);
+    case MacroEventKind::keyRelease: return prefixed(kTextKeyUpPrefix);
+    case MacroEventKind::mousePress:
+    case MacroEventKind::mouseRelease:
         // The stored text is in the language of its insertion; the list shows the current one.
-        if (value >= 1 && value <= kMouseButtonCount) {
-            return uiText(kTextMouseDownLeft + 2 * static_cast<int>(value - 1) +
-                          (type == kEventMouseUp ? 1 : 0));
+        if (event.value >= 1 && event.value <= kMouseButtonCount) {
+            return uiText(kTextMouseDownLeft + 2 * static_cast<int>(event.value - 1) +
+                          (event.kind == MacroEventKind::mouseRelease ? 1 : 0));
         }
         return text;
-    default: return text;
     }
+    return text;
 }
 
 void KeyboardViewMacro::reloadMacroTable() {
@@ -455,10 +463,8 @@ void KeyboardViewMacro::reloadMacroTable() {
 void KeyboardViewMacro::reloadRecordTable() {
     QList<QVariantMap> shown;
     shown.reserve(RecordListDatas.size());
-    for (const QVariantMap& row : RecordListDatas) {
-        shown.append(
-            QVariantMap{{kText, recordDisplayText(row.value(kType).toInt(), row.value(kText).toString(),
-                                                  row.value(kValue).toLongLong())}});
+    for (const MacroEvent& recorded : RecordListDatas) {
+        shown.append(QVariantMap{{kText, recordDisplayText(recorded)}});
     }
     record_tableview->reloadData(shown);
 }
@@ -473,14 +479,8 @@ void KeyboardViewMacro::initMacroList() {
     RecordListDatas.clear();
     reloadRecordTable();
     MacroListDatas.clear();
-    std::vector<MacroInfo> macros;
-    if (store() != nullptr) {
-        store()->queryAllMacroData(macros);
-    }
-    for (const MacroInfo& macro : macros) {
-        MacroListDatas.append(QVariantMap{{kIcon, kIcon},
-                                          {kText, QString::fromStdString(macro.macroName)},
-                                          {kMacroId, QVariant::fromValue<qlonglong>(macro.macroId)}});
+    for (const korvelin::Macro& macro : core().macros().list()) {
+        MacroListDatas.append(macroRow(macro));
     }
     reloadMacroTable();
     if (MacroListDatas.isEmpty()) {
@@ -533,42 +533,30 @@ void KeyboardViewMacro::loadMacroRecordData(int row) {
     }
     macroSelectIndex = row;
     const std::int64_t id = MacroListDatas[row].value(kMacroId).toLongLong();
-    RecordListDatas.clear();
-    std::vector<RecordInfo> records;
-    MacroInfo info;
-    const bool haveInfo = store() != nullptr && store()->queryMacroInfo(id, info);
-    if (store() != nullptr) {
-        store()->queryMacroRecord(id, records);
-    }
-    for (const RecordInfo& record : records) {
-        RecordListDatas.append(eventRow(static_cast<int>(record.recordType),
-                                        QString::fromStdString(record.recordDesc), record.recordValue));
-    }
+    const std::vector<MacroEvent> events = core().macros().events(id);
+    RecordListDatas = QList<MacroEvent>(events.begin(), events.end());
     clearRecordSelection();  // a row of the previous macro's events means nothing here
     reloadRecordTable();
-    if (haveInfo) {
-        switch (info.delayType) {
-        case kDelayRecorded: selectDelayMode(recorddelay_radiobutton); break;
-        case kDelayNone: selectDelayMode(nodelay_radiobutton); break;
-        case kDelayDefault:
+    if (const std::optional<korvelin::Macro> macro = core().macros().macro(id)) {
+        switch (macro->playMode.delayType) {
+        case MacroDelayType::recorded: selectDelayMode(recorddelay_radiobutton); break;
+        case MacroDelayType::none: selectDelayMode(nodelay_radiobutton); break;
+        case MacroDelayType::fixed:
             selectDelayMode(defaultdelay_radiobutton);
-            keptDelayTime_ = QString::number(info.delayTime);
+            keptDelayTime_ = QString::number(macro->playMode.fixedDelayMs);
             delaytime_edit->setText(keptDelayTime_);
             break;
-        default: break;
         }
     }
     EnabledControl(true);
 }
 
 void KeyboardViewMacro::addMacroData() {
-    if (store() == nullptr || MacroListDatas.size() >= kMaxMacroCount ||
+    if (!context().storeOpen() || MacroListDatas.size() >= kMaxMacroCount ||
         macroRecordType == MacroRecordState::recording) {
         return;
     }
-    std::vector<std::vector<protocol::MacroRecord>> withNew = storedMacroRecords(*store());
-    withNew.emplace_back();
-    if (const protocol::MacroMemoryUse use = protocol::macroMemoryUse(withNew); !use.fits()) {
+    if (const protocol::MacroMemoryUse use = core().macros().memoryUseWithNewMacro(); !use.fits()) {
         showMemoryFullAlert(kTextChangeWouldNotFit, use);
         return;
     }
@@ -577,16 +565,16 @@ void KeyboardViewMacro::addMacroData() {
         names.append(row.value(kText).toString());
     }
     const QString name = nextDefaultName(uiText(kTextMacro), names);
-    const std::int64_t id = store()->addMacroProfile(name.toStdString());
-    if (id <= 0) {
+    const korvelin::MacroAdded added = core().macros().add(name.toStdString());
+    if (added.result != EditResult::done) {
         host().showNotStored();
         return;
     }
-    MacroListDatas.append(
-        QVariantMap{{kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(id)}});
+    MacroListDatas.append(QVariantMap{
+        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(added.id)}});
     reloadMacroTable();
     showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
-    SaveMacroToKeyboard();
+    updateMemoryGauge();
 }
 
 void KeyboardViewMacro::deleteMacroData() {
@@ -598,33 +586,33 @@ void KeyboardViewMacro::deleteMacroData() {
         alert->open();
         return;
     }
-    if (store() == nullptr || macroRecordType == MacroRecordState::recording) {
+    if (!context().storeOpen() || macroRecordType == MacroRecordState::recording) {
         return;
     }
     const int row = macroSelectIndex;
-    // The store also clears the keys that played the macro.
-    if (!store()->deleteMacroProfile(MacroListDatas[row].value(kMacroId).toLongLong())) {
+    // The macro book also clears the keys that played the macro and sends the macro table.
+    if (core().macros().remove(MacroListDatas[row].value(kMacroId).toLongLong()) != EditResult::done) {
         host().showNotStored();
         return;
     }
     MacroListDatas.removeAt(row);
     reloadMacroTable();
     showMacroRow(-1);  // the event list empties, the controls are disabled
+    updateMemoryGauge();
     // The macros after the deleted one moved up a place, and keys that played it are free:
-    // the keyboard gets the new macro table and, through the profile's reselection, the key
-    // table that points into it (the key page shows the freed keys).
-    SaveMacroToKeyboard();
+    // through the profile's reselection the key page shows the freed keys and the keyboard gets
+    // the key table that points into the new macro table.
     host().selectProfile(core().currentProfile());
 }
 
 void KeyboardViewMacro::renameMacro(int row, const QString& text) {
     const QString name = text.left(MacroListDelegate::kMaxNameLength);
-    if (row < 0 || row >= MacroListDatas.size() || name.trimmed().isEmpty() || store() == nullptr) {
+    if (row < 0 || row >= MacroListDatas.size() || name.trimmed().isEmpty() || !context().storeOpen()) {
         reloadMacroTable();
         return;
     }
-    if (!store()->updateMacroProfileName(MacroListDatas[row].value(kMacroId).toLongLong(),
-                                         name.toStdString())) {
+    if (core().macros().rename(MacroListDatas[row].value(kMacroId).toLongLong(), name.toStdString()) !=
+        EditResult::done) {
         host().showNotStored();
         reloadMacroTable();
         return;
@@ -671,7 +659,7 @@ void KeyboardViewMacro::stopMacroRecord() {
     const bool stored = SaveMacroRecordDataToDB();
     resetInsertEventRadioButtons();
     if (stored) {
-        SaveMacroToKeyboard();
+        updateMemoryGauge();
     }
 }
 
@@ -728,7 +716,7 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
     if (macroRecordType != MacroRecordState::recording || !name) {
         return;
     }
-    QList<QVariantMap> recorded = RecordListDatas;
+    QList<MacroEvent> recorded = RecordListDatas;
     if (!recorded.isEmpty()) {
         std::optional<std::int64_t> delay;
         if (recorddelay_radiobutton->isChecked()) {
@@ -737,10 +725,11 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
             delay = wholeFieldNumber(checkedFieldText(delaytime_edit->text()));
         }
         if (delay) {
-            recorded.append(eventRow(kEventDelay, QString::number(*delay), *delay));
+            recorded.append(makeEvent(MacroEventKind::delay, QString::number(*delay), *delay));
         }
     }
-    recorded.append(eventRow(lastKeyOperate == "down" ? kEventKeyDown : kEventKeyUp, *name, usage));
+    recorded.append(makeEvent(
+        lastKeyOperate == "down" ? MacroEventKind::keyPress : MacroEventKind::keyRelease, *name, usage));
     if (const protocol::MacroMemoryUse use = memoryUseWith(recorded); !use.fits()) {
         // The events recorded so far are stored as the stop stores them. This runs inside the
         // monitor's handler: the monitor goes once the keystroke has been delivered.
@@ -822,7 +811,7 @@ void KeyboardViewMacro::insertNewEvent() {
     if (macroSelectIndex < 0) {
         return;
     }
-    QList<QVariantMap> events;
+    QList<MacroEvent> events;
     switch (insertEventType) {
     case kInsertKeyboard: {
         const int usage = insertKeyUsage;
@@ -830,14 +819,15 @@ void KeyboardViewMacro::insertNewEvent() {
         if (!name) {
             return;
         }
-        events = {eventRow(kEventKeyDown, *name, usage), eventRow(kEventKeyUp, *name, usage)};
+        events = {makeEvent(MacroEventKind::keyPress, *name, usage),
+                  makeEvent(MacroEventKind::keyRelease, *name, usage)};
         break;
     }
     case kInsertMouse: {
         const int button = std::clamp(mousevent_combox->currentIndex(), 0, kMouseButtonCount - 1) + 1;
         const int downText = kTextMouseDownLeft + 2 * (button - 1);
-        events = {eventRow(kEventMouseDown, uiText(downText), button),
-                  eventRow(kEventMouseUp, uiText(downText + 1), button)};
+        events = {makeEvent(MacroEventKind::mousePress, uiText(downText), button),
+                  makeEvent(MacroEventKind::mouseRelease, uiText(downText + 1), button)};
         break;
     }
     case kInsertDelay: {
@@ -848,7 +838,7 @@ void KeyboardViewMacro::insertNewEvent() {
         }
         keptInsertDelay_ = QString::number(*delay);
         insertevent_edit->setText(keptInsertDelay_);
-        events = {eventRow(kEventDelay, QString::number(*delay), *delay)};
+        events = {makeEvent(MacroEventKind::delay, QString::number(*delay), *delay)};
         break;
     }
     default: return;
@@ -859,9 +849,9 @@ void KeyboardViewMacro::insertNewEvent() {
     if (s >= 0 && count > 0) {
         at = std::min(insertevent_combox->currentIndex() == kInsertAfter ? s + 1 : s, count);
     }
-    QList<QVariantMap> inserted = RecordListDatas;
-    for (const QVariantMap& event : events) {
-        inserted.insert(at++, event);
+    QList<MacroEvent> inserted = RecordListDatas;
+    for (const MacroEvent& added : events) {
+        inserted.insert(at++, added);
     }
     if (const protocol::MacroMemoryUse use = memoryUseWith(inserted); !use.fits()) {
         showMemoryFullAlert(kTextChangeWouldNotFit, use);
@@ -870,7 +860,7 @@ void KeyboardViewMacro::insertNewEvent() {
     RecordListDatas = inserted;
     reloadRecordTable();
     if (SaveMacroRecordDataToDB()) {
-        SaveMacroToKeyboard();
+        updateMemoryGauge();
     }
 }
 
@@ -879,7 +869,7 @@ void KeyboardViewMacro::button_action_delrecord() {
         return;
     }
     if (SaveMacroRecordDataToDB()) {
-        SaveMacroToKeyboard();
+        updateMemoryGauge();
     }
 }
 
@@ -888,24 +878,25 @@ bool KeyboardViewMacro::deleteRecordItem() {
     if (s < 0 || s >= RecordListDatas.size()) {
         return false;
     }
-    const int type = RecordListDatas[s].value(kType).toInt();
-    const qlonglong value = RecordListDatas[s].value(kValue).toLongLong();
+    const MacroEventKind type = RecordListDatas[s].kind;
+    const std::int64_t value = RecordListDatas[s].value;
     // The same key (or button) pressed or released.
-    auto is = [this, value](int i, int eventType) {
-        return RecordListDatas[i].value(kType).toInt() == eventType &&
-               RecordListDatas[i].value(kValue).toLongLong() == value;
+    auto is = [this, value](int i, MacroEventKind kind) {
+        return RecordListDatas[i].kind == kind && RecordListDatas[i].value == value;
     };
     int partner = -1;
-    if (type == kEventKeyDown || type == kEventMouseDown) {
-        const int release = type == kEventKeyDown ? kEventKeyUp : kEventMouseUp;
+    if (type == MacroEventKind::keyPress || type == MacroEventKind::mousePress) {
+        const MacroEventKind release = type == MacroEventKind::keyPress ? MacroEventKind::keyRelease
+                                                                        : MacroEventKind::mouseRelease;
         for (int i = s + 1; i < RecordListDatas.size() && !is(i, type); ++i) {
             if (is(i, release)) {
                 partner = i;
                 break;
             }
         }
-    } else if (type == kEventKeyUp || type == kEventMouseUp) {
-        const int press = type == kEventKeyUp ? kEventKeyDown : kEventMouseDown;
+    } else if (type == MacroEventKind::keyRelease || type == MacroEventKind::mouseRelease) {
+        const MacroEventKind press = type == MacroEventKind::keyRelease ? MacroEventKind::keyPress
+                                                                        : MacroEventKind::mousePress;
         for (int i = s - 1; i >= 0; --i) {
             if (is(i, press)) {
                 partner = i;
@@ -935,87 +926,68 @@ void KeyboardViewMacro::button_action_saverecord() {
         focus->clearFocus();
     }
     const std::int64_t id = selectedMacroId();
-    if (id > 0 && store() != nullptr) {
-        MacroInfo info;
-        info.macroId = id;
-        info.playTimes = 0;
-        if (nodelay_radiobutton->isChecked()) {
-            info.delayType = kDelayNone;
-        } else if (defaultdelay_radiobutton->isChecked()) {
-            const std::optional<std::int64_t> delay = wholeFieldNumber(delaytime_edit->text());
-            if (!delay) {
-                showDelayRefusedAlert();
-                return;
-            }
-            info.delayType = kDelayDefault;
-            info.delayTime = *delay;
-        }
-        if (!store()->modifyMacroInfo(info)) {
-            host().showNotStored();
-            loadMacroRecordData(macroSelectIndex);  // the stored delay mode again
+    if (id <= 0 || !context().storeOpen()) {
+        SaveMacroToKeyboard();
+        return;
+    }
+    korvelin::MacroPlayMode mode;  // play times 0, recorded delays
+    if (nodelay_radiobutton->isChecked()) {
+        mode.delayType = MacroDelayType::none;
+    } else if (defaultdelay_radiobutton->isChecked()) {
+        const std::optional<std::int64_t> delay = wholeFieldNumber(delaytime_edit->text());
+        if (!delay) {
+            showDelayRefusedAlert();
             return;
         }
-        host().showFeedback(kTextSaved);
+        mode.delayType = MacroDelayType::fixed;
+        mode.fixedDelayMs = *delay;
     }
-    SaveMacroToKeyboard();
+    if (core().macros().setPlayMode(id, mode) != EditResult::done) {
+        host().showNotStored();
+        loadMacroRecordData(macroSelectIndex);  // the stored delay mode again
+        return;
+    }
+    host().showFeedback(kTextSaved);
+    updateMemoryGauge();
 }
 
 bool KeyboardViewMacro::SaveMacroRecordDataToDB() {
     const std::int64_t id = selectedMacroId();
-    if (id <= 0 || store() == nullptr) {
+    if (id <= 0 || !context().storeOpen()) {
+        SaveMacroToKeyboard();
         return true;
     }
-    const auto refused = [this] {
+    // The macro's play mode is written back as it is stored: only the events change here.
+    const std::optional<korvelin::Macro> macro = core().macros().macro(id);
+    const std::vector<MacroEvent> events(RecordListDatas.begin(), RecordListDatas.end());
+    const EditResult result = macro ? core().macros().saveEvents(id, macro->playMode, events)
+                                    : EditResult::notStored;
+    if (result == EditResult::done) {
+        return true;
+    }
+    if (const protocol::MacroMemoryUse use = memoryUseWith(RecordListDatas);
+        result == EditResult::invalid && !use.fits()) {
+        showMemoryFullAlert(kTextChangeWouldNotFit, use);
+    } else {
         host().showNotStored();
-        loadMacroRecordData(macroSelectIndex);
-        return false;
-    };
-    // The macro's settings are written back as they are stored: only the events change here.
-    MacroInfo info;
-    if (!store()->queryMacroInfo(id, info)) {
-        return refused();
     }
-    std::vector<RecordInfo> events;
-    events.reserve(static_cast<std::size_t>(RecordListDatas.size()));
-    for (const QVariantMap& row : RecordListDatas) {
-        RecordInfo event;
-        event.recordType = row.value(kType).toLongLong();
-        event.recordValue = row.value(kValue).toLongLong();
-        event.recordDesc = row.value(kText).toString().toStdString();
-        events.push_back(std::move(event));
-    }
-    return store()->saveMacroRecords(info, events) || refused();
+    loadMacroRecordData(macroSelectIndex);
+    return false;
 }
 
 void KeyboardViewMacro::SaveMacroToKeyboard() {
-    core().downloadMacroTable();
+    core().macros().download();
     updateMemoryGauge();
 }
 
-protocol::MacroMemoryUse KeyboardViewMacro::memoryUseWith(const QList<QVariantMap>& selectedEvents,
-                                                          int extraMacros) const {
-    std::vector<std::vector<protocol::MacroRecord>> macros;
-    if (store() != nullptr) {
-        macros = storedMacroRecords(*store());
-    }
-    // The macro list shows the stored macros in the same order.
-    if (macroSelectIndex >= 0 && static_cast<std::size_t>(macroSelectIndex) < macros.size()) {
-        auto& selected = macros[static_cast<std::size_t>(macroSelectIndex)];
-        selected.clear();
-        for (const QVariantMap& row : selectedEvents) {
-            selected.push_back({row.value(kType).toLongLong(), row.value(kValue).toLongLong()});
-        }
-    }
-    macros.resize(macros.size() + static_cast<std::size_t>(std::max(extraMacros, 0)));
-    return protocol::macroMemoryUse(macros);
+protocol::MacroMemoryUse KeyboardViewMacro::memoryUseWith(
+    const QList<MacroEvent>& selectedEvents) const {
+    return core().macros().memoryUseWith(
+        selectedMacroId(), std::vector<MacroEvent>(selectedEvents.begin(), selectedEvents.end()));
 }
 
 void KeyboardViewMacro::updateMemoryGauge() {
-    std::vector<std::vector<protocol::MacroRecord>> macros;
-    if (store() != nullptr) {
-        macros = storedMacroRecords(*store());
-    }
-    const protocol::MacroMemoryUse use = protocol::macroMemoryUse(macros);
+    const protocol::MacroMemoryUse use = core().macros().memoryUse();
     const QString note =
         use.fits() ? QString() : uiText(kTextStoredPastLimit).arg(use.usedBytes()).arg(use.limitBytes());
     macro_memory_gauge->showUse(use.percent(), !use.fits(), note);

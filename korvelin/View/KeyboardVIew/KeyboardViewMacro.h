@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "Core/MacroBook.h"
 #include "Protocol/MacroTable.h"
-#include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
 
 class LocalKeyMonitor;
@@ -25,9 +25,16 @@ class QPushButton;
 class QRadioButton;
 class TagTextField;
 
+// State of the macro recorder (macroRecordType).
+enum class MacroRecordState : int {
+    idle = 1,       // the record button reads "Record"
+    recording = 2,  // the record button reads "Stop Record"
+};
+
 // The macro page: the macro list, the selected macro's event list, recording from the keyboard,
 // inserting and deleting events, and the delay mode of each macro. Every change to the stored
-// macros is followed by the macro table download, so the keyboard holds what the store holds.
+// macros goes through the macro book (korvelin::MacroBook), which stores it and sends the macro
+// table, so the keyboard holds what the store holds.
 //
 // Keys: while recording, none of the page's controls takes a key, so every keystroke goes to the
 // recording only. The key to insert is taken only while the insert field has the focus and
@@ -41,14 +48,14 @@ class KeyboardViewMacro : public KeyboardPage {
 
 public:
     // At most this many macros (the keyboard's macro table has as many headers).
-    static constexpr int kMaxMacroCount = 100;
+    static constexpr int kMaxMacroCount = static_cast<int>(korvelin::MacroBook::kMaxMacros);
     // Longest recorded delay, in milliseconds; longer pauses are stored as this.
-    static constexpr std::int64_t kMaxRecordedDelayMs = 100000;
+    static constexpr std::int64_t kMaxRecordedDelayMs = korvelin::MacroBook::kMaxDelayMs;
     // Tags of the number fields: the default delay and the delay to insert. Both take whole
     // numbers up to kMaxFieldDelayMs; anything else becomes kFieldFallbackText.
     static constexpr int kTagDelayTime = 101;
     static constexpr int kTagInsertEvent = 103;
-    static constexpr int kMaxFieldDelayMs = 60000;
+    static constexpr int kMaxFieldDelayMs = static_cast<int>(korvelin::MacroBook::kMaxFixedDelayMs);
     static constexpr const char* kFieldFallbackText = "10";
 
     // Kinds of event to insert (insertEventType).
@@ -59,15 +66,12 @@ public:
     static constexpr int kInsertBefore = 0;
     static constexpr int kInsertAfter = 1;
 
-    // Event types (RecordInfo.recordType) and macro delay modes (MacroInfo.delayType).
-    static constexpr int kEventDelay = 1;
-    static constexpr int kEventKeyDown = 2;
-    static constexpr int kEventKeyUp = 3;
-    static constexpr int kEventMouseDown = 4;
-    static constexpr int kEventMouseUp = 5;
-    static constexpr int kDelayRecorded = 0;
-    static constexpr int kDelayNone = 1;
-    static constexpr int kDelayDefault = 2;
+    // Event kinds as numbers (the stored record types).
+    static constexpr int kEventDelay = static_cast<int>(korvelin::MacroEventKind::delay);
+    static constexpr int kEventKeyDown = static_cast<int>(korvelin::MacroEventKind::keyPress);
+    static constexpr int kEventKeyUp = static_cast<int>(korvelin::MacroEventKind::keyRelease);
+    static constexpr int kEventMouseDown = static_cast<int>(korvelin::MacroEventKind::mousePress);
+    static constexpr int kEventMouseUp = static_cast<int>(korvelin::MacroEventKind::mouseRelease);
 
     KeyboardViewMacro(const PageContext& context, QWidget* view);
     ~KeyboardViewMacro() override;
@@ -134,18 +138,18 @@ public:
     // Ends a recording, stores the delay mode of the selected macro, sends the macro table. A
     // default delay that is not a whole number is refused with a message (nothing stored).
     void button_action_saverecord();
-    // Writes RecordListDatas as the selected macro's events. When the store refuses them it says
-    // so, shows the stored events again and returns false (nothing is to be sent); true when
-    // they were stored or there is no macro to store them for.
+    // Writes RecordListDatas as the selected macro's events (its play mode as stored); the macro
+    // book sends the macro table. When they are refused it says so (the store refused them, or
+    // they would pass the macro memory), shows the stored events again and returns false. With
+    // no macro to store them for it sends the macro table as stored and returns true.
     [[nodiscard]] bool SaveMacroRecordDataToDB();
     // Sends the macro table (when the stored macros fit) and shows the memory gauge.
     void SaveMacroToKeyboard();
     // Shows how full the macro memory is with the stored macros.
     void updateMemoryGauge();
     // The macro memory the stored macros would take with the selected macro's events replaced
-    // by `selectedEvents` ({"type", "value"} rows) and `extraMacros` empty macros added.
-    protocol::MacroMemoryUse memoryUseWith(const QList<QVariantMap>& selectedEvents,
-                                           int extraMacros = 0) const;
+    // by `selectedEvents`.
+    protocol::MacroMemoryUse memoryUseWith(const QList<korvelin::MacroEvent>& selectedEvents) const;
     // Enables or disables the event controls together.
     void EnabledControl(bool enabled);
     // A number field of this page (tags 101, 103) ended editing with `text`: a whole number is
@@ -162,9 +166,9 @@ public:
     // The whole number the text holds (capped at kMaxFieldDelayMs), or none.
     static std::optional<std::int64_t> wholeFieldNumber(const QString& text);
     // How the event list shows an event in the current language: a key or delay event its
-    // type's tag, then its text; a mouse event of button `value` 1-3 its button's text (any
-    // other mouse event its stored text).
-    static QString recordDisplayText(int type, const QString& text, std::int64_t value);
+    // kind's tag, then its description; a mouse event of button 1-3 its button's text (any
+    // other mouse event its stored description).
+    static QString recordDisplayText(const korvelin::MacroEvent& event);
 
     // ---- State ----
     MacroRecordState macroRecordType = MacroRecordState::idle;
@@ -179,8 +183,8 @@ public:
     std::unique_ptr<LocalKeyMonitor> eventHandler;
     // {"icon", "text": name, "macroid"} per macro, in the store's order.
     QList<QVariantMap> MacroListDatas;
-    // {"type", "text", "value"} per event of the selected macro.
-    QList<QVariantMap> RecordListDatas;
+    // The events of the selected macro, in order.
+    QList<korvelin::MacroEvent> RecordListDatas;
 
     // ---- Widgets ----
     QPointer<QLabel> macro_label_macrolist;
