@@ -54,8 +54,9 @@ std::optional<std::int64_t> ProfileModel::storedSelection() const {
     const std::string stored = store->getConfigData(setting::kSettingsProfile, setting::kCurrentProfile);
     std::int64_t id = 0;
     const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), id);
-    // Only the number as the program writes it: "+1", "01" or "1 " name no profile.
-    if (error != std::errc{} || end != stored.data() + stored.size() || std::to_string(id) != stored) {
+    // Only a number as the program writes it: "+1", "01", "1 " or "-1" name no profile.
+    if (error != std::errc{} || end != stored.data() + stored.size() || std::to_string(id) != stored ||
+        id <= 0) {
         return std::nullopt;
     }
     return id;

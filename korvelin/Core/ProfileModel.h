@@ -40,7 +40,7 @@ public:
     // Every profile in the store's order; empty when the store cannot be read.
     std::vector<Profile> list() const;
     // The profile stored as the selected one; none when the setting is missing or is not a
-    // profile number as written (decimal, no sign, no leading zero).
+    // profile number as written (decimal above 0, no sign, no leading zero).
     std::optional<std::int64_t> storedSelection() const;
 
     // The name of the next profile made by the program: the canonical name numbered by the count
