@@ -107,6 +107,9 @@ public:
     // kNothingStored when keyValue is 0 (nothing changed) or macroValue is 0 (assignment
     // removed); 0 on failure or without a connection (nothing changed).
     [[nodiscard]] int64_t addKeyProfile(const ProfileKey& data);
+    // Replaces several assignments as addKeyProfile does, in order, in one all-or-nothing
+    // step. False on failure (nothing changed).
+    [[nodiscard]] bool saveKeyProfiles(std::span<const ProfileKey> records);
     // Reads the assignment into `data`; false (data unchanged) when there is none.
     [[nodiscard]] bool queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue,
                                        ProfileKey& data);

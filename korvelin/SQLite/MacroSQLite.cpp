@@ -61,6 +61,22 @@ int64_t DeviceSQLite::addKeyProfile(const ProfileKey& data) {
     return tx.commit() ? keyId : 0;
 }
 
+bool DeviceSQLite::saveKeyProfiles(std::span<const ProfileKey> records) {
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    if (!tx.ok()) {
+        return false;
+    }
+    for (const ProfileKey& record : records) {
+        if (addKeyProfile(record) == 0) {
+            return false;
+        }
+    }
+    return tx.commit();
+}
+
 bool DeviceSQLite::queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue,
                                    ProfileKey& data) {
     if (!db) {

@@ -557,9 +557,12 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         {"custom-function window",
          [](Controller& c) {
              c.keyPage().currentKeyValue = kKeyCodeA;
+             c.keyPage().currentFnLayer = KeyboardViewKeyFunc::kLayerFn;
              c.keyPage().openCustomKeyWindow();
              ASSERT_NE(c.keyPage().customKeyWindow, nullptr);
-             c.keyPage().customKeyWindow->contentViewController()->setKeyMacroData(1, 1);
+             CustomKeyViewController* window = c.keyPage().customKeyWindow->contentViewController();
+             window->ResetFunctionType(2);  // Mouse
+             window->keyAssignment();
          },
          {"keys fn"}},
         // Everything after the cut is lost too; each image is sent again once, the newest of

@@ -1,5 +1,6 @@
 // The custom-function window: each function type stored for the handed-over key, profile and
-// layer, and the key table the virtual keyboard receives afterwards.
+// layer through the core's key assignments, and the key table the virtual keyboard receives
+// afterwards.
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -8,13 +9,18 @@
 #include <QPointer>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Catalogue/CustomKeyCodeMap.h"
 #include "Catalogue/KeyCode.h"
+#include "Core/KeyboardCore.h"
+#include "DownloadNames.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
@@ -22,7 +28,6 @@
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
-#include "View/KeyboardVIew/KeyboardViewSendKeyData.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
 
@@ -37,28 +42,74 @@ constexpr int kTypeRowMacro = 3;
 constexpr int kTypeRowMultimedia = 4;
 constexpr int kTypeRowMac = 5;
 
-class CustomKeyWindow : public ::testing::Test, protected StoreAndKeyboard {
+// Runs what the core posts when the test lets it, as the window's event loop would.
+class PostingHost : public korvelin::CoreHost {
+public:
+    void post(std::function<void()> call) override { posted_.push_back(std::move(call)); }
+    void changeWaitsForKeyboard() override {}
+    void changeNotTaken() override {}
+    void changeNotStored() override {}
+
+    void runPosted() {
+        while (!posted_.empty()) {
+            std::vector<std::function<void()>> calls;
+            calls.swap(posted_);
+            for (const auto& call : calls) {
+                call();
+            }
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> posted_;
+};
+
+class CustomKeyWindow : public ::testing::Test {
 protected:
     CustomKeyWindow() {
+        keyPageTestApplication();
+        EXPECT_TRUE(dir.isValid());
+        ::setenv("XDG_DATA_HOME", dir.path().toLocal8Bit().constData(), 1);
+        ::setenv("HOME", dir.path().toLocal8Bit().constData(), 1);
+        core = std::make_unique<korvelin::KeyboardCore>(host, "device_keyboard_81k_v2.sqlite3");
+        core->openStore(DeviceSQLite::kFactoryLanguage);
+        EXPECT_TRUE(core->storeOpen());
+        db = core->store();
+        core->startTransport(keyboard.configInterface());
+        core->keyboardArrived(keyboard.configInterface());
+        core->selectProfile(1);
         setCurrentKeyboardMaps();
         rebuildKeyCodeLists();
         pressedFlags.clear();
         pressedNormalKey.clear();
     }
+    ~CustomKeyWindow() override { core.reset(); }
 
-    // Key A of profile 1 and `layer`; its key tables are downloaded to the virtual keyboard as
-    // the key page's host would.
+    // Key A of profile 1 and `layer`, edited through the core's key assignments.
     CustomKeyTarget target(std::int64_t layer = 0) {
         CustomKeyTarget t;
         t.keyValue = kKeyA;
         t.profile = 1;
         t.layer = layer;
         t.description = QStringLiteral("A");
-        t.store = db.get();
-        t.downloadKeyTable = [this](std::int64_t profile, std::int64_t tableLayer) {
-            setKeyMacroData(KeyboardLink{db.get(), comm.get()}, profile, tableLayer);
-        };
+        t.keys = &core->keys();
         return t;
+    }
+    // The keyboard once every download queued so far has reached it.
+    vkb::VirtualConfigKeyboard& settled() {
+        host.runPosted();
+        EXPECT_TRUE(core->waitForDownloads(std::chrono::seconds(10))) << "downloads still queued";
+        host.runPosted();
+        return keyboard;
+    }
+    // The keyboard's decoded slot of a key on a layer (after at least one key-table download).
+    vkb::KeySlotMeaning slotOf(int keyIndex, int layer = 0) {
+        const auto memory = settled().memory();
+        EXPECT_TRUE(memory.keyTable[layer].has_value()) << "no key table of layer " << layer;
+        if (!memory.keyTable[layer]) {
+            return {};
+        }
+        return (*memory.keyTable[layer])[static_cast<std::size_t>(keyIndex)];
     }
     // Opens a window on key A of profile 1 and `layer`.
     std::unique_ptr<CustomKeyViewController> open(std::int64_t layer = 0,
@@ -74,6 +125,11 @@ protected:
         return key;
     }
 
+    QTemporaryDir dir;
+    vkb::VirtualConfigKeyboard keyboard;
+    PostingHost host;
+    std::unique_ptr<korvelin::KeyboardCore> core;
+    DeviceSQLite* db = nullptr;  // the core's store
     NotificationCenter center;
     NotificationRecorder recorder{center, {notify::kCustomKeywindowCloseDid}};
 };
@@ -181,13 +237,13 @@ TEST_F(CustomKeyWindow, EscapeAndCloseButtonLeaveWithoutStoring) {
             CustomKeyWindowController::open(nullptr, target(), &keylogger, &center);
         QPointer<CustomKeyWindowController> alive(frame);
         frame->contentViewController()->ResetFunctionType(c.typeRow);
-        const auto setsBefore = keyboard.setCount();
+        const auto setsBefore = settled().setCount();
         c.leave(frame);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(alive.isNull());
         ASSERT_TRUE(stored().has_value());
         EXPECT_EQ(stored()->macroDesc, "Left Click");
-        EXPECT_EQ(keyboard.setCount(), setsBefore);
+        EXPECT_EQ(settled().setCount(), setsBefore);
         ASSERT_EQ(recorder.posts.size(), 1u);
         EXPECT_FALSE(recorder.posts[0].object.toMap().value("saved").toBool());
     }
@@ -378,13 +434,13 @@ TEST_F(CustomKeyWindow, KeyboardFunctionSavedBeforeCaptureStoresNothingAndCloses
     QPointer<CustomKeyWindowController> alive(frame);
     frame->contentViewController()->ResetFunctionType(kTypeRowKeyboard);
     EXPECT_FALSE(frame->contentViewController()->keyfunc_edit->isHidden());
-    const auto setsBefore = keyboard.setCount();
+    const auto setsBefore = settled().setCount();
     frame->contentViewController()->key_savedatabtn->click();
     EXPECT_FALSE(frame->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());  // created for each opening, gone once closed
     EXPECT_EQ(stored()->macroDesc, "Left Click");
-    EXPECT_EQ(keyboard.setCount(), setsBefore);  // nothing stored, nothing sent
+    EXPECT_EQ(settled().setCount(), setsBefore);  // nothing stored, nothing sent
     ASSERT_EQ(recorder.posts.size(), 1u);
     EXPECT_TRUE(recorder.posts[0].object.toMap().value("saved").toBool());
 }
@@ -437,8 +493,8 @@ TEST_F(CustomKeyWindow, ThreeRightModifiersKeepTheLastPressedOne) {
     window->currentModifyKeysStr = QStringLiteral("229,230,231,4");
     const auto record = window->assignmentForChoice();
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->macro2Value, 231);
-    EXPECT_EQ(record->macroValue, 4);
+    EXPECT_EQ(record->modifiers, 231);
+    EXPECT_EQ(record->value, 4);
 }
 
 TEST_F(CustomKeyWindow, CaptureMonitorLivesOnlyWhileKeyboardFunctionIsChosen) {
@@ -454,24 +510,23 @@ TEST_F(CustomKeyWindow, CaptureMonitorLivesOnlyWhileKeyboardFunctionIsChosen) {
     EXPECT_EQ(recorder.posts.size(), 1u);
 }
 
-// Save downloads only through the target's download, the key's own layer first and the other
-// layer after it when the Fn copy there changed; the window sends nothing by itself, not even
-// when it was handed no download.
-TEST_F(CustomKeyWindow, SaveDownloadsThroughTheTargetOnly) {
-    using Download = std::pair<std::int64_t, std::int64_t>;  // profile, layer
+// Save downloads through the core's key assignments, the key's own layer first and the other
+// layer after it when the Fn copy there changed; without key assignments the window stores and
+// sends nothing.
+TEST_F(CustomKeyWindow, SaveDownloadsTheChangedLayersThroughTheKeyAssignments) {
     struct Case {
         const char* name;
         std::int64_t layer;
-        bool fnBefore;      // key A carried Fn on both layers
-        bool handDownload;  // the target has a download
-        std::vector<Download> expected;
+        bool fnBefore;  // key A carried Fn on both layers
+        bool handKeys;  // the target has the key assignments
+        std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"top layer", 0, false, true, {{1, 0}}},
-        {"Fn layer", 1, false, true, {{1, 1}}},
-        {"Fn replaced on the top layer", 0, true, true, {{1, 0}, {1, 1}}},
-        {"Fn replaced on the Fn layer", 1, true, true, {{1, 1}, {1, 0}}},
-        {"no download handed", 0, true, false, {}},
+        {"top layer", 0, false, true, {"keys top"}},
+        {"Fn layer", 1, false, true, {"keys fn"}},
+        {"Fn replaced on the top layer", 0, true, true, {"keys top", "keys fn"}},
+        {"Fn replaced on the Fn layer", 1, true, true, {"keys fn", "keys top"}},
+        {"no key assignments handed", 0, true, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,22 +541,19 @@ TEST_F(CustomKeyWindow, SaveDownloadsThroughTheTargetOnly) {
             fn.macroDesc = "Fn";
             ASSERT_NE(db->addKeyProfile(fn), 0);
         }
-        std::vector<Download> downloads;
         CustomKeyTarget t = target(c.layer);
-        t.downloadKeyTable = nullptr;
-        if (c.handDownload) {
-            t.downloadKeyTable = [&](std::int64_t profile, std::int64_t layer) {
-                downloads.emplace_back(profile, layer);
-            };
+        if (!c.handKeys) {
+            t.keys = nullptr;
         }
-        const auto setsBefore = keyboard.setCount();
+        settled().clearObservations();
         CustomKeyViewController window(std::move(t), nullptr, &center);
         window.ResetFunctionType(kTypeRowMouse);
         window.keyAssignment();
-        EXPECT_EQ(downloads, c.expected);
-        EXPECT_EQ(keyboard.setCount(), setsBefore);
+        EXPECT_EQ(testsupport::downloadsOf(settled()), c.expected);
         ASSERT_TRUE(stored(c.layer).has_value());
-        EXPECT_EQ(stored(c.layer)->macroType, static_cast<int>(MacroType::mouse));
+        // Without the key assignments the key keeps its Fn.
+        EXPECT_EQ(stored(c.layer)->macroType,
+                  static_cast<int>(c.handKeys ? MacroType::mouse : MacroType::keyboardFunction));
     }
 }
 
@@ -512,7 +564,7 @@ TEST_F(CustomKeyWindow, StoresOnTheHandedOverLayer) {
     EXPECT_FALSE(stored(0).has_value());
     ASSERT_TRUE(stored(1).has_value());
     EXPECT_EQ(slotOf(kKeyIndexA, 1).kind, protocol::kSlotMouse);
-    EXPECT_FALSE(keyboard.memory().keyTable[0].has_value());
+    EXPECT_FALSE(settled().memory().keyTable[0].has_value());
 }
 
 // Return that chooses "Keyboard Function" in the open type list reaches the combination field

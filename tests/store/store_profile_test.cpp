@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "SqlDenial.h"
 #include "StoreFixture.h"
 
 namespace storetest {
@@ -56,6 +57,27 @@ TEST_F(StoreTest, AddKeyProfileReplacesRemovesAndIgnoresAsTheRulesSay) {
         }
         EXPECT_EQ(raw().rows(kAssignments), c.rows) << c.name;
     }
+}
+
+// Several assignments (a key and its copy on the other layer) are stored together or not at all.
+TEST_F(StoreTest, SaveKeyProfilesStoresAllOrNothing) {
+    SqlDenial::install();
+    auto store = open();
+    raw().exec(R"(INSERT INTO "t_keyprofile" VALUES (1, 1, 0, 4, 3, 175, 0, 0, 'Fn'))");
+    raw().exec(R"(INSERT INTO "t_keyprofile" VALUES (2, 1, 1, 4, 3, 175, 0, 0, 'Fn'))");
+    const std::vector<std::string> before = raw().rows(kAssignments);
+    // Removing the Fn copy on the Fn layer goes through before the top layer's insert fails.
+    const std::vector<ProfileKey> change{assignment(1, 1, 4, 3, 0),
+                                         assignment(1, 0, 4, 6, 1, "Left Click")};
+    {
+        SqlDenial::Scope denial(SQLITE_INSERT, "t_keyprofile");
+        EXPECT_FALSE(store->saveKeyProfiles(change));
+    }
+    EXPECT_EQ(raw().rows(kAssignments), before);
+
+    EXPECT_TRUE(store->saveKeyProfiles(change));
+    EXPECT_EQ(raw().rows(kAssignments), (std::vector<std::string>{"1|0|4|6|1|0|0|Left Click"}));
+    EXPECT_TRUE(store->saveKeyProfiles({}));
 }
 
 TEST_F(StoreTest, KeyAssignmentQueriesReadEveryField) {

@@ -21,8 +21,6 @@
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
-#include "SQLite/DeviceSQLite.h"
-#include "View/KeyboardVIew/KeyAssignmentStore.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
@@ -133,8 +131,7 @@ CustomKeyViewController::CustomKeyViewController(CustomKeyTarget target, Keylogg
       currentProfile(target.profile),
       keyValue(target.keyValue),
       fnLayer(target.layer),
-      deviceDB(target.store),
-      keyTableDownload(std::move(target.downloadKeyTable)),
+      keyModel(target.keys),
       keylogger_(keylogger),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()) {
     setObjectName(QStringLiteral("CustomKeyViewController"));
@@ -254,13 +251,10 @@ void CustomKeyViewController::viewWillAppear() {
     key_functiontypevalue = static_cast<int>(MacroType::defaultFunction);
 
     keyFunctionMacroDatas.clear();
-    if (deviceDB != nullptr) {
-        std::vector<MacroInfo> macros;
-        deviceDB->queryAllMacroData(macros);
-        for (const MacroInfo& macro : macros) {
-            keyFunctionMacroDatas.append(
-                QVariantMap{{kText, QString::fromStdString(macro.macroName)},
-                            {kMode, QVariant::fromValue<qlonglong>(macro.macroId)}});
+    if (keyModel != nullptr) {
+        for (const korvelin::MacroName& macro : keyModel->macroNames()) {
+            keyFunctionMacroDatas.append(QVariantMap{{kText, QString::fromStdString(macro.name)},
+                                                     {kMode, QVariant::fromValue<qlonglong>(macro.id)}});
         }
     }
     fillCombo(combox_macrotype, keyFunctionMacroTypeDatas);
@@ -270,26 +264,26 @@ void CustomKeyViewController::viewWillAppear() {
     }
     hidePlayModeControls();
 
-    ProfileKey stored;
-    if (deviceDB != nullptr && deviceDB->queryKeyProfile(currentProfile, fnLayer, keyValue, stored)) {
-        showAssignment(stored);
+    if (keyModel != nullptr) {
+        if (const std::optional<korvelin::KeyAssignment> stored =
+                keyModel->assignment(currentProfile, layer(), keyValue)) {
+            showAssignment(*stored);
+        }
     }
 }
 
-void CustomKeyViewController::showAssignment(const ProfileKey& record) {
-    const auto type = static_cast<MacroType>(record.macroType);
+void CustomKeyViewController::showAssignment(const korvelin::KeyAssignment& assignment) {
+    const MacroType type = assignment.kind;
+    const auto typeCode = static_cast<qlonglong>(type);
     if (type == MacroType::disabled) {
         // Not a choice of the type list: offered only for a key that is disabled already.
-        keyFunctionTypeDatas.append(
-            QVariantMap{{kText, uiText(kTextDisableKeys)},
-                        {kMode, QVariant::fromValue<qlonglong>(record.macroType)}});
+        keyFunctionTypeDatas.append(QVariantMap{{kText, uiText(kTextDisableKeys)}, {kMode, typeCode}});
         const QSignalBlocker blocker(keyfunctype_combox);
-        keyfunctype_combox->addItem(uiText(kTextDisableKeys),
-                                    QVariant::fromValue<qlonglong>(record.macroType));
+        keyfunctype_combox->addItem(uiText(kTextDisableKeys), typeCode);
     }
     int typeRow = -1;
     for (int row = 0; row < keyFunctionTypeDatas.size(); ++row) {
-        if (keyFunctionTypeDatas[row].value(kMode).toLongLong() == record.macroType) {
+        if (keyFunctionTypeDatas[row].value(kMode).toLongLong() == typeCode) {
             typeRow = row;
         }
     }
@@ -301,7 +295,7 @@ void CustomKeyViewController::showAssignment(const ProfileKey& record) {
     case MacroType::keyboardFunction: {
         // Modifiers first (one code, or the bits of several), the key last.
         std::vector<std::int64_t> codes;
-        const std::int64_t modifiers = record.macro2Value;
+        const std::int64_t modifiers = assignment.modifiers;
         if (isModifier(modifiers)) {
             codes.push_back(modifiers);
         } else {
@@ -311,36 +305,36 @@ void CustomKeyViewController::showAssignment(const ProfileKey& record) {
                 }
             }
         }
-        codes.push_back(record.macroValue);
+        codes.push_back(assignment.value);
         currentModifyKeys = codes;
         QStringList numbers;
         for (std::int64_t code : codes) {
             numbers.append(QString::number(code));
         }
         currentModifyKeysStr = numbers.join(QLatin1Char(','));
-        keyfunc_edit->setText(QString::fromStdString(record.macroDesc));
+        keyfunc_edit->setText(QString::fromStdString(assignment.text));
         break;
     }
     case MacroType::macro:
     case MacroType::mouse:
     case MacroType::multimedia:
     case MacroType::macShortcut: {
-        const QList<QVariantMap>* list = functionList(record.macroType);
+        const QList<QVariantMap>* list = functionList(static_cast<int>(type));
         for (int row = 0; list != nullptr && row < list->size(); ++row) {
-            if ((*list)[row].value(kMode).toLongLong() == record.macroValue) {
+            if ((*list)[row].value(kMode).toLongLong() == assignment.value) {
                 keyfunc_combox->setCurrentIndex(row);
                 SetFunctionValue(row);
                 break;
             }
         }
         if (type == MacroType::macro) {
-            const int mode = static_cast<int>(record.macro2Value);
+            const int mode = static_cast<int>(assignment.playMode);
             if (mode >= 0 && mode < combox_macrotype->count()) {
                 combox_macrotype->setCurrentIndex(mode);
                 macroPlayTypeChanged(mode);
             }
             if (mode == kPlayModeRepeat) {
-                edit_macroplaytime->setText(QString::number(record.macro3Value));
+                edit_macroplaytime->setText(QString::number(assignment.loopCount));
             }
         }
         break;
@@ -528,14 +522,17 @@ void CustomKeyViewController::fillBindInput() {
     keyfunc_edit->setText(names.join(kCombinationSeparator));
 }
 
-std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
-    ProfileKey record;
-    record.profId = currentProfile;
-    record.fnlayerId = fnLayer;
-    record.keyValue = keyValue;
-    record.macroType = key_functiontypevalue;
-    switch (static_cast<MacroType>(key_functiontypevalue)) {
-    case MacroType::defaultFunction: return record;
+korvelin::KeyLayer CustomKeyViewController::layer() const {
+    return fnLayer == static_cast<std::int64_t>(korvelin::KeyLayer::fn) ? korvelin::KeyLayer::fn
+                                                                        : korvelin::KeyLayer::top;
+}
+
+std::optional<korvelin::KeyAssignment> CustomKeyViewController::assignmentForChoice() const {
+    const korvelin::KeyAssignment ownFunction = korvelin::KeyAssignment::defaultFor(keyValue, layer());
+    korvelin::KeyAssignment assignment = ownFunction;
+    assignment.kind = static_cast<MacroType>(key_functiontypevalue);
+    switch (assignment.kind) {
+    case MacroType::defaultFunction: return ownFunction;
     case MacroType::keyboardFunction: {
         if (currentModifyKeysStr.isEmpty() || currentModifyKeys.empty()) {
             return std::nullopt;
@@ -543,49 +540,48 @@ std::optional<ProfileKey> CustomKeyViewController::assignmentForChoice() const {
         // Modifiers come first; the last code is the key (or the last modifier when only
         // modifiers are held).
         std::vector<std::int64_t> modifiers(currentModifyKeys.begin(), currentModifyKeys.end() - 1);
-        record.macroValue = currentModifyKeys.back();
-        record.macro2Value = modifierValue(modifiers);
-        record.macroDesc = keyfunc_edit->text().toStdString();
-        return record;
+        assignment.value = currentModifyKeys.back();
+        assignment.modifiers = modifierValue(modifiers);
+        assignment.text = keyfunc_edit->text().toStdString();
+        return assignment;
     }
     case MacroType::macro: {
-        record.macroValue = key_functionvalue;
+        if (key_functionvalue == 0) {
+            return ownFunction;  // no macro to play
+        }
+        assignment.value = key_functionvalue;
         const int mode = std::max(combox_macrotype->currentIndex(), kPlayModeOnce);
-        record.macro2Value = mode;
-        record.macro3Value = mode == kPlayModeRepeat ? loopCountFromText(edit_macroplaytime->text()) : 0;
-        record.macroDesc = keyfunc_combox->currentText().toStdString();
-        return record;
+        assignment.playMode = mode;
+        assignment.loopCount = mode == kPlayModeRepeat ? loopCountFromText(edit_macroplaytime->text())
+                                                       : 0;
+        assignment.text = keyfunc_combox->currentText().toStdString();
+        return assignment;
     }
     case MacroType::mouse:
     case MacroType::multimedia:
     case MacroType::macShortcut:
-        record.macroValue = key_functionvalue;
-        record.macroDesc = keyfunc_combox->currentText().toStdString();
-        return record;
+        if (key_functionvalue == 0) {
+            return ownFunction;
+        }
+        assignment.value = key_functionvalue;
+        assignment.text = keyfunc_combox->currentText().toStdString();
+        return assignment;
     case MacroType::disabled:
-        record.macroValue = 1;
-        record.macroDesc = languageText(kTextDisableKeys);
-        return record;
-    default: return std::nullopt;
+        assignment.value = 1;
+        assignment.text = languageText(kTextDisableKeys);
+        return assignment;
     }
+    return std::nullopt;
 }
 
 void CustomKeyViewController::keyAssignment() {
-    const std::optional<ProfileKey> record = assignmentForChoice();
-    if (!record || deviceDB == nullptr) {
+    const std::optional<korvelin::KeyAssignment> assignment = assignmentForChoice();
+    if (!assignment || keyModel == nullptr) {
         return;
     }
-    const StoredAssignment stored = storeKeyAssignment(*deviceDB, *record);
-    setKeyMacroData(currentProfile, fnLayer);
-    if (stored.changedOtherLayer) {
-        setKeyMacroData(currentProfile, *stored.changedOtherLayer);
-    }
-}
-
-void CustomKeyViewController::setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId) {
-    if (keyTableDownload) {
-        keyTableDownload(profileId, fnlayerId);
-    }
+    // A refused change leaves the stored assignment, which the key page shows again once the
+    // window has closed.
+    static_cast<void>(keyModel->assign(currentProfile, *assignment));
 }
 
 void CustomKeyViewController::savekeyfunc_action() {

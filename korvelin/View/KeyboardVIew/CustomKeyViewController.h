@@ -11,37 +11,31 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "SQLite/StoreRecords.h"
+#include "Core/KeyAssignmentModel.h"
 
-class DeviceSQLite;
 class Keylogger;
 class LocalKeyMonitor;
 class NotificationCenter;
 
 // The key the custom-function window edits and what its Save works with, handed over by the key
-// page when it opens the window. The store is borrowed from the key page's connection and
-// outlives the window.
+// page when it opens the window. The key assignments are the core's and outlive the window.
 struct CustomKeyTarget {
     std::int64_t keyValue = 0;  // key code of the key being edited
     std::int64_t profile = 0;   // profile id
     std::int64_t layer = 0;     // 0 top, 1 Fn
     QString description;        // the key's full name
-    DeviceSQLite* store = nullptr;
-    // Downloads a layer's key table (profile id, layer) after a Save: the key page's host,
-    // which sends it again if the keyboard goes away part-way. Empty: nothing is downloaded.
-    std::function<void(std::int64_t, std::int64_t)> downloadKeyTable;
+    // Where the assignment is read, stored and downloaded from; null: nothing is.
+    korvelin::KeyAssignmentModel* keys = nullptr;
 };
 
 // Content of the custom-function window: the user picks a function type and a function, a
 // macro with its play mode, or presses a key combination, and saves it as the assignment of
-// the target's key, profile and layer; the key table of that layer is then downloaded through
-// the target.
+// the target's key, profile and layer; the key assignments then download the key table(s) it
+// changed.
 class CustomKeyViewController : public QWidget {
     Q_OBJECT
 
@@ -62,8 +56,8 @@ public:
     // combination, macro, play mode and loop count), or "Default Function" when it has none;
     // runs when the window is shown, so Save without a change stores what is already stored.
     void viewWillAppear();
-    // Shows `record` in the controls as if the user had chosen it.
-    void showAssignment(const ProfileKey& record);
+    // Shows `assignment` in the controls as if the user had chosen it.
+    void showAssignment(const korvelin::KeyAssignment& assignment);
 
     void functiontype_action(QComboBox* combo);
     // Chooses function type row `row`: shows the controls of that type.
@@ -82,12 +76,12 @@ public:
     // nothing keeps the previous combination.
     void fillBindInput();
 
-    // The record the current choice stores, or nothing when the choice stores nothing.
-    std::optional<ProfileKey> assignmentForChoice() const;
-    // Stores the choice and, when something was stored, downloads the key table of the layer.
+    // The assignment the current choice stores, or nothing when the choice stores nothing. A
+    // choice without a function (a macro when there is none) is the key's own function.
+    std::optional<korvelin::KeyAssignment> assignmentForChoice() const;
+    // Stores the choice through the key assignments, which download the key table(s) changed;
+    // a choice the store refuses changes nothing and sends nothing.
     void keyAssignment();
-    // Downloads the key table of a layer through the target's download.
-    void setKeyMacroData(std::int64_t profileId, std::int64_t fnlayerId);
     // Save button: stores the choice, then closes the window.
     void savekeyfunc_action();
     // Close button and Escape: closes the window without storing or downloading.
@@ -101,8 +95,7 @@ public:
     std::int64_t currentProfile = 0;
     std::int64_t keyValue = 0;
     std::int64_t fnLayer = 0;
-    DeviceSQLite* deviceDB = nullptr;
-    std::function<void(std::int64_t, std::int64_t)> keyTableDownload;  // the target's
+    korvelin::KeyAssignmentModel* keyModel = nullptr;  // the target's
     int key_functiontypevalue = 1;
     std::int64_t key_functionvalue = 0;
     QList<QVariantMap> keyFunctionTypeDatas;
@@ -140,6 +133,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    korvelin::KeyLayer layer() const;
     void buildControls();
     void hidePlayModeControls();
     // Shows the second row's label for what the row shows now.

@@ -18,7 +18,11 @@ class PageListTable;
 class QPushButton;
 class SelectButton;
 class TextButton;
-struct ProfileKey;
+
+namespace korvelin {
+struct KeyAssignment;
+enum class KeyLayer;
+}  // namespace korvelin
 
 // The key page: the profile list with its buttons, the key picture, the function picker, the
 // key menu, the tool-tip, the layer and Fn switch buttons, and the assignments they store and
@@ -73,9 +77,9 @@ public:
     void hideKeyMenu();
 
     // ---- Editing ----
-    // Stores an assignment (type, values, text) for the selected key of the current profile
+    // Stores an assignment (kind, values, text) for the selected key of the current profile
     // and layer, shows it, mirrors an Fn-key assignment onto the other layer, downloads.
-    void addCustomKey(ProfileKey record);
+    void addCustomKey(korvelin::KeyAssignment assignment);
     // Opens the custom-function window on the selected key (needs a store and a transport).
     void openCustomKeyWindow();
     // A warning alert on the window with the texts of two text keys; one button closes it.
@@ -144,6 +148,7 @@ protected:
 private:
     QWidget* floatingParent() const;
     std::int64_t currentProfile() const { return core().currentProfile(); }
+    korvelin::KeyLayer currentLayer() const;
 
     // Profile whose name is being edited in the profile list (0: none).
     std::int64_t editingProfileId_ = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,20 +7,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "Core/ProfileModel.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
-#include "SQLite/DeviceSQLite.h"
-#include "SQLite/SettingKeys.h"
-#include "SQLite/StoreRecords.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 
 namespace {
 
-// Name under which the program stores a profile it makes: the base and a number, in English
-// whatever the interface language; it is shown translated (base "配置文件", no blank) under the
-// Chinese languages. Any other name is the user's and is shown as stored.
-constexpr const char* kCanonicalProfileBase = "Configuration File";
+// A name the program gave a profile (ProfileModel::kCanonicalBase and a number) is shown
+// translated (base "配置文件", no blank) under the Chinese languages. Any other name is the
+// user's and is shown as stored.
 constexpr const char* kChineseProfileBase = "配置文件";
 constexpr int kTextDeleteProfile = 71;
 constexpr int kTextLastProfile = 72;
@@ -29,36 +27,18 @@ bool chineseInterface() {
     return language == kLanguageSimplifiedChinese || language == kLanguageTraditionalChinese;
 }
 
-QString canonicalProfileName(qsizetype number) {
-    return QStringLiteral("%1 %2").arg(QString::fromLatin1(kCanonicalProfileBase)).arg(number);
-}
-
 QString shownProfileName(const std::string& stored) {
     const QString name = QString::fromStdString(stored);
     if (chineseInterface()) {
         static const QRegularExpression kCanonical(
-            QStringLiteral("^%1 ([1-9][0-9]*)$").arg(QString::fromLatin1(kCanonicalProfileBase)));
+            QStringLiteral("^%1 ([1-9][0-9]*)$")
+                .arg(QString::fromLatin1(korvelin::ProfileModel::kCanonicalBase)));
         const QRegularExpressionMatch match = kCanonical.match(name);
         if (match.hasMatch()) {
             return QString::fromUtf8(kChineseProfileBase) + match.captured(1);
         }
     }
     return name;
-}
-
-// The name of a profile added after `existing`: numbered by the count after the addition, or
-// the next number whose name is free.
-QString newProfileName(const std::vector<ProfileData>& existing) {
-    qsizetype number = static_cast<qsizetype>(existing.size()) + 1;
-    const auto taken = [&existing](const QString& name) {
-        const std::string wanted = name.toStdString();
-        return std::any_of(existing.begin(), existing.end(),
-                           [&wanted](const ProfileData& p) { return p.name == wanted; });
-    };
-    while (taken(canonicalProfileName(number))) {
-        ++number;
-    }
-    return canonicalProfileName(number);
 }
 
 }  // namespace
@@ -70,11 +50,9 @@ void KeyboardViewKeyFunc::loadKeyProfile() {
         return;
     }
     int row = 0;
-    if (store() != nullptr) {
-        const std::string stored =
-            store()->getConfigData(setting::kSettingsProfile, setting::kCurrentProfile);
+    if (const std::optional<std::int64_t> stored = core().profiles().storedSelection()) {
         for (int r = 0; r < customkey_profilelist_datas.size(); ++r) {
-            if (std::to_string(profileIdAt(r)) == stored) {
+            if (profileIdAt(r) == *stored) {
                 row = r;
                 break;
             }
@@ -92,14 +70,10 @@ void KeyboardViewKeyFunc::setKeyProfileTableSelect(int row) {
 
 QList<QVariantMap> KeyboardViewKeyFunc::profileListRows() const {
     QList<QVariantMap> rows;
-    std::vector<ProfileData> profiles;
     // A list that cannot be read shows no rows (as without a store).
-    if (store() != nullptr && !store()->queryProfileList(profiles)) {
-        profiles.clear();
-    }
-    for (const ProfileData& profile : profiles) {
+    for (const korvelin::Profile& profile : core().profiles().list()) {
         rows.append(
-            QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(profile.profId)},
+            QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(profile.id)},
                         {QStringLiteral("name"), shownProfileName(profile.name)}});
     }
     return rows;
@@ -116,21 +90,17 @@ void KeyboardViewKeyFunc::customkey_button_profile(int tag) {
 }
 
 void KeyboardViewKeyFunc::addKeyProfile() {
-    if (store() == nullptr) {
-        return;
-    }
-    std::vector<ProfileData> profiles;
     // The new name is chosen among the stored ones, so they must be known.
-    const bool listed = store()->queryProfileList(profiles);
-    const std::string name = newProfileName(profiles).toStdString();
-    const std::int64_t id = listed ? store()->addProfile(name) : 0;
-    if (id <= 0) {
+    const std::optional<std::string> name = core().profiles().newProfileName();
+    const korvelin::ProfileAdded added =
+        name ? core().profiles().add(*name) : korvelin::ProfileAdded{korvelin::EditResult::notStored, 0};
+    if (added.result != korvelin::EditResult::done) {
         host().showNotStored();
         return;
     }
     customkey_profilelist_datas.append(
-        QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(id)},
-                    {QStringLiteral("name"), shownProfileName(name)}});
+        QVariantMap{{QStringLiteral("profileId"), QVariant::fromValue<qlonglong>(added.id)},
+                    {QStringLiteral("name"), shownProfileName(*name)}});
     customkey_keyprofile->reloadData(customkey_profilelist_datas);
     setKeyProfileTableSelect(static_cast<int>(customkey_profilelist_datas.size()) - 1);
 }
@@ -141,13 +111,16 @@ void KeyboardViewKeyFunc::delKeyProfile() {
         return;
     }
     const int row = customkey_keyprofile->selectedRow();
-    if (row < 0 || row >= customkey_profilelist_datas.size() || store() == nullptr) {
+    if (row < 0 || row >= customkey_profilelist_datas.size()) {
         return;
     }
     const std::int64_t id =
         customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
-    if (!store()->deleteProfile(id)) {
-        host().showNotStored();
+    const korvelin::EditResult result = core().profiles().remove(id);
+    if (result != korvelin::EditResult::done) {
+        if (result == korvelin::EditResult::notStored) {
+            host().showNotStored();
+        }
         return;
     }
     customkey_profilelist_datas.removeAt(row);
@@ -180,7 +153,7 @@ void KeyboardViewKeyFunc::keyTableItemViewEdit(const Notification& notification)
     // the name belongs to the profile whose row was being edited.
     const std::int64_t edited = std::exchange(editingProfileId_, 0);
     const int row = customkey_keyprofile->selectedRow();
-    if (text.isEmpty() || row < 0 || row >= customkey_profilelist_datas.size() || store() == nullptr) {
+    if (text.isEmpty() || row < 0 || row >= customkey_profilelist_datas.size()) {
         return;
     }
     const std::int64_t id =
@@ -194,8 +167,7 @@ void KeyboardViewKeyFunc::keyTableItemViewEdit(const Notification& notification)
             return;
         }
     }
-    const bool stored = store()->updateProfileName(id, text.toStdString());
-    if (!stored) {
+    if (core().profiles().rename(id, text.toStdString()) == korvelin::EditResult::notStored) {
         host().showNotStored();  // the list shows the stored name again
     }
     customkey_profilelist_datas = profileListRows();

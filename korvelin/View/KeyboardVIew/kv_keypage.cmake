@@ -25,13 +25,11 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CustomMenu/KeyMenuWindowController.h
   ${CMAKE_CURRENT_LIST_DIR}/DataSource/KeyProfileListDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataSource/KeyProfileListDelegate.h
-  ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentStore.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentStore.h
   ${CMAKE_CURRENT_LIST_DIR}/CustomKeyViewController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomKeyViewController.h
   ${CMAKE_CURRENT_LIST_DIR}/../MainView/CustomKeyWindowController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../MainView/CustomKeyWindowController.h)
 set_target_properties(kv_keypage PROPERTIES AUTOMOC ON)
 target_include_directories(kv_keypage PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
-target_link_libraries(kv_keypage PUBLIC kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_input kv_alert Qt6::Widgets)
+target_link_libraries(kv_keypage PUBLIC kv_catalogue kv_language kv_core kv_devicelink
+  kv_input kv_alert Qt6::Widgets)
