@@ -42,6 +42,10 @@ void KeyboardCore::openStore(const std::string& factoryLanguage) {
     store_ = std::make_unique<DeviceSQLite>(storeFile_, factoryLanguage);
 }
 
+std::optional<std::string> KeyboardCore::peekLanguage(const std::string& storeFile) {
+    return DeviceSQLite::peekConfigData(storeFile, setting::kSettingsProfile, setting::kLanguage);
+}
+
 bool KeyboardCore::storeOpen() const { return store_ && store_->isOpen(); }
 
 void KeyboardCore::startTransport(HIDDeviceRef device) {

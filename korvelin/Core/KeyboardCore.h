@@ -87,6 +87,10 @@ public:
     DeviceSQLite* store() const { return store_.get(); }
     bool storeOpen() const;
     const std::string& storeFile() const { return storeFile_; }
+    // The language code stored in the existing store file `storeFile`, read without creating,
+    // changing or waiting for it ("" for an empty value); none when there is no such file, it
+    // cannot be read or holds no value.
+    static std::optional<std::string> peekLanguage(const std::string& storeFile);
 
     // ---- The keyboard ----
     // Makes the transport to the keyboard's configuration interface `device` and its sender

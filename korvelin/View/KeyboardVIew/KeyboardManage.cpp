@@ -6,8 +6,6 @@
 #include "Helper/NotificationCenter.h"
 #include "Language/DesktopLanguage.h"
 #include "Language/LanguageText.h"
-#include "SQLite/DeviceSQLite.h"
-#include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
@@ -82,8 +80,7 @@ void KeyboardViewController::initSQLite() {
 }
 
 int KeyboardViewController::languageBeforeConnection() {
-    const std::optional<std::string> stored =
-        DeviceSQLite::peekConfigData(kDeviceDBFileName, setting::kSettingsProfile, setting::kLanguage);
+    const std::optional<std::string> stored = korvelin::KeyboardCore::peekLanguage(kDeviceDBFileName);
     if (stored) {
         if (stored->empty()) {
             return kLanguageEnglish;

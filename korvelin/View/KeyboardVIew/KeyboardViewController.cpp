@@ -12,7 +12,6 @@
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
-#include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "SQLite/DeviceSQLite.h"
-#include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
