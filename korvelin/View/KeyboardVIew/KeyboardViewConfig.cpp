@@ -1,5 +1,5 @@
-#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 
 #include <QCheckBox>
@@ -15,16 +15,11 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <iostream>
+#include <optional>
 #include <string>
 
 #include "Catalogue/KeyCode.h"
 #include "Language/LanguageText.h"
-#include "SQLite/DeviceSQLite.h"
-#include "SQLite/SettingKeys.h"
-#include "SQLite/StoreLocation.h"
-#include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/Palette.h"
@@ -66,9 +61,6 @@ constexpr LanguageEntry kLanguages[] = {
 };
 const QString kText = QStringLiteral("text");
 const QString kMode = QStringLiteral("mode");
-
-// The profile a factory store starts with.
-constexpr std::int64_t kFirstProfile = 1;
 
 // ---- Geometry (points, top-left origin of the page) ----
 // The keyboard picture, centred over the settings.
@@ -391,28 +383,24 @@ void KeyboardViewConfig::restoreLanguage() {
             combo_language->setCurrentIndex(position);
         }
     };
-    if (store() == nullptr) {
+    korvelin::SystemSettingsModel& system = core().system();
+    const std::optional<std::string> stored = system.language();
+    if (!stored) {
         return;
     }
-    const std::string stored = store()->getConfigData(setting::kSettingsProfile, setting::kLanguage);
-    if (stored.empty()) {
+    if (stored->empty()) {
         // An empty value selects English, as the language list shows, and stores it: in the
         // row that is there, or in a new one when there is none.
-        const std::string english = std::to_string(kLanguageEnglish);
         showPosition(0);
         setCurLanguage(kLanguageEnglish);
-        const bool stored =
-            store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage, english) &&
-            (!store()->getConfigData(setting::kSettingsProfile, setting::kLanguage).empty() ||
-             store()->writeConfigData(setting::kSettingsProfile, setting::kLanguage, english));
-        if (!stored) {
+        if (system.setLanguage(kLanguageEnglish) != korvelin::EditResult::done) {
             host().showNotStored();
         }
         return;
     }
     for (int position = 0; position < LanguageListDatas.size(); ++position) {
         const int language = LanguageListDatas[position].value(kMode).toInt();
-        if (stored == std::to_string(language)) {
+        if (*stored == std::to_string(language)) {
             showPosition(position);
             setCurLanguage(language);
             return;
@@ -428,8 +416,7 @@ void KeyboardViewConfig::comboBoxSelectionDidChange(int index) {
     }
     const int language = LanguageListDatas[index].value(kMode).toInt();
     setCurLanguage(language);
-    if (store() != nullptr && !store()->updateConfigData(setting::kSettingsProfile, setting::kLanguage,
-                                                         std::to_string(language))) {
+    if (core().system().setLanguage(language) != korvelin::EditResult::done) {
         restoreLanguage();  // the box and the texts stay in the stored language
         host().showNotStored();
         return;
@@ -474,12 +461,16 @@ void KeyboardViewConfig::showGameModeBoxes(const GameModeBoxes& boxes) {
 }
 
 GameModeBoxes KeyboardViewConfig::storedGameModeBoxes() const {
-    return store() != nullptr ? ::storedGameModeBoxes(*store()) : GameModeBoxes{};
+    const korvelin::GameModeSwitches stored = core().system().gameMode();
+    if (!stored.gameMode) {
+        return {};  // the stored blocks wait for game mode
+    }
+    return {true, stored.blockAltTab, stored.blockAltF4, stored.blockWin};
 }
 
 void KeyboardViewConfig::loadGameModeData() {
     showGameModeBoxes(storedGameModeBoxes());
-    core().downloadSystemSettings();
+    core().system().download();
 }
 
 void KeyboardViewConfig::button_action_gamemode(QCheckBox* sender) {
@@ -489,59 +480,23 @@ void KeyboardViewConfig::button_action_gamemode(QCheckBox* sender) {
 }
 
 void KeyboardViewConfig::configGameMode(int type) {
-    const auto ticked = [this](int tag) {
-        const QCheckBox* box = gameModeBox(tag);
-        return box != nullptr && box->isChecked();
-    };
-    bool stored = true;
-    const auto storeSwitch = [this, &stored](const char* key, bool on) {
-        stored = store() == nullptr || store()->updateConfigData(setting::kSettingsProfile, key,
-                                                                 on ? setting::kOn : setting::kOff);
-    };
-    GameModeBoxes boxes{ticked(kTagGameMode), ticked(kTagAltTab), ticked(kTagAltF4),
-                        ticked(kTagLockWin)};
+    const QCheckBox* box = gameModeBox(type);
+    const bool ticked = box != nullptr && box->isChecked();
+    korvelin::SystemSettingsModel& system = core().system();
+    korvelin::EditResult result = korvelin::EditResult::done;
     switch (type) {
-    case kTagGameMode:
-        if (boxes.gameMode) {
-            // Switched on: the blocks come back as they were stored.
-            const auto stored = [this](const char* key) {
-                return store() != nullptr &&
-                       store()->getConfigData(setting::kSettingsProfile, key) == setting::kOn;
-            };
-            boxes.altTab = stored(setting::kDisableAltTab);
-            boxes.altF4 = stored(setting::kDisableAltF4);
-            boxes.lockWin = stored(setting::kDisableWin);
-        } else {
-            // Switched off: the boxes clear, the stored blocks stay for the next time.
-            boxes.altTab = boxes.altF4 = boxes.lockWin = false;
-        }
-        storeSwitch(setting::kGameMode, boxes.gameMode);
-        break;
-    case kTagAltTab:
-    case kTagAltF4:
-    case kTagLockWin:
-        if (!boxes.gameMode) {
-            // Without game mode the blocks stay as stored and show clear.
-            boxes.altTab = boxes.altF4 = boxes.lockWin = false;
-            break;
-        }
-        if (type == kTagAltTab) {
-            storeSwitch(setting::kDisableAltTab, boxes.altTab);
-        } else if (type == kTagAltF4) {
-            storeSwitch(setting::kDisableAltF4, boxes.altF4);
-        } else {
-            storeSwitch(setting::kDisableWin, boxes.lockWin);
-        }
-        break;
-    default: break;
+    case kTagGameMode: result = system.setGameMode(ticked); break;
+    case kTagAltTab: result = system.setGameModeBlock(korvelin::GameModeBlock::altTab, ticked); break;
+    case kTagAltF4: result = system.setGameModeBlock(korvelin::GameModeBlock::altF4, ticked); break;
+    case kTagLockWin: result = system.setGameModeBlock(korvelin::GameModeBlock::win, ticked); break;
+    default: system.download(); break;  // nothing to store; the keyboard is sent the settings
     }
-    if (!stored) {
-        showGameModeBoxes(storedGameModeBoxes());
+    // Game mode switched on brings the blocks back as stored; switched off, or a block changed
+    // without it, shows them clear while they stay stored.
+    showGameModeBoxes(storedGameModeBoxes());
+    if (result != korvelin::EditResult::done) {
         host().showNotStored();
-        return;
     }
-    showGameModeBoxes(boxes);
-    core().downloadSystemSettings();
 }
 
 // ---- Reset and restore ----
@@ -559,9 +514,10 @@ void KeyboardViewConfig::configResetKeys() {
 }
 
 void KeyboardViewConfig::resetCurrentProfile() {
+    korvelin::StoreMaintenance& maintenance = core().maintenance();
     const std::int64_t profile = core().currentProfile();
-    const bool stored = store() != nullptr && store()->isOpen();
-    if (stored && !store()->resetProfile(profile)) {
+    const bool stored = maintenance.fileState() == korvelin::StoreFileState::open;
+    if (stored && maintenance.resetProfile(profile) != korvelin::EditResult::done) {
         host().showNotStored();  // nothing was reset, nothing is sent
         return;
     }
@@ -569,7 +525,7 @@ void KeyboardViewConfig::resetCurrentProfile() {
     // The reset marked effect 3 and forgot the user's last lighting: the page and the keyboard
     // follow.
     host().showProfileLighting();
-    if (profile == setting::kSettingsProfile) {
+    if (korvelin::StoreMaintenance::resetTouchesSystemSettings(profile)) {
         // Profile 1's reset also put the game-mode switches back to off: the boxes and the
         // keyboard follow.
         loadGameModeData();
@@ -582,8 +538,9 @@ void KeyboardViewConfig::resetCurrentProfile() {
 void KeyboardViewConfig::button_action_config_resetalldata() { configResetAllDatas(); }
 
 void KeyboardViewConfig::configResetAllDatas() {
-    if (!context().storeOpen()) {
-        if (store() != nullptr && store()->unusableFile()) {
+    const korvelin::StoreFileState state = core().maintenance().fileState();
+    if (state != korvelin::StoreFileState::open) {
+        if (state == korvelin::StoreFileState::unusable) {
             offerToMoveUnusableStore();
         } else {
             AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning,
@@ -601,13 +558,14 @@ void KeyboardViewConfig::configResetAllDatas() {
 }
 
 void KeyboardViewConfig::restoreFactorySettings() {
-    if (!context().storeOpen()) {
+    korvelin::StoreMaintenance& maintenance = core().maintenance();
+    if (maintenance.fileState() != korvelin::StoreFileState::open) {
         return;
     }
     // Language choices wait while the store is replaced and loaded.
     const bool finished = host().initFinished();
     host().setInitFinished(false);
-    if (!store()->restoreFactory()) {
+    if (maintenance.restoreFactory() != korvelin::EditResult::done) {
         host().setInitFinished(finished);
         AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextRestoreFailed,
                                 kTextNothingChanged);
@@ -620,19 +578,18 @@ void KeyboardViewConfig::restoreFactorySettings() {
 }
 
 void KeyboardViewConfig::reportStoreNotOpened() {
-    if (store() == nullptr || store()->isOpen()) {
-        return;
-    }
-    if (store()->unusableFile()) {
-        offerToMoveUnusableStore();
-        return;
+    switch (core().maintenance().fileState()) {
+    case korvelin::StoreFileState::open:
+    case korvelin::StoreFileState::none: return;
+    case korvelin::StoreFileState::unusable: offerToMoveUnusableStore(); return;
+    case korvelin::StoreFileState::notOpened: break;
     }
     AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextStoreNotOpened,
                             kTextSettingsNotSaved);
 }
 
 void KeyboardViewConfig::offerToMoveUnusableStore() {
-    if (store() == nullptr || store()->isOpen() || !store()->unusableFile()) {
+    if (core().maintenance().fileState() != korvelin::StoreFileState::unusable) {
         return;
     }
     AlertSheet::askYesNo(context().alertParent, kTextStoreUnusable, kTextMoveAsideQuestion,
@@ -644,20 +601,19 @@ void KeyboardViewConfig::offerToMoveUnusableStore() {
 }
 
 void KeyboardViewConfig::moveUnusableStoreAside() {
-    if (store() == nullptr || store()->isOpen() || !store()->unusableFile()) {
+    korvelin::StoreMaintenance& maintenance = core().maintenance();
+    if (maintenance.fileState() != korvelin::StoreFileState::unusable) {
         return;
     }
-    const std::string moved = moveStoreAside(store()->filePath(), std::chrono::system_clock::now());
-    if (moved.empty()) {
+    if (!maintenance.moveUnusableFileAside()) {
         AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextMoveAsideFailed,
                                 kTextSettingsNotSaved);
         return;
     }
-    std::cout << "store moved aside: " << moved << std::endl;
     const bool finished = host().initFinished();
     host().setInitFinished(false);
     host().initSQLite();
-    if (!context().storeOpen()) {
+    if (maintenance.fileState() != korvelin::StoreFileState::open) {
         host().setInitFinished(finished);
         AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextRestoreFailed,
                                 kTextSettingsNotSaved);
@@ -671,10 +627,9 @@ void KeyboardViewConfig::loadFactoryState() {
     host().clearListSelections();
     host().getAllProfile();
     host().resetUserLightKeyColor();
-    host().selectProfile(kFirstProfile);
+    host().selectProfile(korvelin::StoreMaintenance::kFactoryProfile);
     host().initMacroList();
     // The keyboard forgets what the old store gave it: the (empty) macro table and the Fn layer
     // follow the top layer, lighting and system settings sent above.
-    core().downloadMacroTable();
-    core().downloadKeyTable(kFirstProfile, KeyboardViewKeyFunc::kLayerFn);
+    core().maintenance().downloadFactoryTables();
 }

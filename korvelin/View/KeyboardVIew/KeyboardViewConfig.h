@@ -51,8 +51,9 @@ public:
     // Sets the game-mode boxes from the stored switches and sends the system settings.
     void loadGameModeData();
     void button_action_gamemode(QCheckBox* sender);
-    // Stores the switch of the box tagged `type` and sends the system settings (also without a
-    // store; any other type stores nothing).
+    // Stores the switch of the box tagged `type` and sends the system settings (any other type
+    // stores nothing and sends them too); the boxes then show the stored switches. A refused
+    // write is said and sends nothing.
     void configGameMode(int type);
 
     // ---- Reset and restore ----
@@ -97,7 +98,8 @@ private:
     QCheckBox* gameModeBox(int tag) const;
     // Ticks the four boxes and keeps gameModeBoxes in step.
     void showGameModeBoxes(const GameModeBoxes& boxes);
-    // The boxes as the stored switches say (all clear without a store).
+    // The boxes as the stored switches say: game mode and, while it is on, the stored blocks
+    // (all clear without a store).
     GameModeBoxes storedGameModeBoxes() const;
     void resetCurrentProfile();
     void restoreFactorySettings();
