@@ -102,7 +102,8 @@ EditResult LightingModel::change(std::int64_t effect, const LightingSettings& ne
     }
     const std::int64_t profile = core_.currentProfile();
     lightData record;
-    if (next.effect != effect || !inEffectRange(effect) || !store->queryLightInfo(profile, effect, record)) {
+    if (next.effect != effect || !inEffectRange(effect) ||
+        !store->queryLightInfo(profile, effect, record)) {
         return EditResult::invalid;
     }
     const LightingSettings read = settingsOf(effect, record);

@@ -21,7 +21,8 @@ std::int64_t packed(const RgbColour& colour) {
 
 RgbColour unpacked(std::int64_t value) {
     return {static_cast<int>((value >> kRedShift) & kChannelMask),
-            static_cast<int>((value >> kGreenShift) & kChannelMask), static_cast<int>(value & kChannelMask)};
+            static_cast<int>((value >> kGreenShift) & kChannelMask),
+            static_cast<int>(value & kChannelMask)};
 }
 
 bool inRange(const RgbColour& colour) {
@@ -48,7 +49,8 @@ std::vector<Scheme> SchemeModel::list() const {
 
 bool SchemeModel::exists(std::int64_t scheme) const {
     const std::vector<Scheme> schemes = list();
-    return std::any_of(schemes.begin(), schemes.end(), [scheme](const Scheme& s) { return s.id == scheme; });
+    return std::any_of(schemes.begin(), schemes.end(),
+                       [scheme](const Scheme& s) { return s.id == scheme; });
 }
 
 std::vector<KeyColour> SchemeModel::keyColours(std::int64_t scheme) const {

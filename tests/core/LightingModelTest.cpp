@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
 #include "Core/LightingModel.h"
+#include "CoreFixture.h"
 #include "SqlDenial.h"
 
 namespace {

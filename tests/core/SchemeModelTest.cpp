@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Catalogue/KeyCode.h"
-#include "CoreFixture.h"
 #include "Core/SchemeModel.h"
+#include "CoreFixture.h"
 #include "SqlDenial.h"
 
 namespace {
@@ -44,7 +44,8 @@ protected:
         const auto colours = settled().memory().keyColours;
         EXPECT_TRUE(colours.has_value());
         for (const auto& [code, entry] : KB_108K_SuperKeyCodeMap()) {
-            const std::uint32_t colour = colours ? (*colours)[static_cast<std::size_t>(entry.light_index)] : 0;
+            const std::uint32_t colour =
+                colours ? (*colours)[static_cast<std::size_t>(entry.light_index)] : 0;
             if (colour != 0) {
                 lit[code] = colour;
             }
@@ -70,7 +71,8 @@ TEST_F(SchemeModelTest, SchemesAreAddedListedAndRemovedWithoutSending) {
     EXPECT_TRUE(schemes().list().empty());
     const std::int64_t first = add("User light 1");
     const std::int64_t second = add("User light 2");
-    EXPECT_EQ(schemes().list(), (std::vector<Scheme>{{first, "User light 1"}, {second, "User light 2"}}));
+    EXPECT_EQ(schemes().list(),
+              (std::vector<Scheme>{{first, "User light 1"}, {second, "User light 2"}}));
     EXPECT_EQ(schemes().add("").result, EditResult::invalid);
 
     core().setActiveLight(first);
@@ -88,7 +90,8 @@ TEST_F(SchemeModelTest, AppliedColoursAreStoredInOneWriteAndSentAsTheUsersChoice
     EXPECT_EQ(schemes().apply(scheme, colours), EditResult::done);
     EXPECT_EQ(schemes().keyColours(scheme), (std::vector<KeyColour>{{kCodeA, kRed}, {kCodeW, kGreen}}));
     EXPECT_EQ(downloads(), (std::vector<std::string>{"colours", "user lighting"}));
-    EXPECT_EQ(litKeys(), (std::map<std::int64_t, std::uint32_t>{{kCodeA, 0xFF0000}, {kCodeW, 0x008000}}));
+    EXPECT_EQ(litKeys(),
+              (std::map<std::int64_t, std::uint32_t>{{kCodeA, 0xFF0000}, {kCodeW, 0x008000}}));
     EXPECT_EQ(schemes().lastChosen(), scheme);
 
     // Black removes a key's colour; keys not named keep theirs.
