@@ -1,5 +1,130 @@
 #include "Core/LightingModel.h"
 
-#include "Core/KeyboardCore.h"
+#include <cstddef>
 
-namespace korvelin {}  // namespace korvelin
+#include "Core/KeyboardCore.h"
+#include "Protocol/ReportFormat.h"
+#include "SQLite/DeviceSQLite.h"
+
+namespace korvelin {
+
+namespace {
+
+// Positions in an effect record (lightData::data): the record's bytes go into the lighting mode
+// report at the same positions, so the report's offsets name them.
+constexpr std::size_t kRecordRed = protocol::kLightRedOffset;
+constexpr std::size_t kRecordGreen = protocol::kLightGreenOffset;
+constexpr std::size_t kRecordBlue = protocol::kLightBlueOffset;
+constexpr std::size_t kRecordRandomColour = protocol::kLightColourModeOffset;
+constexpr std::size_t kRecordBrightness = protocol::kLightBrightnessOffset;
+constexpr std::size_t kRecordSpeed = protocol::kLightSpeedOffset;
+constexpr std::size_t kRecordDirection = protocol::kLightDirectionOffset;
+// Values of the random-colour byte.
+constexpr std::uint8_t kRandomColourOn = 1;
+constexpr std::uint8_t kRandomColourOff = 0;
+
+bool inEffectRange(std::int64_t effect) { return effect >= 0 && effect < LightingModel::kEffectCount; }
+
+LightingSettings settingsOf(std::int64_t effect, const lightData& record) {
+    const auto& b = record.data;
+    return {effect,
+            b[kRecordRed],
+            b[kRecordGreen],
+            b[kRecordBlue],
+            b[kRecordRandomColour] == kRandomColourOn,
+            b[kRecordBrightness],
+            b[kRecordSpeed],
+            b[kRecordDirection]};
+}
+
+// Puts `value` at `position` when it differs from `asRead`; false when it does and is outside
+// 0..max.
+bool setChanged(lightData& record, std::size_t position, int value, int asRead, int max) {
+    if (value == asRead) {
+        return true;
+    }
+    if (value < 0 || value > max) {
+        return false;
+    }
+    record.data[position] = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+}  // namespace
+
+std::optional<LightingSettings> LightingModel::settings(std::int64_t effect) const {
+    DeviceSQLite* store = core_.store();
+    lightData record;
+    if (store == nullptr || !inEffectRange(effect) ||
+        !store->queryLightInfo(core_.currentProfile(), effect, record)) {
+        return std::nullopt;
+    }
+    return settingsOf(effect, record);
+}
+
+std::int64_t LightingModel::selectedEffect() const {
+    DeviceSQLite* store = core_.store();
+    return store != nullptr ? store->getLightModeSelectIndex(core_.currentProfile()) : 0;
+}
+
+EditResult LightingModel::restoreMissingRecords() {
+    DeviceSQLite* store = core_.store();
+    return store != nullptr && store->writeLightProfile(core_.currentProfile()) ? EditResult::done
+                                                                                : EditResult::notStored;
+}
+
+EditResult LightingModel::selectEffect(std::int64_t effect, ChosenBy chosenBy) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!settings(effect)) {
+        return EditResult::invalid;
+    }
+    if (!store->selectLightMode(core_.currentProfile(), effect)) {
+        return EditResult::notStored;
+    }
+    send(chosenBy);
+    return EditResult::done;
+}
+
+void LightingModel::send(ChosenBy chosenBy) {
+    core_.downloadLightMode();
+    if (chosenBy == ChosenBy::user) {
+        core_.setActiveLight(KeyboardCore::kActiveLightEffect);
+    }
+}
+
+EditResult LightingModel::change(std::int64_t effect, const LightingSettings& next) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return EditResult::notStored;
+    }
+    const std::int64_t profile = core_.currentProfile();
+    lightData record;
+    if (next.effect != effect || !inEffectRange(effect) ||
+        !store->queryLightInfo(profile, effect, record)) {
+        return EditResult::invalid;
+    }
+    const LightingSettings read = settingsOf(effect, record);
+    const bool valid =
+        setChanged(record, kRecordRed, next.red, read.red, kColourMax) &&
+        setChanged(record, kRecordGreen, next.green, read.green, kColourMax) &&
+        setChanged(record, kRecordBlue, next.blue, read.blue, kColourMax) &&
+        setChanged(record, kRecordBrightness, next.brightness, read.brightness, kLevelMax) &&
+        setChanged(record, kRecordSpeed, next.speed, read.speed, kLevelMax) &&
+        setChanged(record, kRecordDirection, next.direction, read.direction, kDirectionDown);
+    if (!valid) {
+        return EditResult::invalid;
+    }
+    if (next.randomColour != read.randomColour) {
+        record.data[kRecordRandomColour] = next.randomColour ? kRandomColourOn : kRandomColourOff;
+    }
+    if (!store->modifyLightData(profile, effect, record.data)) {
+        return EditResult::notStored;
+    }
+    send(ChosenBy::user);
+    return EditResult::done;
+}
+
+}  // namespace korvelin

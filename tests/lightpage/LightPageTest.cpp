@@ -502,6 +502,23 @@ TEST_F(LightPage, LightSleepTimeIsShownStoredAndStaysHidden) {
     EXPECT_EQ(settled()->memory().systemSettings->sleepTime, 3);
 }
 
+// A store without the setting's row (another program removed it) gets one: the choice is not lost.
+TEST_F(LightPage, ALightSleepChoiceIsStoredWhenTheStoreHasNoRowForIt) {
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(store().filePath().c_str(), &other), SQLITE_OK);
+        const std::string sql =
+            std::string("DELETE FROM t_configdata WHERE key = '") + setting::kSleepLight + "'";
+        EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    page().light_button_lightsleeptime(502);
+    EXPECT_EQ(store().getConfigData(setting::kSettingsProfile, setting::kSleepLight), "2");
+    EXPECT_TRUE(page().light_radio_lightsleep[2]->isChecked());
+    EXPECT_EQ(testsupport::downloadsOf(*settled()), (std::vector<std::string>{"system"}));
+    EXPECT_EQ(settled()->memory().systemSettings->sleepTime, 2);
+}
+
 TEST_F(LightPage, AnEffectWhoseRecordCannotBeReadChangesNothingAndSendsNothing) {
     chooseEffect(kRowStatic);
     settled()->clearObservations();

@@ -611,6 +611,16 @@ TEST_F(UserLightPage, ResetClearsThePictureAndTheStoredColours) {
     EXPECT_EQ(controller_->feedback_line->text().toStdString(), languageText(780));
 }
 
+// Reset clears every colour the scheme stores, also those of keys the picture does not have.
+TEST_F(UserLightPage, ResetAlsoClearsColoursOfKeysThePictureLacks) {
+    storeSchemes({{{(std::int64_t{1} << 32) + kCodeA, kRed}, {kCodeW, kGreen}}});
+    start();
+    page().userlight_btn_resetcolor->click();
+    EXPECT_TRUE(storedColours(1).empty());
+    EXPECT_TRUE(keyboardLitKeys().empty());
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
+}
+
 TEST_F(UserLightPage, AddingNamesTheSchemeWithTheLowestFreeNumberAndSendsIt) {
     struct Case {
         int language;

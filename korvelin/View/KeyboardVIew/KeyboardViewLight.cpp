@@ -1,4 +1,3 @@
-#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 
 #include <QFrame>
@@ -7,11 +6,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include <string>
 #include <utility>
 
-#include "SQLite/DeviceSQLite.h"
-#include "SQLite/SettingKeys.h"
+#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
@@ -60,10 +57,6 @@ constexpr int kTextSpeed = 532;
 constexpr int kTextLightSleepTime = 535;
 constexpr int kTextLightSleepFirst = 536;  // 536-539: types 0-3
 
-// Lighting record bytes this page edits (element 0 is the mode).
-constexpr std::size_t kRecordBrightness = 9;
-constexpr std::size_t kRecordSpeed = 10;
-constexpr std::size_t kRecordDirection = 11;
 // The sliders show the low four bits of the stored values.
 constexpr int kSliderBits = 0x0F;
 
@@ -295,10 +288,7 @@ void KeyboardViewLight::labelControls() {
 
 QList<PageListTable*> KeyboardViewLight::lists() const { return {light_mode_table.data()}; }
 
-void KeyboardViewLight::buttonClicked() {
-    core().downloadLightMode();
-    core().setActiveLight(korvelin::KeyboardCore::kActiveLightEffect);
-}
+void KeyboardViewLight::buttonClicked() { lighting().send(korvelin::ChosenBy::user); }
 
 void KeyboardViewLight::leave() { closeColorPanel(); }
 
@@ -310,16 +300,7 @@ void KeyboardViewLight::applyLanguage() {
     initLightTableData();
     loadLightModeData();
     labelControls();
-    int type = 0;
-    if (DeviceSQLite* db = store()) {
-        const std::string stored = db->getConfigData(setting::kSettingsProfile, setting::kSleepLight);
-        for (int candidate = 1; candidate < kLightSleepTypes; ++candidate) {
-            if (stored == std::to_string(candidate)) {
-                type = candidate;
-            }
-        }
-    }
-    backlightSleepTime(type);
+    showLightSleepTime(core().system().lightSleep());
 }
 
 std::optional<KeyboardViewLight::ParameterGroup> KeyboardViewLight::parameterGroup(std::int64_t mode) {
@@ -353,14 +334,10 @@ void KeyboardViewLight::initLightTableData() {
 }
 
 int KeyboardViewLight::loadStoredMode() {
-    if (DeviceSQLite* db = store()) {
-        if (!db->writeLightProfile(core().currentProfile())) {
-            host().showNotStored();
-        }
-        currentLightMode = db->getLightModeSelectIndex(core().currentProfile());
-    } else {
-        currentLightMode = 0;
+    if (core().storeOpen() && lighting().restoreMissingRecords() == korvelin::EditResult::notStored) {
+        host().showNotStored();
     }
+    currentLightMode = lighting().selectedEffect();
     for (int row = 0; row < light_mode_datas.size(); ++row) {
         if (light_mode_datas[row].value(kRowMode).toLongLong() == currentLightMode) {
             return row;
@@ -384,7 +361,7 @@ void KeyboardViewLight::showStoredEffect() {
     if (row < 0) {
         // An effect no row offers: no row may claim to be it; the keyboard still gets it.
         setLightModeTableSelect(-1);
-        core().downloadLightMode();
+        lighting().send(korvelin::ChosenBy::program);
     } else if (light_mode_table->selectedRow() != row) {
         setLightModeTableSelect(row);  // the selection change shows and sends it
     } else {
@@ -407,9 +384,10 @@ void KeyboardViewLight::setBacklightMode(int index) {
     flushSliderEdits();
     closeColorPanel();
     const std::int64_t mode = light_mode_datas[index].value(kRowMode).toLongLong();
-    const std::int64_t profile = core().currentProfile();
-    DeviceSQLite* db = store();
-    if (db != nullptr && !db->selectLightMode(profile, mode)) {
+    const korvelin::ChosenBy chosenBy = markingStoredEffect_ ? korvelin::ChosenBy::program
+                                                             : korvelin::ChosenBy::user;
+    const korvelin::EditResult result = lighting().selectEffect(mode, chosenBy);
+    if (result == korvelin::EditResult::notStored && core().storeOpen()) {
         // The stored effect stays chosen: its row is marked again without choosing it anew.
         host().showNotStored();
         const QSignalBlocker quiet(light_mode_table);
@@ -417,27 +395,25 @@ void KeyboardViewLight::setBacklightMode(int index) {
         return;
     }
     currentLightMode = mode;
-    lightData record;
-    if (db == nullptr || !db->queryLightInfo(profile, mode, record)) {
+    if (result != korvelin::EditResult::done) {
+        // No record to show (or no store): the controls keep what they show.
         return;
     }
-    showRecord(record);
-    core().downloadLightMode();
-    if (!markingStoredEffect_) {
-        core().setActiveLight(korvelin::KeyboardCore::kActiveLightEffect);
+    if (const std::optional<korvelin::LightingSettings> record = lighting().settings(mode)) {
+        showRecord(*record);
     }
 }
 
-void KeyboardViewLight::showRecord(const lightData& record) {
+void KeyboardViewLight::showRecord(const korvelin::LightingSettings& record) {
     setSliderValue(light_slider_brightness_ctrl, light_value_brightness,
-                   record.data[kRecordBrightness] & kSliderBits);
+                   record.brightness & kSliderBits);
     if (const std::optional<ParameterGroup> group = parameterGroup(currentLightMode)) {
         showParameters(*group, record);
     }
 }
 
-void KeyboardViewLight::showParameters(ParameterGroup group, const lightData& record) {
-    const int speed = record.data[kRecordSpeed] & kSliderBits;
+void KeyboardViewLight::showParameters(ParameterGroup group, const korvelin::LightingSettings& record) {
+    const int speed = record.speed & kSliderBits;
     // The colour controls always show the effect's own colour, greyed when it is not in use, so
     // that a later edit of one component keeps the other two.
     showRecordColour(record);
@@ -469,11 +445,11 @@ void KeyboardViewLight::showParameters(ParameterGroup group, const lightData& re
                    group == ParameterGroup::singleColour ? 0 : speed);
     setDirectionButtonsShown(group == ParameterGroup::vertical, group == ParameterGroup::horizontal);
     if (group == ParameterGroup::vertical) {
-        const bool down = record.data[kRecordDirection] == kDirectionDown;
+        const bool down = record.direction == kDirectionDown;
         showImage(light_direction_top, directionImageName(kDirectionTagUp, !down));
         showImage(light_direction_bottom, directionImageName(kDirectionTagDown, down));
     } else if (group == ParameterGroup::horizontal) {
-        const bool right = record.data[kRecordDirection] == kDirectionRight;
+        const bool right = record.direction == kDirectionRight;
         showImage(light_direction_right, directionImageName(kDirectionTagRight, right));
         showImage(light_direction_left, directionImageName(kDirectionTagLeft, !right));
     }
@@ -501,43 +477,33 @@ void KeyboardViewLight::setDirectionButtonsShown(bool vertical, bool horizontal)
 
 // ---- Parameter edits ----
 
-void KeyboardViewLight::editLightRecord(const std::function<void(lightData&)>& change) {
-    DeviceSQLite* db = store();
-    if (db == nullptr) {
+void KeyboardViewLight::editLightRecord(const std::function<void(korvelin::LightingSettings&)>& change) {
+    std::optional<korvelin::LightingSettings> record = lighting().settings(currentLightMode);
+    if (!record) {
         return;
     }
-    const std::int64_t profile = core().currentProfile();
-    lightData record;
-    if (!db->queryLightInfo(profile, currentLightMode, record)) {
-        return;
+    const korvelin::LightingSettings stored = *record;
+    change(*record);
+    switch (lighting().change(currentLightMode, *record)) {
+    case korvelin::EditResult::done: return;
+    case korvelin::EditResult::notStored: host().showNotStored(); break;
+    case korvelin::EditResult::invalid: break;
     }
-    const lightData stored = record;
-    change(record);
-    if (!db->modifyLightData(profile, currentLightMode, record.data)) {
-        host().showNotStored();
-        showRecord(stored);  // the controls show the stored values again
-        return;
-    }
-    core().downloadLightMode();
-    core().setActiveLight(korvelin::KeyboardCore::kActiveLightEffect);
+    showRecord(stored);  // the controls show the stored values again
 }
 
 void KeyboardViewLight::backlightBrightnessChange(int value) {
-    editLightRecord([value](lightData& record) {
-        record.data[kRecordBrightness] = static_cast<std::uint8_t>(value & 0xFF);
-    });
+    editLightRecord([value](korvelin::LightingSettings& record) { record.brightness = value; });
 }
 
 void KeyboardViewLight::backlightSpeedChange(int value) {
-    editLightRecord([value](lightData& record) {
-        record.data[kRecordSpeed] = static_cast<std::uint8_t>(value & 0xFF);
-    });
+    editLightRecord([value](korvelin::LightingSettings& record) { record.speed = value; });
 }
 
 void KeyboardViewLight::backlightDirection(int type) {
-    editLightRecord([this, type](lightData& record) {
+    editLightRecord([this, type](korvelin::LightingSettings& record) {
         showDirection(type);
-        record.data[kRecordDirection] = static_cast<std::uint8_t>(type & 0xFF);
+        record.direction = type;
     });
 }
 
@@ -599,10 +565,17 @@ void KeyboardViewLight::light_button_lightsleeptime(int tag) {
     if (type >= 0 && type < kLightSleepTypes) {
         backlightSleepTime(type);
     }
-    core().downloadSystemSettings();
 }
 
 void KeyboardViewLight::backlightSleepTime(int type) {
+    showLightSleepTime(type);
+    if (core().system().setLightSleep(type) == korvelin::EditResult::notStored && core().storeOpen()) {
+        host().showNotStored();
+        showLightSleepTime(core().system().lightSleep());
+    }
+}
+
+void KeyboardViewLight::showLightSleepTime(int type) {
     for (int i = 0; i < kLightSleepTypes; ++i) {
         light_radio_lightsleep[i]->setChecked(false);
         light_label_lightsleep[i]->setStyleSheet(QStringLiteral("color: white;"));
@@ -613,9 +586,4 @@ void KeyboardViewLight::backlightSleepTime(int type) {
     light_radio_lightsleep[type]->setChecked(true);
     light_label_lightsleep[type]->setStyleSheet(
         QStringLiteral("color: %1;").arg(palette::highlightOrange().name()));
-    if (DeviceSQLite* db = store();
-        db != nullptr &&
-        !db->updateConfigData(setting::kSettingsProfile, setting::kSleepLight, std::to_string(type))) {
-        host().showNotStored();
-    }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "Core/LightingModel.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
 
 class ColorPresetBar;
@@ -21,7 +22,6 @@ class QFrame;
 class QLabel;
 class QRadioButton;
 class QSlider;
-struct lightData;
 
 // The lighting page: the effect list, the lighting picture and the controls of the selected
 // effect's colour, random-colour switch, brightness, speed and direction (and the light sleep
@@ -52,14 +52,14 @@ public:
     static constexpr int kLightSleepTagFirst = 500;
     static constexpr int kLightSleepTypes = 4;
     // Directions stored in the record.
-    static constexpr int kDirectionLeft = 0;
-    static constexpr int kDirectionRight = 1;
-    static constexpr int kDirectionUp = 2;
-    static constexpr int kDirectionDown = 3;
+    static constexpr int kDirectionLeft = korvelin::LightingModel::kDirectionLeft;
+    static constexpr int kDirectionRight = korvelin::LightingModel::kDirectionRight;
+    static constexpr int kDirectionUp = korvelin::LightingModel::kDirectionUp;
+    static constexpr int kDirectionDown = korvelin::LightingModel::kDirectionDown;
     // Random-colour switch states (its tag) and slider range.
     static constexpr int kSwitchOff = 0;
     static constexpr int kSwitchOn = 1;
-    static constexpr int kSliderMax = 15;
+    static constexpr int kSliderMax = korvelin::LightingModel::kLevelMax;
 
     KeyboardViewLight(const PageContext& context, QWidget* view);
     ~KeyboardViewLight() override;
@@ -89,7 +89,7 @@ public:
     // has chosen the effect.
     void setBacklightMode(int index);
 
-    // ---- Parameter edits: each reads the record, changes it, writes it, sends when written ----
+    // ---- Parameter edits: each reads the record, changes it, stores it, sends when stored ----
     void setLightKeyboardCheckColor(const QColor& color);
     void lightRondomColorSwitch();
     void backlightColorModeStatus(bool status);
@@ -108,8 +108,10 @@ public:
     void controlTextDidChange(int tag, const QString& text);
 
     // ---- Light sleep time ----
-    // Shows type 0-3 on the radio buttons and stores it as "sleeplight" (profile 1).
+    // Shows type 0-3 on the radio buttons, stores it and sends the system settings.
     void backlightSleepTime(int type);
+    // Shows type 0-3 on the radio buttons (none for another value).
+    void showLightSleepTime(int type);
 
     // ---- Interface actions ----
     void light_button_randomcolor();
@@ -150,23 +152,24 @@ public:
     QList<QPointer<QLabel>> light_label_lightsleep;
 
 private:
+    korvelin::LightingModel& lighting() const { return core().lighting(); }
     void buildControls();
     void labelControls();
     // Reads the current profile's stored effect into currentLightMode; its row, or -1.
     int loadStoredMode();
-    // The parameter-edit frame on the record of (current profile, currentLightMode): reads it
-    // (a failed read ends the edit), lets `change` make its screen changes and set its bytes,
-    // writes bytes 1-11 back and sends the lighting mode when the write succeeded.
-    void editLightRecord(const std::function<void(lightData&)>& change);
+    // The parameter-edit frame on the settings of currentLightMode: reads them (a failed read
+    // ends the edit), lets `change` make its screen changes and set its values, and stores and
+    // sends them; a change not stored shows the stored settings again.
+    void editLightRecord(const std::function<void(korvelin::LightingSettings&)>& change);
     // Shows the parameters of `record` (an effect of `group`) on the controls and the picture.
-    void showParameters(ParameterGroup group, const lightData& record);
+    void showParameters(ParameterGroup group, const korvelin::LightingSettings& record);
     // Shows `record`, the current effect's, in the brightness slider and the effect's controls.
-    void showRecord(const lightData& record);
+    void showRecord(const korvelin::LightingSettings& record);
     // The colour, random-colour switch and picture of a single-colour effect (every group but
     // off and multicolour).
-    void showSingleColourParameters(const lightData& record);
+    void showSingleColourParameters(const korvelin::LightingSettings& record);
     // The swatch and the R/G/B fields show the colour stored in `record`.
-    void showRecordColour(const lightData& record);
+    void showRecordColour(const korvelin::LightingSettings& record);
     // The swatch and the R/G/B fields show `colour`.
     void showColour(const QColor& colour);
     // The switch's state (its tag) and image.

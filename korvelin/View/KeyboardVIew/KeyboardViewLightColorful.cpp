@@ -1,6 +1,5 @@
 #include <QLabel>
 
-#include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
@@ -15,16 +14,8 @@
 
 namespace {
 
-// Lighting record bytes of the colour and of the random-colour flag.
-constexpr std::size_t kRecordRed = 1;
-constexpr std::size_t kRecordGreen = 2;
-constexpr std::size_t kRecordBlue = 3;
-constexpr std::size_t kRecordRandomColor = 8;
-constexpr std::uint8_t kRandomColorOn = 1;
-constexpr std::uint8_t kRandomColorOff = 0;
-
-lightcolor::RgbColor recordColor(const lightData& record) {
-    return {record.data[kRecordRed], record.data[kRecordGreen], record.data[kRecordBlue]};
+lightcolor::RgbColor recordColor(const korvelin::LightingSettings& record) {
+    return {record.red, record.green, record.blue};
 }
 
 }  // namespace
@@ -39,7 +30,7 @@ void KeyboardViewLight::showRandomColorSwitch(bool on) {
     light_btn_randomcolor->setImage(image, korvelinImage(image));
 }
 
-void KeyboardViewLight::showRecordColour(const lightData& record) {
+void KeyboardViewLight::showRecordColour(const korvelin::LightingSettings& record) {
     showColour(lightcolor::screenColor(recordColor(record)));
 }
 
@@ -53,8 +44,8 @@ void KeyboardViewLight::setRandomColorSwitchEnabled(bool enabled) {
     light_label_randomcolor->setEnabled(enabled);
 }
 
-void KeyboardViewLight::showSingleColourParameters(const lightData& record) {
-    const bool random = record.data[kRecordRandomColor] == kRandomColorOn;
+void KeyboardViewLight::showSingleColourParameters(const korvelin::LightingSettings& record) {
+    const bool random = record.randomColour;
     enableColorButton(!random);
     setRandomColorSwitchEnabled(true);
     showRandomColorSwitch(random);
@@ -73,10 +64,10 @@ void KeyboardViewLight::enableColorButton(bool enable) {
 void KeyboardViewLight::setLightKeyboardCheckColor(const QColor& color) {
     light_keyboardctrl->setAllKeyColor(color);
     const lightcolor::RgbColor stored = lightcolor::storedColor(color);
-    editLightRecord([&stored](lightData& record) {
-        record.data[kRecordRed] = static_cast<std::uint8_t>(stored.r);
-        record.data[kRecordGreen] = static_cast<std::uint8_t>(stored.g);
-        record.data[kRecordBlue] = static_cast<std::uint8_t>(stored.b);
+    editLightRecord([&stored](korvelin::LightingSettings& record) {
+        record.red = stored.r;
+        record.green = stored.g;
+        record.blue = stored.b;
     });
 }
 
@@ -89,16 +80,15 @@ void KeyboardViewLight::lightRondomColorSwitch() {
 }
 
 void KeyboardViewLight::backlightColorModeStatus(bool status) {
-    editLightRecord([this, status](lightData& record) {
+    editLightRecord([this, status](korvelin::LightingSettings& record) {
         enableColorButton(!status);
         if (status) {
             loadColorfulLight(*light_keyboardctrl);
-            record.data[kRecordRandomColor] = kRandomColorOn;
         } else {
             light_keyboardctrl->setAllKeyColor(lightcolor::screenColor(recordColor(record)));
             showRecordColour(record);
-            record.data[kRecordRandomColor] = kRandomColorOff;
         }
+        record.randomColour = status;
     });
 }
 

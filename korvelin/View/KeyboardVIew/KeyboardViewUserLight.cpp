@@ -1,4 +1,3 @@
-#include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
 #include <QFrame>
@@ -9,8 +8,8 @@
 #include <vector>
 
 #include "Catalogue/KeyCode.h"
+#include "Core/KeyboardCore.h"
 #include "Helper/CallBackFunctions.h"
-#include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
@@ -82,8 +81,8 @@ QString buttonStyle() {
              palette::selectionOrange().name());
 }
 
-QColor keyColour(std::int64_t packed) {
-    return lightcolor::screenColor(lightcolor::unpackedColor(static_cast<std::uint32_t>(packed)));
+QColor keyColour(const korvelin::RgbColour& colour) {
+    return lightcolor::screenColor({colour.red, colour.green, colour.blue});
 }
 
 // Every key's colour on the picture, by layout index.
@@ -151,8 +150,7 @@ void KeyboardViewUserLight::buttonClicked() {
     if (userlight_id < 1) {
         return;
     }
-    core().downloadUserLightColors(userlight_id);
-    core().setActiveLight(userlight_id);
+    (void)schemes().select(userlight_id, korvelin::ChosenBy::user);
 }
 
 void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
@@ -247,14 +245,9 @@ void KeyboardViewUserLight::loadUserLightData() {
     // The store's schemes replace whatever the picture shows.
     pictureSettled();
     userlight_datas.clear();
-    std::vector<UserLightData> schemes;
-    if (store() != nullptr) {
-        store()->getUserLightData(kSchemeProfile, schemes);
-    }
-    for (const UserLightData& scheme : schemes) {
-        userlight_datas.append(
-            QVariantMap{{kRowLight, QVariant::fromValue<qlonglong>(scheme.userlight_id)},
-                        {kRowName, QString::fromStdString(scheme.userlight_name)}});
+    for (const korvelin::Scheme& scheme : schemes().list()) {
+        userlight_datas.append(QVariantMap{{kRowLight, QVariant::fromValue<qlonglong>(scheme.id)},
+                                           {kRowName, QString::fromStdString(scheme.name)}});
     }
     reloadUserLightTable();
     if (userlight_datas.isEmpty()) {
@@ -263,7 +256,7 @@ void KeyboardViewUserLight::loadUserLightData() {
         return;
     }
     int row = 0;
-    const std::int64_t chosen = core().activeLight();
+    const std::int64_t chosen = schemes().lastChosen();
     for (int r = 0; r < userlight_datas.size(); ++r) {
         if (userlight_datas[r].value(kRowLight).toLongLong() == chosen) {
             row = r;
@@ -291,24 +284,18 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
     }
     userlight_id = userlight_datas[row].value(kRowLight).toLongLong();
     userlight_keyboardctrl->resetKeyColor();
-    std::vector<UserLightLEDData> colours;
-    if (store() != nullptr) {
-        store()->getUserLightLEDData(userlight_id, colours);
-    }
-    for (const UserLightLEDData& colour : colours) {
+    for (const korvelin::KeyColour& colour : schemes().keyColours(userlight_id)) {
         // Records of keys this keyboard lacks have no place in the picture.
-        const KeyCodeEntry* key = currentKeyCode(colour.key_value);
+        const KeyCodeEntry* key = currentKeyCode(colour.keyCode);
         KeyColorView* view = key != nullptr ? userlight_keyboardctrl->keyColorView(key->layout_index)
                                             : nullptr;
         if (view != nullptr) {
-            view->setBackgroundColor(keyColour(colour.key_rgbvalue));
+            view->setBackgroundColor(keyColour(colour.colour));
         }
     }
     pictureSettled();
-    core().downloadUserLightColors(userlight_id);
-    if (!loadingSchemes_) {
-        core().setActiveLight(userlight_id);
-    }
+    (void)schemes().select(userlight_id,
+                           loadingSchemes_ ? korvelin::ChosenBy::program : korvelin::ChosenBy::user);
 }
 
 void KeyboardViewUserLight::userLightSelectionDidChange(int row) {
@@ -366,16 +353,13 @@ void KeyboardViewUserLight::userlight_button_profile(int tag) {
 }
 
 void KeyboardViewUserLight::addUserLight() {
-    if (store() == nullptr) {
+    if (!core().storeOpen()) {
         return;
     }
     settleUnappliedPaint([this] { addUserLightAfterSettling(); });
 }
 
 void KeyboardViewUserLight::addUserLightAfterSettling() {
-    if (store() == nullptr) {
-        return;
-    }
     // Painting done while no scheme was loaded goes on to the new one.
     const std::vector<QColor> carried = userlight_id < 1 ? pictureColours(*userlight_keyboardctrl)
                                                          : std::vector<QColor>{};
@@ -384,11 +368,12 @@ void KeyboardViewUserLight::addUserLightAfterSettling() {
         names.append(row.value(kRowName).toString());
     }
     const QString name = nextDefaultName(uiText(kTextUserLight), names);
-    const std::int64_t id = store()->addUserLight(kSchemeProfile, name.toStdString());
-    if (id <= 0) {
+    const korvelin::SchemeModel::Added added = schemes().add(name.toStdString());
+    if (added.result != korvelin::EditResult::done) {
         host().showNotStored();
         return;
     }
+    const std::int64_t id = added.id;
     userlight_datas.append(
         QVariantMap{{kRowLight, QVariant::fromValue<qlonglong>(id)}, {kRowName, name}});
     reloadUserLightTable();
@@ -401,10 +386,12 @@ void KeyboardViewUserLight::addUserLightAfterSettling() {
 
 void KeyboardViewUserLight::delUserLight() {
     const int row = userlight_table->selectedRow();
-    if (row < 0 || row >= userlight_datas.size() || store() == nullptr) {
+    if (row < 0 || row >= userlight_datas.size() || !core().storeOpen()) {
         return;
     }
-    if (!store()->deleteUserLight(userlight_datas[row].value(kRowLight).toLongLong())) {
+    // A scheme that is gone from the store already (invalid) leaves the list as well.
+    if (schemes().remove(userlight_datas[row].value(kRowLight).toLongLong()) ==
+        korvelin::EditResult::notStored) {
         host().showNotStored();
         return;
     }
@@ -435,45 +422,33 @@ void KeyboardViewUserLight::applyUserLightKeyColor() {
                                 kTextAddUserLights, kTextUserLight);
         return;
     }
-    if (store() != nullptr) {
-        std::vector<UserLightLEDData> colours;
-        for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
-            const QColor colour = userlight_keyboardctrl->keyColor(key.index);
-            // Black packs to 0, which leaves the key without a record.
-            const std::uint32_t packed = lightcolor::packedColor(lightcolor::storedColor(colour));
-            colours.push_back(UserLightLEDData{0, userlight_id, key.keycode, packed});
-        }
-        if (!store()->saveUserLightLEDData(colours)) {
-            // The painting stays unapplied, so Apply can be tried again.
-            host().showNotStored();
-            return;
-        }
+    std::vector<korvelin::KeyColour> colours;
+    for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+        // Black leaves the key without a colour.
+        const lightcolor::RgbColor colour =
+            lightcolor::storedColor(userlight_keyboardctrl->keyColor(key.index));
+        colours.push_back({key.keycode, {colour.r, colour.g, colour.b}});
+    }
+    if (schemes().apply(userlight_id, colours) != korvelin::EditResult::done) {
+        // The painting stays unapplied, so Apply can be tried again.
+        host().showNotStored();
+        return;
     }
     pictureSettled();
-    core().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextApplied);
-    core().setActiveLight(userlight_id);
 }
 
 void KeyboardViewUserLight::resetUserLightKeyColor() {
     if (userlight_id < 1) {
         return;
     }
-    if (store() != nullptr) {
-        std::vector<UserLightLEDData> cleared;
-        for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
-            cleared.push_back(UserLightLEDData{0, userlight_id, key.keycode, 0});
-        }
-        if (!store()->saveUserLightLEDData(cleared)) {
-            host().showNotStored();  // the picture is left as it was
-            return;
-        }
+    if (schemes().reset(userlight_id) != korvelin::EditResult::done) {
+        host().showNotStored();  // the picture is left as it was
+        return;
     }
     userlight_keyboardctrl->resetKeyColor();
     pictureSettled();
-    core().downloadUserLightColors(userlight_id);
     host().showFeedback(kTextRestored);
-    core().setActiveLight(userlight_id);
 }
 
 // ---- Colour input ----

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "Core/SchemeModel.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
 #include "View/KeyboardVIew/control/UserLightItemView.h"
 
@@ -47,7 +48,7 @@ public:
     static constexpr int kColorFieldFirstTag = 351;
     static constexpr int kColorFieldLastTag = 353;
     // Every user lighting scheme belongs to this profile, whatever profile is current.
-    static constexpr std::int64_t kSchemeProfile = 1;
+    static constexpr std::int64_t kSchemeProfile = korvelin::SchemeModel::kSchemeProfile;
 
     KeyboardViewUserLight(const PageContext& context, QWidget* view);
     ~KeyboardViewUserLight() override;
@@ -138,6 +139,7 @@ public:
     QPointer<QPushButton> userlight_btn_apply;
 
 private:
+    korvelin::SchemeModel& schemes() const { return core().schemes(); }
     void buildControls();
     void reloadUserLightTable();
     // No scheme is loaded: the picture is cleared and Apply has nothing to store.
