@@ -85,6 +85,8 @@ public:
     void openStore(const std::string& factoryLanguage);
     // The open store or null; the editing models and the download sequences use it.
     DeviceSQLite* store() const { return store_.get(); }
+    // A store was opened (it may have failed to open: see storeOpen).
+    bool hasStore() const { return store_ != nullptr; }
     bool storeOpen() const;
     const std::string& storeFile() const { return storeFile_; }
     // The language code stored in the existing store file `storeFile`, read without creating,

@@ -7,6 +7,4 @@ KeyboardPage::KeyboardPage(const PageContext& context, QWidget* view)
 
 KeyboardPage::~KeyboardPage() = default;
 
-DeviceSQLite* PageContext::store() const { return core.store(); }
-
 bool PageContext::storeOpen() const { return core.storeOpen(); }

@@ -44,7 +44,6 @@ public:
     virtual void applyLanguage() {}
 
 protected:
-    DeviceSQLite* store() const { return context_.store(); }
     PageHost& host() const { return context_.host; }
     korvelin::KeyboardCore& core() const { return context_.core; }
 

@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "AppDelegate.h"
-#include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"

@@ -15,7 +15,7 @@
 // making the keyboard end on it.
 
 void KeyboardViewController::getAllProfile() {
-    if (core_->store() == nullptr) {
+    if (!core_->hasStore()) {
         return;
     }
     // Language first: its switch reloads the profile and lighting lists, whose first

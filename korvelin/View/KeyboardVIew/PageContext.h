@@ -5,7 +5,6 @@
 namespace korvelin {
 class KeyboardCore;
 }
-class DeviceSQLite;
 class Keylogger;
 class NotificationCenter;
 class QWidget;
@@ -63,7 +62,6 @@ struct PageContext {
     // Window on which the page's alerts are shown.
     QWidget* alertParent = nullptr;
 
-    // The store of the current connection, or null.
-    DeviceSQLite* store() const;
+    // True when the store of the current connection is open.
     bool storeOpen() const;
 };
