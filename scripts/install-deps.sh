@@ -11,9 +11,9 @@ packages=(
   libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libhidapi-dev libudev-dev
-  libminizip-dev zlib1g-dev
+  libminizip-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  binutils dpkg-dev lintian
+  binutils dpkg-dev lintian help2man
   desktop-file-utils appstream
   fonts-wqy-microhei fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-apps imagemagick

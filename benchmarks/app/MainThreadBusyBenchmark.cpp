@@ -137,7 +137,6 @@ struct Window {
 
     Window() {
         ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
     }
     ~Window() {
         controller.reset();

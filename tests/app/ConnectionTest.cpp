@@ -61,7 +61,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dataHome_.isValid());
         setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         setCurLanguage(kLanguageSimplifiedChinese);
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
     }
@@ -291,7 +290,6 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         EXPECT_FALSE(controller_->nodevice_view->isVisible());
         EXPECT_FALSE(g_show_homepage);
         controller_.reset();
-        g_show_homepage = true;
     }
 }
 
@@ -428,7 +426,6 @@ TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastCho
                 << profile;
         }
         controller_.reset();
-        g_show_homepage = true;
     }
 }
 
@@ -437,7 +434,6 @@ TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastCho
 TEST_F(ConnectionTest, ARestartBringsBackTheUsersProfileAndLighting) {
     const auto restart = [this] {
         controller_.reset();
-        g_show_homepage = true;
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
         start(true);
         connectAndWait();
@@ -614,7 +610,6 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         settle();
         EXPECT_EQ(settled()->setCount(), 0u);
         controller_.reset();
-        g_show_homepage = true;
     }
 }
 
@@ -718,7 +713,6 @@ TEST_F(ConnectionTest, DownloadsDueWhileTheKeyboardIsAwayAreSentWhenItComesBack)
         settle();
         EXPECT_EQ(settled()->setCount(), 0u);
         controller_.reset();
-        g_show_homepage = true;
     }
 }
 
@@ -762,7 +756,6 @@ TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConn
                                                        setting::kUnfinishedDownloads),
                   "");
         controller_.reset();
-        g_show_homepage = true;
     }
 }
 
@@ -862,7 +855,6 @@ TEST_F(ConnectionTest, AQuestionAboutTheKeyboardIsClosedAsNoWhenItGoesAway) {
         EXPECT_TRUE(controller_->core().store()->queryKeyProfile(1, 0, kKeyCodeA, kept));
         controller_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        g_show_homepage = true;
     }
 }
 

@@ -104,7 +104,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dataHome_.isValid());
         setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         setCurLanguage(kLanguageEnglish);
         center_.addObserver(HIDDeviceAccessChanged, [this](const Notification&) { ++refusals_; });
     }

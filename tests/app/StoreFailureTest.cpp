@@ -165,7 +165,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dataHome_.isValid());
         ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         setCurLanguage(kLanguageEnglish);
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
         controller_ = std::make_unique<KeyboardViewController>(

@@ -60,7 +60,6 @@ protected:
         keyPageTestApplication();
         ASSERT_TRUE(dataHome_.isValid());
         ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
         auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
         page_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);

@@ -83,7 +83,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dataHome_.isValid());
         ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         AppDelegate::keylogger().scheduleWithRunLoop();
         CallBackFunctions::setClock([this] { return now_; });
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();

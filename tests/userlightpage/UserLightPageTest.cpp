@@ -56,7 +56,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dataHome_.isValid());
         ::setenv("XDG_DATA_HOME", dataHome_.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         shiftKeyStatus = 0;
         AppDelegate::keylogger().scheduleWithRunLoop();
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
@@ -279,7 +278,6 @@ TEST_F(UserLightPage, OpeningThePageSendsTheLoadedSchemeOrNothing) {
         QTemporaryDir dataHome;
         ASSERT_TRUE(dataHome.isValid());
         ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         if (c.scheme) {
             storeSchemes({{{kCodeA, kRed}}});
         }
@@ -489,7 +487,6 @@ TEST_F(UserLightPage, UnappliedPaintingIsAppliedOnYesBeforeAnotherSchemeIsChosen
         QTemporaryDir dataHome;
         ASSERT_TRUE(dataHome.isValid());
         ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         storeSchemes({{{kCodeA, kRed}}, {}});
         start();
         clickKey(kCodeW);
@@ -636,7 +633,6 @@ TEST_F(UserLightPage, AddingNamesTheSchemeWithTheLowestFreeNumberAndSendsIt) {
         QTemporaryDir dataHome;
         ASSERT_TRUE(dataHome.isValid());
         ::setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
-        g_show_homepage = true;
         start();
         setCurLanguage(c.language);
         page().userlight_btn_add->click();

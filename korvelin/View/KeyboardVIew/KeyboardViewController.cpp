@@ -45,6 +45,7 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
     core_ = std::make_unique<korvelin::KeyboardCore>(static_cast<korvelin::CoreHost&>(*this),
                                                      kDeviceDBFileName);
     setObjectName(QStringLiteral("KeyboardViewController"));
+    g_show_homepage = true;  // the window opens on the home view
     setFixedSize(kContentWidth, kContentHeight);
     // Until the first connection reads the store, the window speaks the language it will have.
     setCurLanguage(languageBeforeConnection());

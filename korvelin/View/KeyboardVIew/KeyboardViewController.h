@@ -45,7 +45,8 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 
-// true while the home view covers the configuration pages. Main thread only.
+// true while the home view covers the configuration pages; every new controller starts with the
+// home view and sets it. Main thread only.
 extern bool g_show_homepage;
 
 // How the home view learns whether a plugged-in keyboard may be opened, and how access is
