@@ -88,11 +88,11 @@ void KeyboardViewController::showEvent(QShowEvent* event) {
 
 void KeyboardViewController::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    // The window is on screen with its home view: the pages are built next. Whatever needs a
-    // page before then builds them on the spot.
+    // The window is on screen with its home view: the pages are built next, one per pass of
+    // the event loop. Whatever needs a page before then builds the rest on the spot.
     if (!pagesBuilt() && !pageBuildQueued_) {
         pageBuildQueued_ = true;
-        QMetaObject::invokeMethod(this, &KeyboardViewController::buildPages, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &KeyboardViewController::buildPagesStepwise, Qt::QueuedConnection);
     }
 }
 
@@ -213,6 +213,9 @@ void KeyboardViewController::tableViewSelectionDidChange(PageListTable* table) {
 
 void KeyboardViewController::clearListSelections() {
     for (const PageEntry& entry : pages_) {
+        if (entry.page == nullptr) {
+            continue;  // not built yet: nothing selected
+        }
         for (PageListTable* table : entry.page->lists()) {
             table->selectRowIndex(-1);
         }

@@ -231,8 +231,8 @@ public:
     KeyboardViewLight& lightPage();
     KeyboardViewUserLight& userLightPage();
     KeyboardViewConfig& configPage();
-    bool pagesBuilt() const { return keyPage_ != nullptr; }
-    // Builds the five pages into their views; does nothing once they are built.
+    bool pagesBuilt() const { return pageBuildStep_ == kPageBuildSteps; }
+    // Builds the pages not built yet into their views; does nothing once they are built.
     void buildPages();
 
     // ---- Connection state ----
@@ -284,6 +284,12 @@ private:
     };
 
     QWidget* buildPage(const QString& name);
+    // Builds the next page not built yet (page-button order) and loads what it shows.
+    void buildNextPage();
+    // Builds the next page, then queues itself until every page is built.
+    void buildPagesStepwise();
+    static constexpr int kPageBuildSteps = 5;
+    int pageBuildStep_ = 0;  // pages built so far
     QPushButton* buildPageButton(const QString& name, const QString& image, int y);
     void showPageButton(QPushButton* button, const QString& image, bool highlighted);
     const PageEntry* pageEntry(int type) const;

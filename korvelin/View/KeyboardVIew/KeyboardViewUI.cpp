@@ -213,42 +213,76 @@ void KeyboardViewController::layoutHomeView() {
 }
 
 void KeyboardViewController::buildPages() {
+    while (!pagesBuilt()) {
+        buildNextPage();
+    }
+}
+
+void KeyboardViewController::buildPagesStepwise() {
     if (pagesBuilt()) {
         return;
     }
-    // Widgets added to a shown parent stay hidden: the views are hidden while their pages are
-    // built and the shown one is shown again after.
-    const QList<QWidget*> views{customkey_view, macro_view, light_view, userlight_view, config_view};
-    QList<QWidget*> shownViews;
-    for (QWidget* view : views) {
-        if (!view->isHidden()) {
-            shownViews.append(view);
-            view->hide();
-        }
+    buildNextPage();
+    if (!pagesBuilt()) {
+        // One page per pass of the event loop, so the window answers between them.
+        QMetaObject::invokeMethod(this, &KeyboardViewController::buildPagesStepwise, Qt::QueuedConnection);
     }
-    // The pages, each owning its content; their lists report selection changes here.
+}
+
+void KeyboardViewController::buildNextPage() {
     const PageContext context{*this, *core_, *center_, *inputMonitor_, this};
-    keyPage_ = std::make_unique<KeyboardViewKeyFunc>(context, customkey_view);
-    macroPage_ = std::make_unique<KeyboardViewMacro>(context, macro_view);
-    lightPage_ = std::make_unique<KeyboardViewLight>(context, light_view);
-    userLightPage_ = std::make_unique<KeyboardViewUserLight>(context, userlight_view);
-    configPage_ = std::make_unique<KeyboardViewConfig>(context, config_view);
+    struct Step {
+        QWidget* view;
+        int viewType;
+        std::function<void()> build;
+    };
+    // In page-button order; each page is made and loaded with what it shows without a keyboard.
+    const Step steps[kPageBuildSteps] = {
+        {customkey_view, kViewTypeCustomKey,
+         [&] {
+             keyPage_ = std::make_unique<KeyboardViewKeyFunc>(context, customkey_view);
+             initCustomKeyKBLayout();
+             initCustomKeyFunc();
+         }},
+        {macro_view, kViewTypeMacro,
+         [&] { macroPage_ = std::make_unique<KeyboardViewMacro>(context, macro_view); }},
+        {light_view, kViewTypeLight,
+         [&] {
+             lightPage_ = std::make_unique<KeyboardViewLight>(context, light_view);
+             initLightTableData();
+             initLightKBLayout();
+         }},
+        {userlight_view, kViewTypeUserLight,
+         [&] {
+             userLightPage_ = std::make_unique<KeyboardViewUserLight>(context, userlight_view);
+             initUserLightKBLayout();
+         }},
+        {config_view, kViewTypeConfig,
+         [&] {
+             configPage_ = std::make_unique<KeyboardViewConfig>(context, config_view);
+             initConfigKBLayout();
+             initLanguageData();
+         }},
+    };
+    // Counted first: a page that needs a later one while it is built builds the rest itself.
+    const Step& step = steps[pageBuildStep_++];
+    // Widgets added to a shown parent stay hidden: the view is hidden while its page is built
+    // and shown again after.
+    const bool shown = !step.view->isHidden();
+    step.view->hide();
+    step.build();
     for (PageEntry& entry : pages_) {
-        entry.page = builtPage(entry.viewType);
-        for (PageListTable* table : entry.page->lists()) {
-            connect(table, &PageListTable::selectionDidChange, this,
-                    &KeyboardViewController::tableViewSelectionDidChange);
+        if (entry.viewType == step.viewType) {
+            entry.page = builtPage(entry.viewType);
+            // The page's lists report selection changes here.
+            for (PageListTable* table : entry.page->lists()) {
+                connect(table, &PageListTable::selectionDidChange, this,
+                        &KeyboardViewController::tableViewSelectionDidChange);
+            }
         }
     }
-    initCustomKeyKBLayout();
-    initCustomKeyFunc();
-    initLightTableData();
-    initLightKBLayout();
-    initUserLightKBLayout();
-    initConfigKBLayout();
-    initLanguageData();
-    for (QWidget* view : shownViews) {
-        view->show();
+    if (shown) {
+        step.view->show();
     }
 }
 
@@ -264,27 +298,37 @@ KeyboardPage* KeyboardViewController::builtPage(int type) const {
 }
 
 KeyboardViewKeyFunc& KeyboardViewController::keyPage() {
-    buildPages();
+    if (!keyPage_) {
+        buildPages();
+    }
     return *keyPage_;
 }
 
 KeyboardViewMacro& KeyboardViewController::macroPage() {
-    buildPages();
+    if (!macroPage_) {
+        buildPages();
+    }
     return *macroPage_;
 }
 
 KeyboardViewLight& KeyboardViewController::lightPage() {
-    buildPages();
+    if (!lightPage_) {
+        buildPages();
+    }
     return *lightPage_;
 }
 
 KeyboardViewUserLight& KeyboardViewController::userLightPage() {
-    buildPages();
+    if (!userLightPage_) {
+        buildPages();
+    }
     return *userLightPage_;
 }
 
 KeyboardViewConfig& KeyboardViewController::configPage() {
-    buildPages();
+    if (!configPage_) {
+        buildPages();
+    }
     return *configPage_;
 }
 
