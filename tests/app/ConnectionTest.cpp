@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
+#include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/CustomMenu/MenuItem.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
@@ -35,12 +39,13 @@
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
-#include "View/KeyboardVIew/control/KeyboardView.h"
-#include "View/MainView/CustomKeyWindowController.h"
-#include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
+#include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 
@@ -102,6 +107,36 @@ protected:
 
     // Lets queued hand-overs run.
     static void settle() { QTest::qWait(50); }
+
+    // The mouse moves onto `at` and clicks there.
+    static void click(QWidget* widget, QPointF at) {
+        for (const QEvent::Type type :
+             {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons();
+            QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+    }
+    // Clicks key `keyCode` in the key page's keyboard picture.
+    static void clickKey(KeyboardViewController& c, std::int64_t keyCode) {
+        KeyboardView& picture = *c.keyPage().customkey_keyboardctrl;
+        const std::vector<KeyData>& keys = picture.kbKeyArraySelect();
+        const auto key = std::find_if(keys.begin(), keys.end(),
+                                      [keyCode](const KeyData& k) { return k.keycode == keyCode; });
+        ASSERT_NE(key, keys.end()) << "no key " << keyCode;
+        click(&picture, picture.keyRectInView(key->index).center());
+    }
+    // Creates a macro and starts recording into it, as with the macro page's buttons.
+    void startRecording() {
+        KeyboardViewMacro& page = controller_->macroPage();
+        page.macro_btn_newmacro->click();
+        ASSERT_GE(page.macroSelectIndex, 0);
+        page.record_button->click();
+        ASSERT_EQ(page.macroRecordType, MacroRecordState::recording);
+        ASSERT_TRUE(page.eventHandler);
+    }
 
     QTemporaryDir dataHome_;
     NotificationCenter center_;
@@ -402,7 +437,8 @@ TEST_F(ConnectionTest, FirstConnectionSelectsTheStoredProfileAndEndsOnTheLastCho
         EXPECT_TRUE(settled()->problems().empty());
         EXPECT_EQ(controller_->core().currentProfile(), c.profile);
         EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), c.profile - 1);
-        EXPECT_EQ(controller_->core().store()->getConfigData(1, "currentprofile"), std::to_string(c.profile));
+        EXPECT_EQ(controller_->core().store()->getConfigData(1, "currentprofile"),
+                  std::to_string(c.profile));
         // The keyboard holds the selected profile's key table and runs the chosen lighting.
         const vkb::KeyboardMemory memory = settled()->memory();
         ASSERT_TRUE(memory.keyTable[0].has_value());
@@ -501,8 +537,7 @@ TEST_F(ConnectionTest, UnpluggingOnAPageShowsTheHomeViewAndReplugSendsOnlyTheRec
     controller_->macro_btn->click();
     ASSERT_FALSE(controller_->nodevice_view->isVisible());
     // A recording is running: the removal ends the capture but leaves the record state.
-    controller_->macroPage().macroRecordType = MacroRecordState::recording;
-    controller_->macroPage().startMacroRecordMoniter();
+    startRecording();
 
     unplugAndWait();
     EXPECT_TRUE(controller_->nodevice_view->isVisible());
@@ -544,17 +579,23 @@ TEST_F(ConnectionTest, ADownloadCutByAnUnplugIsSentAgainAtTheNextConnection) {
         {"key table, Fn layer", [](Controller& c) { c.core().downloadKeyTable(1, 1); }, {"keys fn"}},
         {"macro table", [](Controller& c) { c.core().downloadMacroTable(); }, {"macros"}},
         {"lighting mode", [](Controller& c) { c.core().downloadLightMode(); }, {"lighting"}},
-        {"user lighting mode", [](Controller& c) { c.core().downloadUserLightMode(); }, {"user lighting"}},
+        {"user lighting mode",
+         [](Controller& c) { c.core().downloadUserLightMode(); },
+         {"user lighting"}},
         {"key colours",
          [](Controller& c) { c.core().downloadUserLightColors(1); },
          {"colours", "user lighting"}},
         {"system settings", [](Controller& c) { c.core().downloadSystemSettings(); }, {"system"}},
         // The custom-function window downloads through the controller too.
         {"custom-function window",
-         [](Controller& c) {
-             c.keyPage().currentKeyValue = kKeyCodeA;
-             c.keyPage().currentFnLayer = KeyboardViewKeyFunc::kLayerFn;
-             c.keyPage().openCustomKeyWindow();
+         [this](Controller& c) {
+             // The Fn layer's button, key A, then its menu's custom-function row.
+             center_.post(notify::kSelectButtonAction, KeyboardViewKeyFunc::kLayerFn);
+             ASSERT_EQ(c.keyPage().currentFnLayer, KeyboardViewKeyFunc::kLayerFn);
+             clickKey(c, kKeyCodeA);
+             ASSERT_NE(c.keyPage().keyboardKeyMenu, nullptr);
+             MenuItem* customKey = c.keyPage().keyboardKeyMenu->menuitem_customkey();
+             click(customKey, QPointF(5, 5));
              ASSERT_NE(c.keyPage().customKeyWindow, nullptr);
              CustomKeyViewController* window = c.keyPage().customKeyWindow->contentViewController();
              window->ResetFunctionType(2);  // Mouse
@@ -729,8 +770,7 @@ TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConn
     const Case cases[] = {
         {"2:0", {"colours", "user lighting", "system", "keys top", "lighting", "macros"}},
         {"6:0 1:1", {"colours", "user lighting", "keys top", "lighting", "system", "keys fn"}},
-        {"1:0 3:0 4:0",
-         {"colours", "user lighting", "system", "keys top", "lighting", "user lighting"}},
+        {"1:0 3:0 4:0", {"colours", "user lighting", "system", "keys top", "lighting", "user lighting"}},
         {"5:1", {"system", "keys top", "lighting", "colours", "user lighting"}},
         {"5:99", kFirstConnectionWithScheme},
         {"x 7:0 1:2", kFirstConnectionWithScheme},
@@ -753,7 +793,7 @@ TEST_F(ConnectionTest, DownloadsAFormerRunLeftUnfinishedAreSentAfterTheFirstConn
         EXPECT_TRUE(settled()->problems().empty());
         EXPECT_TRUE(controller_->core().store()->queryUnfinishedDownloads().empty());
         EXPECT_EQ(controller_->core().store()->getConfigData(setting::kSettingsProfile,
-                                                       setting::kUnfinishedDownloads),
+                                                             setting::kUnfinishedDownloads),
                   "");
         controller_.reset();
     }
@@ -958,8 +998,7 @@ TEST_F(ConnectionTest, LeavingTheMacroPageStopsARecordingAndSendsTheMacros) {
     connectAndWait();
     controller_->keyboard_connect->click();
     controller_->macro_btn->click();
-    controller_->macroPage().macroRecordType = MacroRecordState::recording;
-    controller_->macroPage().startMacroRecordMoniter();
+    startRecording();
     settled()->clearObservations();
 
     controller_->light_btn->click();

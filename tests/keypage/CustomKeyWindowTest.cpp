@@ -487,14 +487,40 @@ TEST_F(CustomKeyWindow, CapturedCombinationsStoreModifiersAndKey) {
 
 TEST_F(CustomKeyWindow, ThreeRightModifiersKeepTheLastPressedOne) {
     // 0x20 | 0x40 | 0x80 = 0xE0 would read as Left Control.
-    auto window = open();
-    window->ResetFunctionType(kTypeRowKeyboard);
-    window->currentModifyKeys = {229, 230, 231, 4};
-    window->currentModifyKeysStr = QStringLiteral("229,230,231,4");
-    const auto record = window->assignmentForChoice();
-    ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->modifiers, 231);
-    EXPECT_EQ(record->value, 4);
+    {
+        // Held on this keyboard, they are captured without Right Command, which it lacks.
+        Keylogger keylogger;
+        keylogger.scheduleWithRunLoop();
+        auto window = open(0, &keylogger);
+        window->show();
+        window->ResetFunctionType(kTypeRowKeyboard);
+        ASSERT_TRUE(window->isCapturing());
+        const std::pair<int, Qt::Key> held[] = {
+            {229, Qt::Key_Shift}, {230, Qt::Key_Alt}, {231, Qt::Key_Meta}, {kKeyA, Qt::Key_A}};
+        std::uint64_t time = 7000;
+        for (const auto& [usage, key] : held) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, *nativeScanCodeForHidUsage(usage), 0,
+                            0);
+            press.setTimestamp(++time);
+            QApplication::sendEvent(window->keyfunc_edit, &press);
+        }
+        EXPECT_EQ(window->keyfunc_edit->text(), "Shift + Option + A");
+        const auto record = window->assignmentForChoice();
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->modifiers, 0x60);
+        EXPECT_EQ(record->value, 4);
+    }
+    {
+        // A record another program stored with the three right modifiers' bits (and one beyond
+        // the eight modifiers, which is no modifier) opens as the three of them with A.
+        ASSERT_GT(db->addKeyProfile(ProfileKey{0, 0, 1, kKeyA, 3, 4, 0x1E0, 0, "A"}), 0);
+        auto window = open();
+        ASSERT_EQ(window->key_functiontypevalue, 3);
+        const auto record = window->assignmentForChoice();
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->modifiers, 231);
+        EXPECT_EQ(record->value, 4);
+    }
 }
 
 TEST_F(CustomKeyWindow, CaptureMonitorLivesOnlyWhileKeyboardFunctionIsChosen) {

@@ -105,6 +105,36 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
+    // Runs `sql` on the store's file through a second connection, as another program would.
+    void changeStoreFile(const std::string& sql) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(store().filePath().c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(other);
+    }
+    // Every stored lighting record, each as its columns joined with '|', read through a second
+    // connection.
+    std::vector<std::string> storedLightRecords() {
+        std::vector<std::string> rows;
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open(store().filePath().c_str(), &other), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(
+            sqlite3_prepare_v2(other, "SELECT * FROM t_lightdata ORDER BY rowid", -1, &stmt, nullptr),
+            SQLITE_OK);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row += (c != 0 ? "|" : "") + std::string(text != nullptr ? text : "NULL");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(other);
+        return rows;
+    }
+
     lightData record(std::int64_t mode, std::int64_t profile = 1) {
         lightData r;
         EXPECT_TRUE(store().queryLightInfo(profile, mode, r)) << "mode " << mode;
@@ -506,8 +536,8 @@ TEST_F(LightPage, ALightSleepChoiceIsStoredWhenTheStoreHasNoRowForIt) {
     {
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(store().filePath().c_str(), &other), SQLITE_OK);
-        const std::string sql =
-            std::string("DELETE FROM t_configdata WHERE key = '") + setting::kSleepLight + "'";
+        const std::string sql = std::string("DELETE FROM t_configdata WHERE key = '") +
+                                setting::kSleepLight + "'";
         EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
     }
@@ -526,8 +556,9 @@ TEST_F(LightPage, AnEffectWhoseRecordCannotBeReadChangesNothingAndSendsNothing) 
     {
         sqlite3* other = nullptr;
         ASSERT_EQ(sqlite3_open(store().filePath().c_str(), &other), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(other, "DELETE FROM t_lightdata WHERE profId = 99", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(other, "DELETE FROM t_lightdata WHERE profId = 99", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(other);
     }
     const QColor key0 = picture().keyColor(0);
@@ -544,9 +575,11 @@ TEST_F(LightPage, AnEffectWhoseRecordCannotBeReadChangesNothingAndSendsNothing) 
 TEST_F(LightPage, AnEditWhoseRecordCannotBeReadStoresAndSendsNothing) {
     chooseEffect(kRowScrolling);
     randomColourOff();
-    const lightData before = record(10);
+    // Another program removes the shown effect's record.
+    changeStoreFile("DELETE FROM t_lightdata WHERE profId = 1 AND mode = 10");
+    const std::vector<std::string> before = storedLightRecords();
+    ASSERT_FALSE(before.empty());
     settled()->clearObservations();
-    page().currentLightMode = 21;  // no such record
     click(page().light_direction_top);
     EXPECT_EQ(page().light_direction_bottom->imageName(), "image_bottom_check") << "no screen change";
     page().light_slider_brightness_ctrl->setValue(3);
@@ -557,7 +590,7 @@ TEST_F(LightPage, AnEditWhoseRecordCannotBeReadStoresAndSendsNothing) {
     expectAllKeys(QColor(0, 0, 255));
     EXPECT_EQ(lightingDownloads(), 0);
     EXPECT_TRUE(settled()->received().empty());
-    EXPECT_EQ(record(10).data, before.data);
+    EXPECT_EQ(storedLightRecords(), before) << "no record changed and none was added";
 }
 
 TEST_F(LightPage, ASliderDragSendsItsLastValueAndNeverMoreDownloadsThanValues) {

@@ -105,8 +105,9 @@ protected:
         controller_.reset();
         flushDeletes();
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
-        controller_ = std::make_unique<KeyboardViewController>(
-            std::make_unique<vkb::VirtualKeyboardSource>(keyboard_), &center_);
+        auto source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
+        source_ = source.get();
+        controller_ = std::make_unique<KeyboardViewController>(std::move(source), &center_);
         controller_->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
         controller_->keyboard_connect->click();
@@ -176,6 +177,7 @@ protected:
     }
 
     std::shared_ptr<vkb::VirtualConfigKeyboard> keyboard_;
+    vkb::VirtualKeyboardSource* source_ = nullptr;
     std::unique_ptr<KeyboardViewController> controller_;
 };
 
@@ -295,7 +297,11 @@ TEST_F(SettingsPage, StoredLanguageSelectsThePositionAndTheTexts) {
 
 TEST_F(SettingsPage, AChoiceBeforeTheConnectionIsLoadedIsIgnored) {
     start();
-    controller_->initFinish = false;
+    // The keyboard goes away: its connection is no longer loaded.
+    settled();
+    source_->unplug();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !controller_->kbHIDdevice; }, kWaitMs));
+    ASSERT_FALSE(controller_->initFinish);
     page().combo_language->setCurrentIndex(1);
     EXPECT_EQ(curLanguage(), kLanguageEnglish);
     EXPECT_EQ(stored("language"), "1033");
