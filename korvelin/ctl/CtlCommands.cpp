@@ -1,6 +1,7 @@
 // The sub-commands of korvelinctl: each checks its command line, opens what it needs and makes
 // its change through the editing core's models, one call, as the window makes it when clicked.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <variant>
@@ -58,7 +59,11 @@ std::optional<bool> onOff(std::string_view text) {
 // "RRGGBB", hexadecimal, with or without a leading '#'.
 std::optional<korvelin::RgbColour> colour(std::string_view text) {
     if (text.starts_with('#')) text.remove_prefix(1);
-    if (text.size() != kColourDigits) return std::nullopt;
+    if (text.size() != kColourDigits || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c));
+        })) {
+        return std::nullopt;
+    }
     int components[3] = {};
     for (int i = 0; i < 3; ++i) {
         const char* first = text.data() + 2 * i;

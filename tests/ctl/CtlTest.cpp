@@ -369,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{{"light", "effect", "Static", "--speed", "-1"}, kUsage},
                       RefusalCase{{"light", "effect", "Static", "--colour", "12345"}, kUsage},
                       RefusalCase{{"light", "effect", "Static", "--colour", "GG0000"}, kUsage},
+                      RefusalCase{{"light", "effect", "Static", "--colour", "-10000"}, kUsage},
                       RefusalCase{{"light", "effect", "Static", "--direction", "sideways"}, kUsage},
                       RefusalCase{{"light", "effect", "Static", "--random", "yes"}, kUsage},
                       RefusalCase{{"light", "effect", "Static", "--brightness"}, kUsage},
