@@ -202,7 +202,8 @@ constexpr LanguageText kTexts2[] = {
     {895, "No such key: %1"},
     {896, "No such key function: %1"},
     {897, "No such lighting effect: %1"},
-    {898, "The keyboard did not take the change: it is sent again the next time Korvelin connects to it"},
+    {898,
+     "The keyboard did not take the change: it is sent again the next time Korvelin connects to it"},
 };
 static_assert(isSortedByKey(kTexts2));
 
