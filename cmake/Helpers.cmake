@@ -48,3 +48,24 @@ function(include_target_fragments dir)
     include("${f}")
   endforeach()
 endfunction()
+
+# add_manual_page(<target> <summary>): the program's manual page (section 1), made at build time
+# by help2man from its own --help and --version, compressed as Debian wants it, and installed.
+# <summary> is the NAME line's text after the dash. Without help2man no page is made.
+function(add_manual_page target summary)
+  find_program(HELP2MAN help2man)
+  if(NOT HELP2MAN)
+    message(STATUS "help2man not found: ${target} has no manual page")
+    return()
+  endif()
+  set(page ${CMAKE_BINARY_DIR}/man/${target}.1)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      ${HELP2MAN} --no-info --section=1 --name=${summary} --output=${page} $<TARGET_FILE:${target}>
+    COMMAND gzip -9 -n -f ${page}
+    DEPENDS ${target}
+    VERBATIM)
+  add_custom_target(${target}_manual ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()

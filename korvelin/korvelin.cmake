@@ -49,12 +49,14 @@ target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
   kv_downloads kv_core kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
 
-# kv_start: what the command line selects.
+# kv_start: what the command line selects, and where the one-instance socket lives.
 add_library(kv_start STATIC
   ${CMAKE_CURRENT_LIST_DIR}/StartOptions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StartOptions.h)
+  ${CMAKE_CURRENT_LIST_DIR}/StartOptions.h
+  ${CMAKE_CURRENT_LIST_DIR}/InstanceSocket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstanceSocket.h)
 target_include_directories(kv_start PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
-target_link_libraries(kv_start PUBLIC commandline Qt6::Core)
+target_link_libraries(kv_start PUBLIC commandline single_instance Qt6::Core)
 
 add_executable(korvelin ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/ProcessSignals.cpp)
 target_link_libraries(korvelin PRIVATE kv_app kv_start single_instance vkb_config)

@@ -13,6 +13,7 @@
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
+#include "InstanceSocket.h"
 #include "ProcessSignals.h"
 #include "SingleInstance.h"
 #include "StartOptions.h"
@@ -27,21 +28,6 @@ namespace {
 // command line ends with the same status).
 constexpr int kStartFailureStatus = commandline::kUsageStatus;
 constexpr auto kProgramName = "korvelin";
-// When set and not empty, names the one-instance socket (an absolute path, or a name placed in
-// the private runtime folder) in place of "korvelin-<user id>" or, on the virtual keyboard,
-// "korvelin-virtual-<user id>" in the runtime folder; tests use it to keep apart from each
-// other and from a real instance.
-constexpr auto kInstanceSocketVariable = "KORVELIN_INSTANCE_SOCKET";
-constexpr auto kInstanceName = "korvelin";
-constexpr auto kVirtualInstanceName = "korvelin-virtual";
-
-QString instanceSocketPath(bool virtualKeyboard) {
-    if (const QString path = qEnvironmentVariable(kInstanceSocketVariable); !path.isEmpty()) {
-        return SingleInstance::absolutePath(path);
-    }
-    return SingleInstance::runtimePath(
-        QLatin1String(virtualKeyboard ? kVirtualInstanceName : kInstanceName));
-}
 
 // Prints what the program sees of the keyboard, for whoever unplugs and plugs it with signals.
 void reportPlugEvents(QObject* owner) {
@@ -85,7 +71,7 @@ int main(int argc, char** argv) {
         return kStartFailureStatus;
     }
     // A later start only brings the running instance's window forward.
-    SingleInstance instance(instanceSocketPath(options.virtualKeyboard), QLatin1String(kProgramName));
+    SingleInstance instance(instancesocket::path(options.virtualKeyboard), QLatin1String(kProgramName));
     switch (instance.claim(true)) {
     case SingleInstance::Claim::First: break;
     case SingleInstance::Claim::Forwarded:

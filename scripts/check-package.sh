@@ -13,6 +13,9 @@ build=$(realpath "${1:-build}")
 app_id=com.tessaro.korvelin
 expected=(
   usr/bin/korvelin
+  usr/bin/korvelinctl
+  usr/share/man/man1/korvelinctl.1.gz
+  usr/share/bash-completion/completions/korvelinctl
   usr/bin/fimbrel
   usr/bin/fimbrel-pack
   "usr/share/applications/$app_id.desktop"
@@ -20,14 +23,14 @@ expected=(
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/lib/udev/rules.d/70-korvelin-keyboard.rules
 )
-programs=(usr/bin/korvelin usr/bin/fimbrel usr/bin/fimbrel-pack)
+programs=(usr/bin/korvelin usr/bin/korvelinctl usr/bin/fimbrel usr/bin/fimbrel-pack)
 # How long the packaged korvelin may take to answer --version, in seconds.
 version_timeout=30
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target korvelin fimbrel fimbrel-pack package_changelog
+cmake --build "$build" --target korvelin korvelinctl korvelinctl_manual fimbrel fimbrel-pack package_changelog
 if ! (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   echo "check-package: cpack failed" >&2

@@ -6,6 +6,7 @@ add_library(kv_catalogue STATIC
   ${CMAKE_CURRENT_LIST_DIR}/KeyListBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LayoutCustomKeyMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomKeyCodeMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightEffects.cpp
 )
 target_include_directories(kv_catalogue PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_compile_features(kv_catalogue PUBLIC cxx_std_20)

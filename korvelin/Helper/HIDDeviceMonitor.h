@@ -43,6 +43,9 @@ std::optional<HIDDevice> hidDeviceFromNotificationObject(const QVariant& object)
 
 class HIDDeviceMonitor {
 public:
+    // Input-report buffer size the programs give each matched interface.
+    static constexpr int kInputReportSize = 64;
+
     // `source` nullptr: the system's devices. `center` nullptr: the default centre.
     HIDDeviceMonitor(std::vector<HIDMonitorData> vp, int reportSize,
                      std::unique_ptr<HIDDeviceSource> source = nullptr,

@@ -52,3 +52,18 @@ int desktopLanguage() {
     }
     return kLanguageEnglish;
 }
+
+int languageBeforeStore(const std::optional<std::string>& stored) {
+    if (stored) {
+        if (stored->empty()) {
+            return kLanguageEnglish;
+        }
+        for (const int language :
+             {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+            if (*stored == std::to_string(language)) {
+                return language;
+            }
+        }
+    }
+    return desktopLanguage();
+}

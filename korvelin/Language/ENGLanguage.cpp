@@ -194,6 +194,16 @@ constexpr LanguageText kTexts2[] = {
     {800, "Could not save: the change was not stored"},
     {820, "Keyboard not connected: changes will be sent when it returns"},
     {821, "The keyboard did not take a change: it will be sent again when the keyboard reconnects"},
+    {890, "The keyboard is not connected"},
+    {891, "The keyboard's settings file cannot be opened"},
+    {892, "Korvelin is running: make the change in its window, or close it and try again"},
+    {893, "No such profile: %1"},
+    {894, "No such lighting scheme: %1"},
+    {895, "No such key: %1"},
+    {896, "No such key function: %1"},
+    {897, "No such lighting effect: %1"},
+    {898,
+     "The keyboard did not take the change: it is sent again the next time Korvelin connects to it"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -80,19 +80,7 @@ void KeyboardViewController::initSQLite() {
 }
 
 int KeyboardViewController::languageBeforeConnection() {
-    const std::optional<std::string> stored = korvelin::KeyboardCore::peekLanguage(kDeviceDBFileName);
-    if (stored) {
-        if (stored->empty()) {
-            return kLanguageEnglish;
-        }
-        for (const int language :
-             {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
-            if (*stored == std::to_string(language)) {
-                return language;
-            }
-        }
-    }
-    return desktopLanguage();
+    return languageBeforeStore(korvelin::KeyboardCore::peekLanguage(kDeviceDBFileName));
 }
 
 void KeyboardViewController::closeKeyboardQuestions() {

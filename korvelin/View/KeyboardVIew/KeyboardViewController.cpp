@@ -25,9 +25,6 @@ bool g_show_homepage = true;
 
 namespace {
 
-// Input-report buffer size given to each matched interface.
-constexpr int kMonitorInputReportSize = 64;
-
 std::atomic<int> gRunningDeviceWatches{0};
 
 }  // namespace
@@ -37,9 +34,9 @@ KeyboardViewController::KeyboardViewController(std::unique_ptr<HIDDeviceSource> 
                                                Keylogger* inputMonitor)
     : QWidget(parent),
       access_(source ? KeyboardAccessSetup{} : systemKeyboardAccessSetup(this)),
-      rfDeviceMonitor(
-          std::make_unique<HIDDeviceMonitor>(std::vector<HIDMonitorData>{{vendor_id, product_id}},
-                                             kMonitorInputReportSize, std::move(source), center)),
+      rfDeviceMonitor(std::make_unique<HIDDeviceMonitor>(
+          std::vector<HIDMonitorData>{{vendor_id, product_id}}, HIDDeviceMonitor::kInputReportSize,
+          std::move(source), center)),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       inputMonitor_(inputMonitor != nullptr ? inputMonitor : &AppDelegate::keylogger()) {
     core_ = std::make_unique<korvelin::KeyboardCore>(static_cast<korvelin::CoreHost&>(*this),

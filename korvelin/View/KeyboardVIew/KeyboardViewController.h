@@ -5,12 +5,12 @@
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <deque>
-#include <map>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,11 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "Core/KeyboardCore.h"
+#include "Core/StoreFile.h"
 #include "Helper/HIDDevice.h"
 #include "Helper/HIDDeviceSource.h"
 #include "Helper/KeyboardAccess.h"
 #include "Helper/NotificationCenter.h"
-#include "Core/KeyboardCore.h"
 #include "Helper/ProgramRunner.h"
 #include "SQLite/DownloadRecord.h"
 #include "View/KeyboardVIew/PageContext.h"
@@ -101,7 +102,7 @@ public:
     // Text key of the window title.
     static constexpr int kTitleTextKey = 30;
     // File name of the configuration store.
-    static constexpr const char* kDeviceDBFileName = "device_keyboard_81k_v2.sqlite3";
+    static constexpr const char* kDeviceDBFileName = korvelin::kKeyboardStoreFile;
 
     // `source`: where the device watch learns about HID interfaces (nullptr: the system's).
     // `center`: where notifications are observed (nullptr: the default centre).

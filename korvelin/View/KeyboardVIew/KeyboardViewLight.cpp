@@ -6,8 +6,10 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <iterator>
 #include <utility>
 
+#include "Catalogue/LightEffects.h"
 #include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
@@ -28,21 +30,14 @@ namespace {
 
 using Group = KeyboardViewLight::ParameterGroup;
 
-// The effect list in display order: text key, lighting mode and what the effect offers.
-struct EffectRow {
-    int textKey;
-    int mode;
-    Group group;
+// What each effect of the list (lightEffectNames(), same order) offers.
+constexpr Group kEffectGroups[] = {
+    Group::singleColour, Group::moving, Group::moving,      Group::moving,     Group::moving,
+    Group::multicolour,  Group::moving, Group::multicolour, Group::moving,     Group::vertical,
+    Group::horizontal,   Group::moving, Group::moving,      Group::moving,     Group::moving,
+    Group::horizontal,   Group::moving, Group::horizontal,  Group::horizontal, Group::off,
 };
-constexpr EffectRow kEffectRows[] = {
-    {500, 1, Group::singleColour}, {501, 2, Group::moving},      {502, 3, Group::moving},
-    {503, 4, Group::moving},       {504, 5, Group::moving},      {505, 6, Group::multicolour},
-    {506, 7, Group::moving},       {507, 8, Group::multicolour}, {508, 9, Group::moving},
-    {509, 10, Group::vertical},    {510, 11, Group::horizontal}, {511, 12, Group::moving},
-    {512, 13, Group::moving},      {513, 14, Group::moving},     {514, 15, Group::moving},
-    {515, 16, Group::horizontal},  {516, 17, Group::moving},     {517, 18, Group::horizontal},
-    {518, 19, Group::horizontal},  {519, 0, Group::off},
-};
+static_assert(std::size(kEffectGroups) == kLightEffectCount);
 
 // Row keys of light_mode_datas.
 const QString kRowIconNormal = QStringLiteral("icon_n");
@@ -304,9 +299,10 @@ void KeyboardViewLight::applyLanguage() {
 }
 
 std::optional<KeyboardViewLight::ParameterGroup> KeyboardViewLight::parameterGroup(std::int64_t mode) {
-    for (const EffectRow& row : kEffectRows) {
-        if (row.mode == mode) {
-            return row.group;
+    const auto effects = lightEffectNames();
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        if (effects[i].mode == mode) {
+            return kEffectGroups[i];
         }
     }
     return std::nullopt;
@@ -324,11 +320,11 @@ void KeyboardViewLight::initLightKBLayout() {
 
 void KeyboardViewLight::initLightTableData() {
     light_mode_datas.clear();
-    for (const EffectRow& row : kEffectRows) {
+    for (const LightEffectName& row : lightEffectNames()) {
         light_mode_datas.append(QVariantMap{{kRowIconNormal, QStringLiteral("icon_circle_n")},
                                             {kRowIconHover, QStringLiteral("icon_circle_h")},
                                             {kRowText, uiText(row.textKey)},
-                                            {kRowMode, row.mode}});
+                                            {kRowMode, static_cast<qlonglong>(row.mode)}});
     }
     light_mode_table->reloadData(light_mode_datas);
 }
