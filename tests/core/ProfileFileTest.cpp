@@ -281,6 +281,27 @@ TEST_F(ProfileFileTest, UnknownKeyAndFunctionNamesAreSkippedAndListed) {
     EXPECT_EQ(core().schemes().keyColours(core().schemes().list().back().id).size(), 1u);
 }
 
+TEST_F(ProfileFileTest, TheDocumentedExampleImports) {
+    std::ifstream in(std::string(KV_DOCS_DIR) + "/profile-format.md");
+    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t start = doc.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = doc.find("```", start + 8);
+    const ProfileImportResult result =
+        ProfileFile(core()).importProfile(doc.substr(start + 8, end - start - 8));
+    ASSERT_EQ(result.result, EditResult::done) << result.message;
+    EXPECT_TRUE(result.skipped.empty());
+    EXPECT_EQ(core().keys().assignments(result.profile, KeyLayer::top).size(), 5u);
+    EXPECT_EQ(core().keys().assignments(result.profile, KeyLayer::fn).size(), 2u);
+    EXPECT_EQ(core().macros().list().size(), 1u);
+    EXPECT_EQ(core().schemes().list().size(), 1u);
+    core().selectProfile(result.profile);
+    EXPECT_EQ(core().lighting().selectedEffect(), 5);
+    EXPECT_EQ(core().lighting().settings(5),
+              (korvelin::LightingSettings{5, 12, 200, 7, false, 15, 9,
+                                          korvelin::LightingModel::kDirectionUp}));
+}
+
 TEST_F(ProfileFileTest, HostileFilesAreRefusedWithAReasonAndChangeNothing) {
     const std::int64_t games = makeRichProfile();
     const Json base = Json::parse(exported(games));
