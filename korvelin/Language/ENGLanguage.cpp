@@ -194,6 +194,15 @@ constexpr LanguageText kTexts2[] = {
     {800, "Could not save: the change was not stored"},
     {820, "Keyboard not connected: changes will be sent when it returns"},
     {821, "The keyboard did not take a change: it will be sent again when the keyboard reconnects"},
+    {870, "Import profile"},
+    {871, "Export profile"},
+    {872, "Korvelin profiles (*.korvelin.json)"},
+    {873, "The profile could not be imported"},
+    {874, "The profile could not be exported"},
+    {875, "The file could not be read."},
+    {876, "The file could not be written."},
+    {877, "Profile imported"},
+    {878, "These key or function names are unknown and were skipped:"},
 };
 static_assert(isSortedByKey(kTexts2));
 
