@@ -146,10 +146,10 @@ TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerOnceAndShowsNoMarks) {
     EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableFn), 0);
     EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
-    // Built, labelled and hidden.
+    // Built and labelled; the layer buttons hidden, the profile buttons (import and export too) shown.
     EXPECT_TRUE(page_->keyPage().customkey_btn_toplayer->isHidden());
     EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->title(), QString::fromStdString(languageText(91)));
-    EXPECT_TRUE(page_->keyPage().customkey_btn_import->isHidden());
+    EXPECT_FALSE(page_->keyPage().customkey_btn_import->isHidden());
     EXPECT_FALSE(page_->keyPage().customkey_btn_add->isHidden());
 }
 
