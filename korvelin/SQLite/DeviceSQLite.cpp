@@ -464,6 +464,14 @@ void DeviceSQLite::createTable() {
     printDiagnostic(kCreateSuccess);
 }
 
+bool DeviceSQLite::runAllOrNothing(const std::function<bool()>& steps) {
+    if (!db) {
+        return false;
+    }
+    Transaction tx(*db);
+    return tx.ok() && steps() && tx.commit();
+}
+
 bool DeviceSQLite::dropTable() {
     if (!db) {
         return false;

@@ -16,6 +16,7 @@
 // Not thread-safe: one thread uses a store object.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,6 +75,11 @@ public:
     // the global settings written. On failure nothing has changed. Prints
     // "restoreFactory  success" or "restoreFactory  fail <error>".
     [[nodiscard]] bool restoreFactory();
+
+    // Runs `steps` as one all-or-nothing step: what they write is kept only when they return
+    // true and it can be committed, else all of it is undone. The store's own all-or-nothing
+    // operations nest inside it. False when undone or without a connection.
+    [[nodiscard]] bool runAllOrNothing(const std::function<bool()>& steps);
 
     // ---- Factory contents and reset ----
     // Fills an empty "t_profile" and an empty "t_configdata" (first profile, global settings).

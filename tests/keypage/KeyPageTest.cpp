@@ -1,6 +1,7 @@
 // The key page inside the application's window content, driven through its widgets, with the
 // virtual keyboard plugged in: every edit is stored and reaches the keyboard.
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,10 +146,10 @@ TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerOnceAndShowsNoMarks) {
     EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableFn), 0);
     EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
-    // Built, labelled and hidden.
+    // Built and labelled; the layer buttons hidden, the profile buttons (import and export too) shown.
     EXPECT_TRUE(page_->keyPage().customkey_btn_toplayer->isHidden());
     EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->title(), QString::fromStdString(languageText(91)));
-    EXPECT_TRUE(page_->keyPage().customkey_btn_import->isHidden());
+    EXPECT_FALSE(page_->keyPage().customkey_btn_import->isHidden());
     EXPECT_FALSE(page_->keyPage().customkey_btn_add->isHidden());
 }
 
@@ -632,6 +633,79 @@ TEST_F(KeyPage, ProfilesAreAddedRenamedAndDeleted) {
     EXPECT_EQ(page_->keyPage().customkey_profilelist_datas.size(), 2);
     EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
     EXPECT_EQ(page_->core().currentProfile(), third);
+}
+
+// The profile list's export writes the selected profile to a file; its import adds the file's
+// profile as a new row, selects it and sends its key table. A refused file is told with the
+// reason, skipped names are listed, and nothing is added for a refused file.
+TEST_F(KeyPage, ProfilesAreExportedAndImportedAsFiles) {
+    const auto closeAlert = [this] {
+        alert()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    EXPECT_TRUE(page_->keyPage().customkey_btn_import->isVisibleTo(page_.get()));
+    EXPECT_TRUE(page_->keyPage().customkey_btn_export->isVisibleTo(page_.get()));
+    korvelin::KeyAssignment disabled;
+    disabled.keyCode = 4;
+    disabled.kind = MacroType::disabled;
+    disabled.value = 1;
+    disabled.text = "Disabled";
+    ASSERT_EQ(page_->core().keys().assign(1, disabled), korvelin::EditResult::done);
+    const vkb::KeySlotMeaning original = slotOf(56);
+
+    const QString path = dataHome_.filePath("first.korvelin.json");
+    ASSERT_TRUE(page_->keyPage().exportKeyProfileTo(path));
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_FALSE(
+        page_->keyPage().exportKeyProfileTo(dataHome_.filePath("no/such/folder/x.korvelin.json")));
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(874));
+    closeAlert();
+
+    ASSERT_TRUE(page_->keyPage().importKeyProfileFrom(path));
+    EXPECT_EQ(alert(), nullptr);
+    ASSERT_EQ(profileNames(), (QStringList{"Configuration File 1", "Configuration File 1 (2)"}));
+    EXPECT_EQ(page_->keyPage().customkey_keyprofile->selectedRow(), 1);
+    const std::int64_t imported = page_->keyPage().profileIdAt(1);
+    EXPECT_EQ(page_->core().currentProfile(), imported);
+    ASSERT_TRUE(stored(4, 0, imported).has_value());
+    EXPECT_EQ(slotOf(56), original);
+
+    // Refused: the reason is shown and no row is added.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QByteArray wrongVersion = text;
+    wrongVersion.replace("\"version\": 1", "\"version\": 7");
+    const QString refused = dataHome_.filePath("refused.korvelin.json");
+    QFile out(refused);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(wrongVersion);
+    out.close();
+    EXPECT_FALSE(page_->keyPage().importKeyProfileFrom(refused));
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(873));
+    EXPECT_TRUE(alert()->informativeText().contains("version 7 is not supported"));
+    closeAlert();
+    EXPECT_EQ(profileNames().size(), 2);
+    EXPECT_FALSE(page_->keyPage().importKeyProfileFrom(dataHome_.filePath("missing.korvelin.json")));
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->informativeText().toStdString(), languageText(875));
+    closeAlert();
+
+    // Unknown names: imported, and listed.
+    QByteArray unknown = text;
+    unknown.replace("\"key\": \"a\"", "\"key\": \"hyperKey\"");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(unknown);
+    out.close();
+    EXPECT_TRUE(page_->keyPage().importKeyProfileFrom(refused));
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(877));
+    EXPECT_TRUE(alert()->informativeText().endsWith("hyperKey"));
+    closeAlert();
+    EXPECT_EQ(profileNames().size(), 3);
 }
 
 // Clicking another profile while a name is being edited ends the edit: the edited profile

@@ -80,6 +80,41 @@ TEST_F(StoreTest, SaveKeyProfilesStoresAllOrNothing) {
     EXPECT_TRUE(store->saveKeyProfiles({}));
 }
 
+TEST_F(StoreTest, RunAllOrNothingKeepsEveryStepOrNone) {
+    SqlDenial::install();
+    auto store = open();
+    const std::vector<std::string> before = raw().rows(R"(SELECT "profId", "name" FROM "t_profile")");
+    // A step that fails, and steps that report failure, undo the all-or-nothing operations
+    // nested before them.
+    {
+        SqlDenial::Scope denial(SQLITE_INSERT, "t_keyprofile");
+        EXPECT_FALSE(store->runAllOrNothing([&] {
+            const int64_t profile = store->addProfile("Imported");
+            return profile > 0 && store->writeLightProfile(profile) &&
+                   store->saveKeyProfiles(std::vector<ProfileKey>{assignment(profile, 0, 4, 2, 1)});
+        }));
+    }
+    EXPECT_FALSE(store->runAllOrNothing([&] {
+        EXPECT_GT(store->addProfile("Refused"), 0);
+        return false;
+    }));
+    EXPECT_EQ(raw().rows(R"(SELECT "profId", "name" FROM "t_profile")"), before);
+    EXPECT_EQ(raw().rows(R"(SELECT COUNT(*) FROM "t_lightdata" WHERE "profId" <> 1)"),
+              (std::vector<std::string>{"0"}));
+
+    int64_t added = 0;
+    EXPECT_TRUE(store->runAllOrNothing([&] {
+        added = store->addProfile("Imported");
+        return added > 0 && store->writeLightProfile(added) &&
+               store->saveKeyProfiles(std::vector<ProfileKey>{assignment(added, 0, 4, 2, 1)});
+    }));
+    EXPECT_EQ(raw().rows(kAssignments),
+              (std::vector<std::string>{std::to_string(added) + "|0|4|2|1|0|0|x"}));
+    EXPECT_EQ(
+        raw().rows(R"(SELECT COUNT(*) FROM "t_lightdata" WHERE "profId" = )" + std::to_string(added)),
+        (std::vector<std::string>{"21"}));
+}
+
 TEST_F(StoreTest, KeyAssignmentQueriesReadEveryField) {
     auto store = open();
     const ProfileKey written{0, 1, 2, 41, 4, 3, 2, 7, "Macro one"};

@@ -43,6 +43,8 @@ public:
     static constexpr int kProfileTagAdd = 201;
     static constexpr int kProfileTagDelete = 202;
     static constexpr int kProfileTagRename = 203;
+    static constexpr int kProfileTagImport = 204;
+    static constexpr int kProfileTagExport = 205;
 
     KeyboardViewKeyFunc(const PageContext& context, QWidget* view);
     ~KeyboardViewKeyFunc() override;
@@ -108,11 +110,23 @@ public:
     void setKeyProfileTableSelect(int row);
     // Profile number shown in a row of the list; 0 for a row that is not there.
     std::int64_t profileIdAt(int row) const;
-    // Action of the profile buttons: 201 add, 202 delete, 203 rename; other tags nothing.
+    // Action of the profile buttons: 201 add, 202 delete, 203 rename, 204 import, 205 export;
+    // other tags nothing.
     void customkey_button_profile(int tag);
     void addKeyProfile();
     void delKeyProfile();
     void editKeyProfile();
+    // Asks for a profile file (the system's file dialog) and imports it.
+    void importKeyProfile();
+    // Asks where to save the selected profile (the system's file dialog) and exports it.
+    void exportKeyProfile();
+    // Imports the profile file at `path` as a new profile and selects its row; a refused file
+    // is told in a warning alert with the reason, names skipped in an information alert.
+    // True when the profile was added.
+    bool importKeyProfileFrom(const QString& path);
+    // Writes the selected profile to `path` (replacing a file there, never half-written);
+    // a failure is told in a warning alert. True when the file was written.
+    bool exportKeyProfileTo(const QString& path);
 
     // ---- State ----
     std::int64_t currentFnLayer = kLayerTop;

@@ -4,14 +4,21 @@
 #include <utility>
 #include <vector>
 
+#include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 
+#include "Core/KeyboardCore.h"
+#include "Core/ProfileFile.h"
 #include "Core/ProfileModel.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 
 namespace {
 
@@ -21,6 +28,17 @@ namespace {
 constexpr const char* kChineseProfileBase = "配置文件";
 constexpr int kTextDeleteProfile = 71;
 constexpr int kTextLastProfile = 72;
+constexpr int kTextImportProfile = 870;
+constexpr int kTextExportProfile = 871;
+constexpr int kTextProfileFiles = 872;
+constexpr int kTextImportFailed = 873;
+constexpr int kTextExportFailed = 874;
+constexpr int kTextFileNotRead = 875;
+constexpr int kTextFileNotWritten = 876;
+constexpr int kTextProfileImported = 877;
+constexpr int kTextNamesSkipped = 878;
+// Ending of a profile file's name.
+constexpr const char* kProfileFileSuffix = ".korvelin.json";
 
 bool chineseInterface() {
     const int language = curLanguage();
@@ -85,6 +103,8 @@ void KeyboardViewKeyFunc::customkey_button_profile(int tag) {
     case kProfileTagAdd: addKeyProfile(); break;
     case kProfileTagDelete: delKeyProfile(); break;
     case kProfileTagRename: editKeyProfile(); break;
+    case kProfileTagImport: importKeyProfile(); break;
+    case kProfileTagExport: exportKeyProfile(); break;
     default: break;
     }
 }
@@ -180,4 +200,84 @@ std::int64_t KeyboardViewKeyFunc::profileIdAt(int row) const {
         return 0;
     }
     return customkey_profilelist_datas[row].value(QStringLiteral("profileId")).toLongLong();
+}
+
+void KeyboardViewKeyFunc::importKeyProfile() {
+    const QString path = QFileDialog::getOpenFileName(view(), uiText(kTextImportProfile), QString(),
+                                                      uiText(kTextProfileFiles));
+    if (!path.isEmpty()) {
+        importKeyProfileFrom(path);
+    }
+}
+
+void KeyboardViewKeyFunc::exportKeyProfile() {
+    const int row = customkey_keyprofile->selectedRow();
+    if (profileIdAt(row) == 0) {
+        return;
+    }
+    const QString name = customkey_profilelist_datas[row].value(QStringLiteral("name")).toString();
+    const QString path = QFileDialog::getSaveFileName(view(), uiText(kTextExportProfile),
+                                                      name + QString::fromLatin1(kProfileFileSuffix),
+                                                      uiText(kTextProfileFiles));
+    if (!path.isEmpty()) {
+        exportKeyProfileTo(path);
+    }
+}
+
+bool KeyboardViewKeyFunc::importKeyProfileFrom(const QString& path) {
+    hideKeyMenu();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextImportFailed,
+                                kTextFileNotRead);
+        return false;
+    }
+    // One byte more than a file may have is enough to refuse a larger one.
+    const QByteArray bytes = file.read(static_cast<qint64>(korvelin::ProfileFile::kMaxFileBytes) + 1);
+    const korvelin::ProfileImportResult result =
+        korvelin::ProfileFile(core()).importProfile(std::string_view(bytes.constData(), bytes.size()));
+    if (result.result != korvelin::EditResult::done) {
+        // The reason names the field at fault (in English, as the file's field names are).
+        auto* alert = new AlertSheet(AlertSheet::Style::warning, AlertSheet::Buttons::ok,
+                                     uiText(kTextImportFailed), QString::fromStdString(result.message),
+                                     context().alertParent);
+        alert->open();
+        return false;
+    }
+    customkey_profilelist_datas = profileListRows();
+    customkey_keyprofile->reloadData(customkey_profilelist_datas);
+    for (int r = 0; r < customkey_profilelist_datas.size(); ++r) {
+        if (profileIdAt(r) == result.profile) {
+            setKeyProfileTableSelect(r);
+        }
+    }
+    if (!result.skipped.empty()) {
+        QStringList names;
+        for (const std::string& name : result.skipped) {
+            names.append(QString::fromStdString(name));
+        }
+        auto* alert = new AlertSheet(
+            AlertSheet::Style::information, AlertSheet::Buttons::ok, uiText(kTextProfileImported),
+            uiText(kTextNamesSkipped) + QLatin1Char(' ') + names.join(QStringLiteral(", ")),
+            context().alertParent);
+        alert->open();
+    }
+    return true;
+}
+
+bool KeyboardViewKeyFunc::exportKeyProfileTo(const QString& path) {
+    hideKeyMenu();
+    const std::int64_t profile = profileIdAt(customkey_keyprofile->selectedRow());
+    const std::optional<std::string> text =
+        profile != 0 ? korvelin::ProfileFile(core()).exportProfile(profile, false) : std::nullopt;
+    QSaveFile file(path);
+    const bool written = text && file.open(QIODevice::WriteOnly) &&
+                         file.write(text->data(), static_cast<qint64>(text->size())) ==
+                             static_cast<qint64>(text->size()) &&
+                         file.commit();
+    if (!written) {
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextExportFailed,
+                                kTextFileNotWritten);
+    }
+    return written;
 }
