@@ -29,6 +29,7 @@ inline constexpr std::string_view kOptionSpeed = "speed";
 inline constexpr std::string_view kOptionDirection = "direction";
 inline constexpr std::string_view kOptionRandom = "random";
 inline constexpr std::string_view kOptionLayer = "layer";
+inline constexpr std::string_view kOptionSchemes = "schemes";
 
 class Session;
 struct Invocation;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "Core/KeyboardCore.h"
+#include "Core/ProfileFile.h"
 #include "Language/LanguageText.h"
 #include "ctl/CtlCommandLine.h"
 #include "ctl/CtlMessages.h"
@@ -206,6 +209,66 @@ int runProfileSelect(Reach& reach, const Invocation& invocation) {
     return changed(session, shown == EditResult::notStored ? shown : EditResult::done);
 }
 
+int runProfileExport(Reach& reach, const Invocation& invocation) {
+    const std::string& operand = invocation.operands.at(0);
+    const std::optional<std::int64_t> number = positiveNumber(operand);
+    if (!number) return badValue("NUMBER", operand, "a profile number");
+    if (const int status = reach.open(Needs::store)) return status;
+    Session& session = reach.session();
+    korvelin::ProfileFile file(session.core());
+    const std::optional<std::string> text = file.exportProfile(*number, invocation.has(kOptionSchemes));
+    if (!text) {
+        tell(session.language(), kTextNoProfile, operand);
+        return kExitNotFound;
+    }
+    const std::string& path = invocation.operands.at(1);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << *text;
+    out.close();
+    if (!out) {
+        tellEnglish("cannot write the profile file '" + path + "'");
+        return kExitUnreachable;
+    }
+    return kExitDone;
+}
+
+int runProfileImport(Reach& reach, const Invocation& invocation) {
+    const std::string& path = invocation.operands.at(0);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        tellEnglish("cannot read the profile file '" + path + "'");
+        return kExitUnreachable;
+    }
+    // One byte more than a file may hold is enough to refuse it as too large.
+    std::string text(korvelin::ProfileFile::kMaxFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        tellEnglish("cannot read the profile file '" + path + "'");
+        return kExitUnreachable;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (const int status = reach.open(Needs::store)) return status;
+    Session& session = reach.session();
+    korvelin::ProfileFile file(session.core());
+    const korvelin::ProfileImportResult imported = file.importProfile(text);
+    for (const std::string& name : imported.skipped) {
+        tellEnglish("skipped an unknown key or function name: " + name);
+    }
+    switch (imported.result) {
+    case EditResult::done: break;
+    case EditResult::invalid:
+        tellEnglish("the profile file was refused: " + imported.message);
+        return kExitUnreachable;
+    case EditResult::notStored: tell(session.language(), kTextNotStored); return kExitUnreachable;
+    }
+    for (const korvelin::Profile& profile : session.core().profiles().list()) {
+        if (profile.id == imported.profile) {
+            output() << profile.id << kListSeparator << profile.name << '\n';
+        }
+    }
+    return kExitDone;
+}
+
 int runLightEffect(Reach& reach, const Invocation& invocation) {
     std::optional<korvelin::RgbColour> newColour;
     std::optional<int> brightness, speed, newDirection;
@@ -351,6 +414,16 @@ std::span<const CommandSpec> commands() {
          {},
          runProfileSelect,
          "Make the profile current and send it to the keyboard."},
+        {{"profile", "export"},
+         {"NUMBER", "FILE"},
+         {{kOptionSchemes, {}, "Add the user lighting schemes to the file."}},
+         runProfileExport,
+         "Write the profile, with the macros its keys play and its lighting, to a .korvelin.json file."},
+        {{"profile", "import"},
+         {"FILE"},
+         {},
+         runProfileImport,
+         "Add the profile of a .korvelin.json file as a new profile; prints its number and name."},
         {{"light", "effect"},
          {"NAME"},
          {{kOptionColour, "RRGGBB", "The effect's colour, in hexadecimal."},

@@ -378,10 +378,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{{"gamemode", "maybe"}, kUsage},
                       RefusalCase{{"status", "--colour", "112233"}, kUsage},
                       RefusalCase{{"status", "--bogus"}, kUsage},
-                      RefusalCase{{"gamemode", "on", "--json"}, kUsage}));
+                      RefusalCase{{"gamemode", "on", "--json"}, kUsage},
+                      RefusalCase{{"profile", "export", "1"}, kUsage},
+                      RefusalCase{{"profile", "import"}, kUsage},
+                      RefusalCase{{"profile", "import", "/nonexistent/p.korvelin.json"}, kUnreachable}));
+
+TEST_F(CtlTest, AnExportedProfileImportsAsANewProfile) {
+    ASSERT_EQ(ctl({"key", "set", "a", "b"}).status, kDone);
+    const QString file = dir_.filePath("first.korvelin.json");
+    const Finished exported = ctl({"profile", "export", "1", file, "--schemes"});
+    ASSERT_EQ(exported.status, kDone) << exported.err.toStdString();
+    const Finished imported = ctl({"profile", "import", file});
+    ASSERT_EQ(imported.status, kDone) << imported.err.toStdString();
+    EXPECT_EQ(imported.out.toStdString(), "2\tConfiguration File 1 (2)\n");
+    withCore([](korvelin::KeyboardCore& core) {
+        const auto original = core.keys().assignment(1, korvelin::KeyLayer::top, codeOf("a"));
+        const auto copy = core.keys().assignment(2, korvelin::KeyLayer::top, codeOf("a"));
+        ASSERT_TRUE(original && copy);
+        EXPECT_EQ(copy->value, original->value);
+        EXPECT_EQ(copy->kind, original->kind);
+    });
+
+    // A file that is not a profile is refused and changes nothing.
+    QFile bad(dir_.filePath("bad.korvelin.json"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(R"({"format": "something else", "version": 1})");
+    bad.close();
+    const QByteArray before = storeBytes();
+    const Finished refused = ctl({"profile", "import", bad.fileName()});
+    EXPECT_EQ(refused.status, kUnreachable);
+    EXPECT_TRUE(refused.err.contains("refused")) << refused.err.toStdString();
+    EXPECT_EQ(storeBytes(), before);
+}
 
 INSTANTIATE_TEST_SUITE_P(NotFound, CtlRefusalTest,
                          ::testing::Values(RefusalCase{{"profile", "select", "9"}, kNotFound},
+                                           RefusalCase{{"profile", "export", "9", "nine.korvelin.json"}, kNotFound},
                                            RefusalCase{{"scheme", "apply", "Nope"}, kNotFound},
                                            RefusalCase{{"key", "set", "nokey", "b"}, kNotFound},
                                            RefusalCase{{"key", "set", "a", "nofunction"}, kNotFound},
