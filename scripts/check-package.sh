@@ -14,7 +14,10 @@ app_id=com.tessaro.korvelin
 expected=(
   usr/bin/korvelin
   usr/bin/korvelinctl
+  usr/share/man/man1/korvelin.1.gz
   usr/share/man/man1/korvelinctl.1.gz
+  usr/share/man/man1/fimbrel.1.gz
+  usr/share/man/man1/fimbrel-pack.1.gz
   usr/share/bash-completion/completions/korvelinctl
   usr/bin/fimbrel
   usr/bin/fimbrel-pack
@@ -30,7 +33,8 @@ version_timeout=30
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target korvelin korvelinctl korvelinctl_manual fimbrel fimbrel-pack package_changelog
+cmake --build "$build" --target korvelin korvelinctl fimbrel fimbrel-pack korvelin_manual korvelinctl_manual \
+  fimbrel_manual fimbrel-pack_manual package_changelog
 if ! (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   echo "check-package: cpack failed" >&2

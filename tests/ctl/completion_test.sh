@@ -33,7 +33,7 @@ expect() {
 
 expect "gamemode key light macro profile scheme status" ""
 expect "profile" pro
-expect "list select" profile ""
+expect "export import list select" profile ""
 expect "off on" gamemode ""
 expect "reset set" --virtual-keyboard key ""
 expect "reset set" --report-log /tmp/log key ""

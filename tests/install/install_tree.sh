@@ -26,7 +26,8 @@ done
 for file in "share/applications/$app_id.desktop" "share/icons/hicolor/scalable/apps/$app_id.svg" \
             "share/metainfo/$app_id.metainfo.xml" lib/udev/rules.d/70-korvelin-keyboard.rules \
             share/doc/korvelin/copyright share/doc/korvelin/changelog.gz \
-            share/man/man1/korvelinctl.1.gz share/bash-completion/completions/korvelinctl; do
+            share/man/man1/korvelin.1.gz share/man/man1/korvelinctl.1.gz share/man/man1/fimbrel.1.gz \
+            share/man/man1/fimbrel-pack.1.gz share/bash-completion/completions/korvelinctl; do
   [ -f "$root/$file" ] || fail "$file is missing"
   [ "$(stat -c %a "$root/$file")" = 644 ] || fail "$file has mode $(stat -c %a "$root/$file"), expected 644"
 done
@@ -39,8 +40,10 @@ icon_name="$(sed -n 's/^Icon=//p' "$desktop")"
 [ -f "$root/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "Icon=$icon_name is not installed"
 grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\"" \
   "$root/share/metainfo/$app_id.metainfo.xml" || fail "the metadata has no release $version"
-gzip -dc "$root/share/man/man1/korvelinctl.1.gz" | grep -q '^\.TH KORVELINCTL' \
-  || fail "the manual page of korvelinctl is not one"
+for program in korvelin korvelinctl fimbrel fimbrel-pack; do
+  gzip -dc "$root/share/man/man1/$program.1.gz" | grep -q "^\.TH ${program^^}" \
+    || fail "the manual page of $program is not one"
+done
 gzip -dc "$root/share/doc/korvelin/changelog.gz" | head -n 1 | grep -qF "korvelin ($version)" \
   || fail "the changelog does not start with version $version"
 
