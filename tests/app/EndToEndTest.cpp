@@ -513,12 +513,14 @@ TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
             if (reference[i].name == name) return i;
         return reference.size();
     };
-    const auto leftFrom = [&](std::size_t download) {
+    // `before`: also the unit before the cut one.
+    const auto leftFrom = [&](std::size_t download, bool before) {
         std::size_t first = 0;
         for (std::size_t seen = 0; first < referenceUnits.size(); ++first) {
             seen += referenceUnits[first].size();
             if (seen > download) break;
         }
+        if (before && first > 0) --first;
         return std::vector<std::vector<std::string>>(referenceUnits.begin() + first,
                                                      referenceUnits.end());
     };
@@ -560,9 +562,22 @@ TEST(EndToEndTest, ADownloadCutByTheProgramsEndIsSentAgainAtTheNextStart) {
             QProcess next;
             runKorvelin(next, dir, dir.filePath("next.log"));
             EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
-            const std::vector<std::string> expected =
-                killed ? sentWith(connectionUnits, leftFrom(c.download)) : connection;
-            EXPECT_EQ(namesOf(loggedDownloads(dir.filePath("next.log"))), expected);
+            const std::vector<std::string> sent = namesOf(loggedDownloads(dir.filePath("next.log")));
+            if (killed) {
+                // The download before the cut one arrived whole, but the window records that on
+                // its own thread after the sender has moved on: killed in between, the record is
+                // still there and that download is sent again too (once more than needed, never
+                // once less).
+                const std::vector<std::string> cutOnly =
+                    sentWith(connectionUnits, leftFrom(c.download, false));
+                const std::vector<std::string> withBefore =
+                    sentWith(connectionUnits, leftFrom(c.download, true));
+                EXPECT_TRUE(sent == cutOnly || sent == withBefore)
+                    << ::testing::PrintToString(sent) << " is neither "
+                    << ::testing::PrintToString(cutOnly) << " nor " << ::testing::PrintToString(withBefore);
+            } else {
+                EXPECT_EQ(sent, connection);
+            }
             EXPECT_TRUE(unfinishedDownloadsIn(dir).empty());
         }
     }
