@@ -24,10 +24,24 @@ std::ostream& standardOutput() {
 
 }  // namespace
 
+// Points std::cout elsewhere for the program's run and back at its end, before the library flushes
+// std::cout at exit (the discard buffer is gone by then).
+class RedirectedOutput {
+public:
+    explicit RedirectedOutput(bool verbose)
+        : original_(std::cout.rdbuf(verbose ? std::cerr.rdbuf() : &discard_)) {}
+    ~RedirectedOutput() { std::cout.rdbuf(original_); }
+    RedirectedOutput(const RedirectedOutput&) = delete;
+    RedirectedOutput& operator=(const RedirectedOutput&) = delete;
+
+private:
+    DiscardBuffer discard_;
+    std::streambuf* original_;
+};
+
 void separateOutput(bool verbose) {
-    static DiscardBuffer discard;
     standardOutput();
-    std::cout.rdbuf(verbose ? std::cerr.rdbuf() : &discard);
+    static RedirectedOutput redirected(verbose);
 }
 
 std::ostream& output() { return standardOutput(); }
