@@ -317,6 +317,10 @@ private:
 
     // ---- korvelin::CoreHost ----
     void post(std::function<void()> call) override;
+    // Main thread: runs the oldest call the core posted.
+    Q_INVOKABLE void runCoreCall();
+    std::mutex coreCallsMutex_;
+    std::deque<std::function<void()>> coreCalls_;  // guarded by coreCallsMutex_
     void changeWaitsForKeyboard() override;
     void changeNotTaken() override;
     void changeNotStored() override;

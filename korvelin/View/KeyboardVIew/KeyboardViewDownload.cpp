@@ -1,5 +1,7 @@
 #include <QMetaObject>
 
+#include <mutex>
+
 #include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 
@@ -17,7 +19,26 @@ constexpr std::chrono::milliseconds kSettleWait{10000};
 }  // namespace
 
 void KeyboardViewController::post(std::function<void()> call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    // Handed over under a lock of ours (the sender thread posts too), then one queued event per
+    // call keeps each in its place among the other events.
+    {
+        const std::lock_guard lock(coreCallsMutex_);
+        coreCalls_.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(this, "runCoreCall", Qt::QueuedConnection);
+}
+
+void KeyboardViewController::runCoreCall() {
+    std::function<void()> call;
+    {
+        const std::lock_guard lock(coreCallsMutex_);
+        if (coreCalls_.empty()) {
+            return;
+        }
+        call = std::move(coreCalls_.front());
+        coreCalls_.pop_front();
+    }
+    call();
 }
 
 void KeyboardViewController::changeWaitsForKeyboard() { showFeedback(kTextSentOnReturn); }
