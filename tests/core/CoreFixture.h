@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,23 +26,34 @@ namespace coretest {
 // Counts what the core tells the user and keeps the calls it posts until run.
 class RecordingHost : public korvelin::CoreHost {
 public:
-    void post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    // Any thread (the sender posts its results).
+    void post(std::function<void()> call) override {
+        const std::lock_guard lock(mutex);
+        posted.push_back(std::move(call));
+    }
     void changeWaitsForKeyboard() override { ++waitsForKeyboard; }
     void changeNotTaken() override { ++notTaken; }
     void changeNotStored() override { ++notStored; }
 
     // Runs the posted calls, also those they post, oldest first.
     void runPosted() {
-        while (!posted.empty()) {
+        for (;;) {
             std::vector<std::function<void()>> calls;
-            calls.swap(posted);
+            {
+                const std::lock_guard lock(mutex);
+                calls.swap(posted);
+            }
+            if (calls.empty()) {
+                return;
+            }
             for (const auto& call : calls) {
                 call();
             }
         }
     }
 
-    std::vector<std::function<void()>> posted;
+    std::mutex mutex;
+    std::vector<std::function<void()>> posted;  // guarded by mutex
     int waitsForKeyboard = 0;
     int notTaken = 0;
     int notStored = 0;
