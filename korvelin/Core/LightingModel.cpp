@@ -1,3 +1,4 @@
+#include "Core/LightRecord.h"
 #include "Core/LightingModel.h"
 
 #include <cstddef>
@@ -10,31 +11,19 @@ namespace korvelin {
 
 namespace {
 
-// Positions in an effect record (lightData::data): the record's bytes go into the lighting mode
-// report at the same positions, so the report's offsets name them.
-constexpr std::size_t kRecordRed = protocol::kLightRedOffset;
-constexpr std::size_t kRecordGreen = protocol::kLightGreenOffset;
-constexpr std::size_t kRecordBlue = protocol::kLightBlueOffset;
-constexpr std::size_t kRecordRandomColour = protocol::kLightColourModeOffset;
-constexpr std::size_t kRecordBrightness = protocol::kLightBrightnessOffset;
-constexpr std::size_t kRecordSpeed = protocol::kLightSpeedOffset;
-constexpr std::size_t kRecordDirection = protocol::kLightDirectionOffset;
-// Values of the random-colour byte.
-constexpr std::uint8_t kRandomColourOn = 1;
-constexpr std::uint8_t kRandomColourOff = 0;
 
 bool inEffectRange(std::int64_t effect) { return effect >= 0 && effect < LightingModel::kEffectCount; }
 
 LightingSettings settingsOf(std::int64_t effect, const lightData& record) {
     const auto& b = record.data;
     return {effect,
-            b[kRecordRed],
-            b[kRecordGreen],
-            b[kRecordBlue],
-            b[kRecordRandomColour] == kRandomColourOn,
-            b[kRecordBrightness],
-            b[kRecordSpeed],
-            b[kRecordDirection]};
+            b[lightrecord::kRed],
+            b[lightrecord::kGreen],
+            b[lightrecord::kBlue],
+            b[lightrecord::kRandomColour] == lightrecord::kRandomColourOn,
+            b[lightrecord::kBrightness],
+            b[lightrecord::kSpeed],
+            b[lightrecord::kDirection]};
 }
 
 // Puts `value` at `position` when it differs from `asRead`; false when it does and is outside
@@ -108,17 +97,17 @@ EditResult LightingModel::change(std::int64_t effect, const LightingSettings& ne
     }
     const LightingSettings read = settingsOf(effect, record);
     const bool valid =
-        setChanged(record, kRecordRed, next.red, read.red, kColourMax) &&
-        setChanged(record, kRecordGreen, next.green, read.green, kColourMax) &&
-        setChanged(record, kRecordBlue, next.blue, read.blue, kColourMax) &&
-        setChanged(record, kRecordBrightness, next.brightness, read.brightness, kLevelMax) &&
-        setChanged(record, kRecordSpeed, next.speed, read.speed, kLevelMax) &&
-        setChanged(record, kRecordDirection, next.direction, read.direction, kDirectionDown);
+        setChanged(record, lightrecord::kRed, next.red, read.red, kColourMax) &&
+        setChanged(record, lightrecord::kGreen, next.green, read.green, kColourMax) &&
+        setChanged(record, lightrecord::kBlue, next.blue, read.blue, kColourMax) &&
+        setChanged(record, lightrecord::kBrightness, next.brightness, read.brightness, kLevelMax) &&
+        setChanged(record, lightrecord::kSpeed, next.speed, read.speed, kLevelMax) &&
+        setChanged(record, lightrecord::kDirection, next.direction, read.direction, kDirectionDown);
     if (!valid) {
         return EditResult::invalid;
     }
     if (next.randomColour != read.randomColour) {
-        record.data[kRecordRandomColour] = next.randomColour ? kRandomColourOn : kRandomColourOff;
+        record.data[lightrecord::kRandomColour] = next.randomColour ? lightrecord::kRandomColourOn : lightrecord::kRandomColourOff;
     }
     if (!store->modifyLightData(profile, effect, record.data)) {
         return EditResult::notStored;

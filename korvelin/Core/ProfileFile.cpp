@@ -1,3 +1,4 @@
+#include "Core/LightRecord.h"
 #include "Core/ProfileFile.h"
 
 #include <algorithm>
@@ -125,15 +126,6 @@ constexpr std::int64_t kMaxModifiers = 0xFF;
 constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
 constexpr std::int64_t kChannelMask = 0xFF;
-// Positions in an effect record (lightData::data), the same as in the lighting mode report.
-constexpr std::size_t kRecordRed = protocol::kLightRedOffset;
-constexpr std::size_t kRecordGreen = protocol::kLightGreenOffset;
-constexpr std::size_t kRecordBlue = protocol::kLightBlueOffset;
-constexpr std::size_t kRecordRandomColour = protocol::kLightColourModeOffset;
-constexpr std::size_t kRecordBrightness = protocol::kLightBrightnessOffset;
-constexpr std::size_t kRecordSpeed = protocol::kLightSpeedOffset;
-constexpr std::size_t kRecordDirection = protocol::kLightDirectionOffset;
-constexpr std::uint8_t kRandomColourOn = 1;
 
 // ---- Catalogue names ----
 
@@ -886,14 +878,14 @@ std::optional<std::string> ProfileFile::exportProfile(std::int64_t profile, bool
         const auto& b = record.data;
         Json entry = Json::object();
         entry[kFieldEffect] = effect;
-        entry[kFieldRed] = b[kRecordRed];
-        entry[kFieldGreen] = b[kRecordGreen];
-        entry[kFieldBlue] = b[kRecordBlue];
-        entry[kFieldRandomColour] = b[kRecordRandomColour] == kRandomColourOn;
+        entry[kFieldRed] = b[lightrecord::kRed];
+        entry[kFieldGreen] = b[lightrecord::kGreen];
+        entry[kFieldBlue] = b[lightrecord::kBlue];
+        entry[kFieldRandomColour] = b[lightrecord::kRandomColour] == lightrecord::kRandomColourOn;
         // Levels and direction as the keyboard takes them (another program may have stored more).
-        entry[kFieldBrightness] = std::min<int>(b[kRecordBrightness], LightingModel::kLevelMax);
-        entry[kFieldSpeed] = std::min<int>(b[kRecordSpeed], LightingModel::kLevelMax);
-        entry[kFieldDirection] = std::min<int>(b[kRecordDirection], LightingModel::kDirectionDown);
+        entry[kFieldBrightness] = std::min<int>(b[lightrecord::kBrightness], LightingModel::kLevelMax);
+        entry[kFieldSpeed] = std::min<int>(b[lightrecord::kSpeed], LightingModel::kLevelMax);
+        entry[kFieldDirection] = std::min<int>(b[lightrecord::kDirection], LightingModel::kDirectionDown);
         effects.push_back(std::move(entry));
     }
     Json lighting = Json::object();
@@ -975,13 +967,13 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
             if (!store->queryLightInfo(added, s.effect, record)) {
                 return false;
             }
-            record.data[kRecordRed] = static_cast<std::uint8_t>(s.red);
-            record.data[kRecordGreen] = static_cast<std::uint8_t>(s.green);
-            record.data[kRecordBlue] = static_cast<std::uint8_t>(s.blue);
-            record.data[kRecordRandomColour] = s.randomColour ? kRandomColourOn : 0;
-            record.data[kRecordBrightness] = static_cast<std::uint8_t>(s.brightness);
-            record.data[kRecordSpeed] = static_cast<std::uint8_t>(s.speed);
-            record.data[kRecordDirection] = static_cast<std::uint8_t>(s.direction);
+            record.data[lightrecord::kRed] = static_cast<std::uint8_t>(s.red);
+            record.data[lightrecord::kGreen] = static_cast<std::uint8_t>(s.green);
+            record.data[lightrecord::kBlue] = static_cast<std::uint8_t>(s.blue);
+            record.data[lightrecord::kRandomColour] = s.randomColour ? lightrecord::kRandomColourOn : 0;
+            record.data[lightrecord::kBrightness] = static_cast<std::uint8_t>(s.brightness);
+            record.data[lightrecord::kSpeed] = static_cast<std::uint8_t>(s.speed);
+            record.data[lightrecord::kDirection] = static_cast<std::uint8_t>(s.direction);
             if (!store->modifyLightData(added, s.effect, record.data)) {
                 return false;
             }

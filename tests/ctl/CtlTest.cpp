@@ -17,6 +17,7 @@
 #include "Catalogue/KeyCode.h"
 #include "Core/KeyboardCore.h"
 #include "Core/StoreFile.h"
+#include "CtlTestSupport.h"
 #include "DownloadNames.h"
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
@@ -25,6 +26,9 @@
 #include "VirtualConfigKeyboard.h"
 
 namespace {
+
+using ctltest::QuietHost;
+using ctltest::replay;
 
 using startup_test::Finished;
 using startup_test::runToEnd;
@@ -36,34 +40,6 @@ constexpr int kNotFound = 3;
 constexpr const char* kVirtualKeyboard = "--virtual-keyboard";
 constexpr const char* kReportLogOption = "--report-log";
 constexpr const char* kStoreFolder = "data/com.tessaro.korvelin/db";
-
-// The core as the test reads and prepares the store, without a keyboard.
-class QuietHost : public korvelin::CoreHost {
-public:
-    void post(std::function<void()>) override {}
-    void changeWaitsForKeyboard() override {}
-    void changeNotTaken() override {}
-    void changeNotStored() override {}
-};
-
-// Feeds every report of a report log to `keyboard` in order, as the program gave them.
-void replay(const QString& logPath, vkb::VirtualConfigKeyboard& keyboard) {
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << logPath.toStdString();
-    const HIDDeviceRef config = keyboard.configInterface();
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 3) continue;
-        const auto id = static_cast<std::uint8_t>(fields[1].toUInt(nullptr, 16));
-        const QByteArray bytes = QByteArray::fromHex(fields[2]);
-        std::vector<std::uint8_t> payload(bytes.begin(), bytes.end());
-        if (fields[0] == "SET") {
-            config->setFeatureReport(id, payload);
-        } else {
-            config->getFeatureReport(id, payload);
-        }
-    }
-}
 
 class CtlTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "Catalogue/KeyCode.h"
 #include "Core/KeyboardCore.h"
 #include "Core/StoreFile.h"
+#include "CtlTestSupport.h"
 #include "DownloadNames.h"
 #include "SQLite/DeviceSQLite.h"
 #include "StartedProgram.h"
@@ -28,16 +29,11 @@
 
 namespace {
 
+using ctltest::QuietHost;
+using ctltest::replay;
+
 constexpr int kWaitMs = 30000;
 constexpr std::int64_t kSecondProfile = 2;
-
-class QuietHost : public korvelin::CoreHost {
-public:
-    void post(std::function<void()>) override {}
-    void changeWaitsForKeyboard() override {}
-    void changeNotTaken() override {}
-    void changeNotStored() override {}
-};
 
 using Prepare = std::function<void(korvelin::KeyboardCore&)>;
 
@@ -52,24 +48,6 @@ void prepareStore(const QString& dataHome, const Prepare& prepare) {
     core.selectProfile(kSecondProfile);
     prepare(core);
     core.selectProfile(1);
-}
-
-void replay(const QString& logPath, vkb::VirtualConfigKeyboard& keyboard) {
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << logPath.toStdString();
-    const HIDDeviceRef config = keyboard.configInterface();
-    for (const QByteArray& line : log.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 3) continue;
-        const auto id = static_cast<std::uint8_t>(fields[1].toUInt(nullptr, 16));
-        const QByteArray bytes = QByteArray::fromHex(fields[2]);
-        std::vector<std::uint8_t> payload(bytes.begin(), bytes.end());
-        if (fields[0] == "SET") {
-            config->setFeatureReport(id, payload);
-        } else {
-            config->getFeatureReport(id, payload);
-        }
-    }
 }
 
 struct ParityCase {
