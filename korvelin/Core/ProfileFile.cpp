@@ -1,4 +1,3 @@
-#include "Core/LightRecord.h"
 #include "Core/ProfileFile.h"
 
 #include <algorithm>
@@ -12,8 +11,10 @@
 
 #include "Catalogue/CustomKeyCodeMap.h"
 #include "Catalogue/KeyCode.h"
+#include "Core/JsonFile.h"
 #include "Core/KeyAssignmentModel.h"
 #include "Core/KeyboardCore.h"
+#include "Core/LightRecord.h"
 #include "Core/LightingModel.h"
 #include "Core/MacroBook.h"
 #include "Core/ProfileModel.h"
@@ -27,17 +28,11 @@ namespace korvelin {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using namespace jsonfile;
 
 // ---- Field names of the format ----
-constexpr const char* kFieldFormat = "format";
-constexpr const char* kFieldVersion = "version";
-constexpr const char* kFieldName = "name";
-constexpr const char* kFieldKeys = "keys";
 constexpr const char* kFieldTopLayer = "top";
 constexpr const char* kFieldFnLayer = "fn";
-constexpr const char* kFieldKey = "key";
-constexpr const char* kFieldKeyCode = "keyCode";
 constexpr const char* kFieldType = "type";
 constexpr const char* kFieldFunction = "function";
 constexpr const char* kFieldCode = "code";
@@ -57,14 +52,10 @@ constexpr const char* kFieldLighting = "lighting";
 constexpr const char* kFieldSelectedEffect = "selectedEffect";
 constexpr const char* kFieldEffects = "effects";
 constexpr const char* kFieldEffect = "effect";
-constexpr const char* kFieldRed = "red";
-constexpr const char* kFieldGreen = "green";
-constexpr const char* kFieldBlue = "blue";
 constexpr const char* kFieldRandomColour = "randomColour";
 constexpr const char* kFieldBrightness = "brightness";
 constexpr const char* kFieldSpeed = "speed";
 constexpr const char* kFieldDirection = "direction";
-constexpr const char* kFieldSchemes = "schemes";
 
 // ---- Value names of the format ----
 struct Named {
@@ -122,34 +113,8 @@ std::optional<std::int64_t> valueOf(const Named (&names)[N], std::string_view na
 constexpr std::int64_t kDisabledValue = 1;
 // A keyboard function's modifiers: one modifier's key code or several modifiers' bits, one byte.
 constexpr std::int64_t kMaxModifiers = 0xFF;
-// Colours are stored packed as 0xRRGGBB.
-constexpr int kRedShift = 16;
-constexpr int kGreenShift = 8;
-constexpr std::int64_t kChannelMask = 0xFF;
 
 // ---- Catalogue names ----
-
-// The standard name of a key of the keyboard; none for a code the keyboard lacks.
-std::optional<std::string> keyName(std::int64_t code) {
-    if (findKeyCode(KB_108K_SuperKeyCodeMap(), code) == nullptr) {
-        return std::nullopt;
-    }
-    for (const auto& [name, entry] : KB_108K_SuperKeyNameMap()) {
-        if (entry.key_code == code) {
-            return name;
-        }
-    }
-    return std::nullopt;
-}
-
-// The code of a key of the keyboard by its standard name.
-std::optional<std::int64_t> keyCodeNamed(std::string_view name) {
-    const KeyNameEntry* entry = findKeyName(KB_108K_SuperKeyNameMap(), name);
-    if (entry == nullptr || findKeyCode(KB_108K_SuperKeyCodeMap(), entry->key_code) == nullptr) {
-        return std::nullopt;
-    }
-    return entry->key_code;
-}
 
 // A code a keyboard-function assignment can send: a key of the keyboard or a code the
 // function picker offers.
@@ -204,81 +169,6 @@ const std::vector<FunctionChoice>* choicesOf(MacroType kind) {
 
 // ---- Reading the file ----
 
-// Why a file is refused; thrown while it is read and caught by importProfile.
-struct Refusal {
-    std::string message;
-};
-
-[[noreturn]] void refuse(std::string message) { throw Refusal{std::move(message)}; }
-
-std::string at(const std::string& where, const char* field) {
-    return where.empty() ? std::string(field) : where + "." + field;
-}
-
-std::string at(const std::string& where, std::size_t index) {
-    return where + "[" + std::to_string(index) + "]";
-}
-
-const Json& field(const Json& object, const char* name, const std::string& where) {
-    const auto it = object.find(name);
-    if (it == object.end()) {
-        refuse(at(where, name) + ": the field is missing");
-    }
-    return *it;
-}
-
-const Json& objectField(const Json& object, const char* name, const std::string& where) {
-    const Json& value = field(object, name, where);
-    if (!value.is_object()) {
-        refuse(at(where, name) + ": expected an object");
-    }
-    return value;
-}
-
-const Json& arrayField(const Json& object, const char* name, const std::string& where) {
-    const Json& value = field(object, name, where);
-    if (!value.is_array()) {
-        refuse(at(where, name) + ": expected an array");
-    }
-    return value;
-}
-
-std::int64_t integerField(const Json& object, const char* name, const std::string& where,
-                          std::int64_t min, std::int64_t max) {
-    const Json& value = field(object, name, where);
-    if (!value.is_number_integer()) {
-        refuse(at(where, name) + ": expected a whole number");
-    }
-    const bool tooLarge = value.is_number_unsigned() &&
-                          value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
-    const std::int64_t number = tooLarge ? INT64_MAX : value.get<std::int64_t>();
-    if (tooLarge || number < min || number > max) {
-        refuse(at(where, name) + ": " + value.dump() + " is outside " + std::to_string(min) + "-" +
-               std::to_string(max));
-    }
-    return number;
-}
-
-bool booleanField(const Json& object, const char* name, const std::string& where) {
-    const Json& value = field(object, name, where);
-    if (!value.is_boolean()) {
-        refuse(at(where, name) + ": expected true or false");
-    }
-    return value.get<bool>();
-}
-
-std::string textField(const Json& object, const char* name, const std::string& where) {
-    const Json& value = field(object, name, where);
-    if (!value.is_string()) {
-        refuse(at(where, name) + ": expected a text");
-    }
-    std::string text = value.get<std::string>();
-    if (text.find('\0') != std::string::npos) {
-        refuse(at(where, name) + ": the text holds a NUL character");
-    }
-    return text;
-}
-
 template <std::size_t N>
 std::int64_t namedField(const Json& object, const char* name, const std::string& where,
                         const Named (&names)[N]) {
@@ -289,97 +179,11 @@ std::int64_t namedField(const Json& object, const char* name, const std::string&
         for (const Named& n : names) {
             known += known.empty() ? n.name : std::string(", ") + n.name;
         }
-        refuse(at(where, name) + ": \"" + text + "\" is not one of " + known);
+        refuse(FileRefusal::badField, at(where, name) + " = \"" + text + "\"",
+               at(where, name) + ": \"" + text + "\" is not one of " + known);
     }
     return *value;
 }
-
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF).
-bool validUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3Fu);
-        }
-        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-// Reads the JSON structure without building it: refuses nesting deeper than kMaxNesting
-// before the document is built, and text that is not JSON.
-class NestingGuard : public nlohmann::json_sax<Json> {
-public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception&) override {
-        error_ = "the file is not JSON (error at byte " + std::to_string(position) + ")";
-        return false;
-    }
-
-    // Why the text was refused; empty when it may be built.
-    const std::string& error() const { return error_; }
-
-private:
-    bool enter() {
-        if (++depth_ > ProfileFile::kMaxNesting) {
-            error_ = "the file nests objects and arrays deeper than " +
-                     std::to_string(ProfileFile::kMaxNesting) + " levels";
-            return false;
-        }
-        return true;
-    }
-    bool leave() {
-        --depth_;
-        return true;
-    }
-
-    int depth_ = 0;
-    std::string error_;
-};
 
 // ---- What a file holds, checked ----
 
@@ -394,11 +198,6 @@ struct FileAssignment {
     std::size_t macro = 0;  // index into the file's macros for a macro assignment
 };
 
-struct FileScheme {
-    std::string name;
-    std::vector<KeyColour> colours;
-};
-
 struct FileProfile {
     std::string name;
     std::vector<FileAssignment> assignments;  // both layers
@@ -408,30 +207,6 @@ struct FileProfile {
     std::vector<FileScheme> schemes;
     std::vector<std::string> skipped;
 };
-
-// Adds `name` to the skipped names once.
-void skip(FileProfile& file, const std::string& name) {
-    if (std::find(file.skipped.begin(), file.skipped.end(), name) == file.skipped.end()) {
-        file.skipped.push_back(name);
-    }
-}
-
-// The key of an entry by name, checked against its code; none (and listed) for a name the
-// keyboard does not have.
-std::optional<std::int64_t> entryKey(const Json& entry, const std::string& where, FileProfile& file) {
-    const std::string name = textField(entry, kFieldKey, where);
-    const std::int64_t code = integerField(entry, kFieldKeyCode, where, 0, INT_MAX);
-    const std::optional<std::int64_t> known = keyCodeNamed(name);
-    if (!known) {
-        skip(file, name);
-        return std::nullopt;
-    }
-    if (*known != code) {
-        refuse(at(where, kFieldKeyCode) + ": " + std::to_string(code) + " is not the code of key \"" +
-               name + "\" (" + std::to_string(*known) + ")");
-    }
-    return *known;
-}
 
 // The function of an entry by name, checked against its code; none (and listed) for a name
 // the catalogue does not have.
@@ -450,12 +225,15 @@ std::optional<std::int64_t> entryFunction(const Json& entry, const std::string& 
         }
     }
     if (!known) {
-        skip(file, name);
+        skip(file.skipped, name);
         return std::nullopt;
     }
     if (*known != code) {
-        refuse(at(where, kFieldCode) + ": " + std::to_string(code) + " is not the code of function \"" +
-               name + "\" (" + std::to_string(*known) + ")");
+        refuse(FileRefusal::codeMismatch,
+               at(where, kFieldCode) + " = " + std::to_string(code) + " (\"" + name +
+                   "\" = " + std::to_string(*known) + ")",
+               at(where, kFieldCode) + ": " + std::to_string(code) + " is not the code of function \"" +
+                   name + "\" (" + std::to_string(*known) + ")");
     }
     return *known;
 }
@@ -469,13 +247,14 @@ void readLayer(const Json& keys, const char* layerName, KeyLayer layer, std::siz
         const std::string here = at(where, i);
         const Json& entry = entries[i];
         if (!entry.is_object()) {
-            refuse(here + ": expected an object");
+            refuse(FileRefusal::badField, here, here + ": expected an object");
         }
         if (!names.insert(textField(entry, kFieldKey, here)).second) {
-            refuse(here + ": key \"" + entry[kFieldKey].get<std::string>() +
-                   "\" is assigned twice in the " + layerName + " layer");
+            refuse(FileRefusal::duplicate, here + " \"" + entry[kFieldKey].get<std::string>() + "\"",
+                   here + ": key \"" + entry[kFieldKey].get<std::string>() +
+                       "\" is assigned twice in the " + layerName + " layer");
         }
-        const std::optional<std::int64_t> key = entryKey(entry, here, file);
+        const std::optional<std::int64_t> key = entryKey(entry, here, file.skipped);
         FileAssignment out;
         KeyAssignment& a = out.assignment;
         a.layer = layer;
@@ -494,7 +273,8 @@ void readLayer(const Json& keys, const char* layerName, KeyLayer layer, std::siz
         }
         case MacroType::macro: {
             if (macroCount == 0) {
-                refuse(at(here, kFieldMacro) + ": the file has no macros");
+                refuse(FileRefusal::outOfRange, at(here, kFieldMacro),
+                       at(here, kFieldMacro) + ": the file has no macros");
             }
             out.macro = static_cast<std::size_t>(
                 integerField(entry, kFieldMacro, here, 0, static_cast<std::int64_t>(macroCount) - 1));
@@ -547,13 +327,14 @@ void readMacros(const Json& root, FileProfile& file) {
         const std::string here = at(kFieldMacros, i);
         const Json& entry = macros[i];
         if (!entry.is_object()) {
-            refuse(here + ": expected an object");
+            refuse(FileRefusal::badField, here, here + ": expected an object");
         }
         FileMacro macro;
         macro.name = textField(entry, kFieldName, here);
         if (!MacroBook::validName(macro.name)) {
-            refuse(at(here, kFieldName) + ": a macro's name is 1-" +
-                   std::to_string(MacroBook::kMaxNameLength) + " characters, not only blanks");
+            refuse(FileRefusal::badName, at(here, kFieldName),
+                   at(here, kFieldName) + ": a macro's name is 1-" +
+                       std::to_string(MacroBook::kMaxNameLength) + " characters, not only blanks");
         }
         macro.playMode.playTimes =
             integerField(entry, kFieldPlayTimes, here, 0, MacroBook::kMaxPlayTimes);
@@ -566,15 +347,17 @@ void readMacros(const Json& root, FileProfile& file) {
             const std::string at_ = at(at(here, kFieldEvents), k);
             const Json& e = events[k];
             if (!e.is_object()) {
-                refuse(at_ + ": expected an object");
+                refuse(FileRefusal::badField, at_, at_ + ": expected an object");
             }
             MacroEvent event;
             event.kind = static_cast<MacroEventKind>(namedField(e, kFieldKind, at_, kEventKinds));
             event.value = integerField(e, kFieldValue, at_, 0, INT_MAX);
             event.description = textField(e, kFieldText, at_);
             if (!MacroBook::validEvent(event)) {
-                refuse(at(at_, kFieldValue) + ": " + std::to_string(event.value) +
-                       " is out of range for a " + e[kFieldKind].get<std::string>() + " event");
+                refuse(FileRefusal::outOfRange,
+                       at(at_, kFieldValue) + " = " + std::to_string(event.value),
+                       at(at_, kFieldValue) + ": " + std::to_string(event.value) +
+                           " is out of range for a " + e[kFieldKind].get<std::string>() + " event");
             }
             macro.events.push_back(std::move(event));
         }
@@ -593,12 +376,13 @@ void readLighting(const Json& root, FileProfile& file) {
         const std::string here = at(where, i);
         const Json& entry = effects[i];
         if (!entry.is_object()) {
-            refuse(here + ": expected an object");
+            refuse(FileRefusal::badField, here, here + ": expected an object");
         }
         LightingSettings s;
         s.effect = integerField(entry, kFieldEffect, here, 0, LightingModel::kEffectCount - 1);
         if (!seen.insert(s.effect).second) {
-            refuse(here + ": effect " + std::to_string(s.effect) + " is listed twice");
+            refuse(FileRefusal::duplicate, at(here, kFieldEffect) + " = " + std::to_string(s.effect),
+                   here + ": effect " + std::to_string(s.effect) + " is listed twice");
         }
         s.red = static_cast<int>(integerField(entry, kFieldRed, here, 0, LightingModel::kColourMax));
         s.green = static_cast<int>(integerField(entry, kFieldGreen, here, 0, LightingModel::kColourMax));
@@ -614,77 +398,20 @@ void readLighting(const Json& root, FileProfile& file) {
 }
 
 void readSchemes(const Json& root, FileProfile& file) {
-    const auto it = root.find(kFieldSchemes);
-    if (it == root.end()) {
+    if (!root.contains(kFieldSchemes)) {
         return;
     }
-    const Json& schemes = arrayField(root, kFieldSchemes, "");
-    for (std::size_t i = 0; i < schemes.size(); ++i) {
-        const std::string here = at(kFieldSchemes, i);
-        const Json& entry = schemes[i];
-        if (!entry.is_object()) {
-            refuse(here + ": expected an object");
-        }
-        FileScheme scheme;
-        scheme.name = textField(entry, kFieldName, here);
-        if (scheme.name.empty()) {
-            refuse(at(here, kFieldName) + ": a scheme's name is not empty");
-        }
-        const Json& keys = arrayField(entry, kFieldKeys, here);
-        std::set<std::string> names;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const std::string at_ = at(at(here, kFieldKeys), k);
-            const Json& key = keys[k];
-            if (!key.is_object()) {
-                refuse(at_ + ": expected an object");
-            }
-            if (!names.insert(textField(key, kFieldKey, at_)).second) {
-                refuse(at_ + ": key \"" + key[kFieldKey].get<std::string>() +
-                       "\" has two colours in the scheme");
-            }
-            const std::optional<std::int64_t> code = entryKey(key, at_, file);
-            const RgbColour colour{
-                static_cast<int>(integerField(key, kFieldRed, at_, 0, SchemeModel::kColourMax)),
-                static_cast<int>(integerField(key, kFieldGreen, at_, 0, SchemeModel::kColourMax)),
-                static_cast<int>(integerField(key, kFieldBlue, at_, 0, SchemeModel::kColourMax))};
-            if (code) {
-                scheme.colours.push_back({*code, colour});
-            }
-        }
-        file.schemes.push_back(std::move(scheme));
-    }
+    file.schemes =
+        jsonfile::readSchemes(arrayField(root, kFieldSchemes, ""), kFieldSchemes, file.skipped);
 }
 
 FileProfile readFile(std::string_view text) {
-    if (text.size() > ProfileFile::kMaxFileBytes) {
-        refuse("the file is larger than " + std::to_string(ProfileFile::kMaxFileBytes) + " bytes");
-    }
-    if (!validUtf8(text)) {
-        refuse("the file is not valid UTF-8 text");
-    }
-    NestingGuard guard;
-    if (!Json::sax_parse(text, &guard) || !guard.error().empty()) {
-        refuse(guard.error().empty() ? std::string("the file is not JSON") : guard.error());
-    }
-    const Json root = Json::parse(text, nullptr, false);
-    if (!root.is_object()) {
-        refuse("the file does not hold a JSON object");
-    }
-    const Json& format = field(root, kFieldFormat, "");
-    if (!format.is_string() || format.get<std::string>() != ProfileFile::kFormatName) {
-        refuse(std::string("the file is not a Korvelin profile (format is not \"") +
-               ProfileFile::kFormatName + "\")");
-    }
-    const Json& version = field(root, kFieldVersion, "");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != ProfileFile::kFormatVersion) {
-        refuse("the file's format version " + version.dump() +
-               " is not supported (this program reads version " +
-               std::to_string(ProfileFile::kFormatVersion) + ")");
-    }
+    const Json root =
+        readDocument(text, ProfileFile::kFormatName, ProfileFile::kFormatVersion, "profile");
     FileProfile file;
     file.name = textField(root, kFieldName, "");
     if (!ProfileModel::validName(file.name)) {
-        refuse("name: a profile's name is not empty or only blanks");
+        refuse(FileRefusal::badName, kFieldName, "name: a profile's name is not empty or only blanks");
     }
     readMacros(root, file);
     const Json& keys = objectField(root, kFieldKeys, "");
@@ -748,21 +475,6 @@ bool exportable(const KeyAssignment& a, const std::map<std::int64_t, std::size_t
     }
     default: return false;
     }
-}
-
-Json colourEntry(const std::string& key, std::int64_t code, const RgbColour& colour) {
-    Json entry = Json::object();
-    entry[kFieldKey] = key;
-    entry[kFieldKeyCode] = code;
-    entry[kFieldRed] = colour.red;
-    entry[kFieldGreen] = colour.green;
-    entry[kFieldBlue] = colour.blue;
-    return entry;
-}
-
-std::int64_t packed(const RgbColour& colour) {
-    return (std::int64_t{colour.red} << kRedShift) | (std::int64_t{colour.green} << kGreenShift) |
-           std::int64_t{colour.blue};
 }
 
 // Profile names in use get " (2)", " (3)", ... until the name is free.
@@ -885,7 +597,8 @@ std::optional<std::string> ProfileFile::exportProfile(std::int64_t profile, bool
         // Levels and direction as the keyboard takes them (another program may have stored more).
         entry[kFieldBrightness] = std::min<int>(b[lightrecord::kBrightness], LightingModel::kLevelMax);
         entry[kFieldSpeed] = std::min<int>(b[lightrecord::kSpeed], LightingModel::kLevelMax);
-        entry[kFieldDirection] = std::min<int>(b[lightrecord::kDirection], LightingModel::kDirectionDown);
+        entry[kFieldDirection] =
+            std::min<int>(b[lightrecord::kDirection], LightingModel::kDirectionDown);
         effects.push_back(std::move(entry));
     }
     Json lighting = Json::object();
@@ -903,16 +616,8 @@ std::optional<std::string> ProfileFile::exportProfile(std::int64_t profile, bool
     if (withSchemes) {
         Json schemes = Json::array();
         for (const Scheme& scheme : core_.schemes().list()) {
-            Json entry = Json::object();
-            entry[kFieldName] = scheme.name;
-            Json colours = Json::array();
-            for (const KeyColour& colour : core_.schemes().keyColours(scheme.id)) {
-                if (const std::optional<std::string> name = keyName(colour.keyCode)) {
-                    colours.push_back(colourEntry(*name, colour.keyCode, colour.colour));
-                }
-            }
-            entry[kFieldKeys] = std::move(colours);
-            schemes.push_back(std::move(entry));
+            const Json entry = schemeEntry(scheme.name, core_.schemes().keyColours(scheme.id));
+            schemes.push_back(entry);
         }
         root[kFieldSchemes] = std::move(schemes);
     }
@@ -926,6 +631,8 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
     try {
         file = readFile(text);
     } catch (const Refusal& refusal) {
+        result.refusal = refusal.kind;
+        result.detail = refusal.detail;
         result.message = refusal.message;
         return result;
     }
@@ -934,12 +641,16 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
     DeviceSQLite* store = core_.store();
     if (store == nullptr || !core_.storeOpen()) {
         result.result = EditResult::notStored;
+        result.refusal = FileRefusal::notStored;
         result.message = "no configuration store is open";
         return result;
     }
     if (!file.macros.empty()) {
         const std::size_t stored = core_.macros().list().size();
         if (stored + file.macros.size() > MacroBook::kMaxMacros) {
+            result.refusal = FileRefusal::macrosDoNotFit;
+            result.detail = std::to_string(stored) + " + " + std::to_string(file.macros.size()) + " > " +
+                            std::to_string(MacroBook::kMaxMacros);
             result.message = "the file has " + std::to_string(file.macros.size()) + " macros and " +
                              std::to_string(stored) + " are stored: the keyboard holds " +
                              std::to_string(MacroBook::kMaxMacros);
@@ -948,6 +659,9 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
         const protocol::MacroMemoryUse use =
             protocol::macroMemoryUse(macroTableWith(*store, file.macros));
         if (!use.fits()) {
+            result.refusal = FileRefusal::macrosDoNotFit;
+            result.detail = std::to_string(use.usedBytes()) + " > " + std::to_string(use.limitBytes()) +
+                            " B";
             result.message =
                 "the file's macros do not fit in the keyboard's macro memory with those stored (" +
                 std::to_string(use.usedBytes()) + " of " + std::to_string(use.limitBytes()) + " bytes)";
@@ -1035,7 +749,7 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
             }
             std::vector<UserLightLEDData> colours;
             for (const KeyColour& colour : scheme.colours) {
-                colours.push_back({0, id, colour.keyCode, packed(colour.colour)});
+                colours.push_back({0, id, colour.keyCode, jsonfile::packed(colour.colour)});
             }
             if (!store->saveUserLightLEDData(colours)) {
                 return false;
@@ -1045,6 +759,7 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
     });
     if (!stored) {
         result.result = EditResult::notStored;
+        result.refusal = FileRefusal::notStored;
         result.message = "the store refused to write the imported profile; nothing was changed";
         return result;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/EditResult.h"
+#include "Core/FileRefusal.h"
 
 namespace korvelin {
 
@@ -18,7 +19,9 @@ struct ProfileImportResult {
     EditResult result = EditResult::invalid;
     std::int64_t profile = 0;          // the new profile's number when done
     std::vector<std::string> skipped;  // unknown key or function names, skipped (said to the user)
-    std::string message;               // why it was refused (English, for logs and the command line)
+    FileRefusal refusal = FileRefusal::none;  // why it was refused, when it was
+    std::string detail;                       // where in the file, as the file spells it
+    std::string message;                      // the whole reason in English, for logs
 };
 
 // A profile as a file people can keep and share (".korvelin.json", UTF-8; the format is
@@ -32,9 +35,9 @@ public:
     static constexpr const char* kFormatName = "korvelin-profile";
     static constexpr std::int64_t kFormatVersion = 1;
     // Larger files are refused before they are read.
-    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = korvelinfile::kMaxFileBytes;
     // Objects and arrays nest at most this deep (the format itself needs 5 levels).
-    static constexpr int kMaxNesting = 16;
+    static constexpr int kMaxNesting = korvelinfile::kMaxNesting;
 
     explicit ProfileFile(KeyboardCore& core);
 
@@ -45,9 +48,9 @@ public:
     // Adds the file's profile as a new profile (its name made unique), with its macros and
     // schemes, in one transaction; never overwrites. Every field is checked first: a refused
     // file changes nothing (result invalid, or notStored when the store refused the write, with
-    // the reason in `message`). Names of keys or functions the catalogues do not know are
-    // skipped with what they name and listed in `skipped`. Nothing is sent: the new profile
-    // reaches the keyboard when it is selected.
+    // the reason in `refusal` and `detail`, and in English in `message`). Names of keys or functions the
+    // catalogues do not know are skipped with what they name and listed in `skipped`. Nothing is sent:
+    // the new profile reaches the keyboard when it is selected.
     ProfileImportResult importProfile(std::string_view text);
 
 private:

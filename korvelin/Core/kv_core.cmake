@@ -3,6 +3,7 @@
 find_package(nlohmann_json 3 REQUIRED)
 add_library(kv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DownloadQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/JsonFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyboardCore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyboardCoreDownloads.cpp
@@ -10,6 +11,7 @@ add_library(kv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MacroBook.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProfileModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SchemeFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SchemeModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreMaintenance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemSettingsModel.cpp)
