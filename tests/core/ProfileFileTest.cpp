@@ -20,10 +20,14 @@
 #include "Core/ProfileFile.h"
 #include "CoreFixture.h"
 #include "SqlDenial.h"
+#include "StoreContents.h"
 
 namespace {
 
+using coretest::fileBytes;
+using coretest::tableContents;
 using korvelin::EditResult;
+using korvelin::FileRefusal;
 using korvelin::KeyAssignment;
 using korvelin::KeyLayer;
 using korvelin::ProfileFile;
@@ -45,45 +49,6 @@ struct Selection {
     std::vector<std::vector<std::uint8_t>> reports;
     vkb::KeyboardMemory memory;
 };
-
-std::vector<std::uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every row of every table of the store file, read through a connection of its own.
-std::vector<std::string> tableContents(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return {"cannot open"};
-    }
-    std::vector<std::string> tables;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1,
-                       &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    for (const std::string& table : tables) {
-        const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::string row = table;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const unsigned char* text = sqlite3_column_text(stmt, c);
-                row += "|" +
-                       (text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : "NULL");
-            }
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
-}
 
 class ProfileFileTest : public coretest::CoreTest {
 protected:
@@ -332,86 +297,91 @@ TEST_F(ProfileFileTest, HostileFilesAreRefusedWithAReasonAndChangeNothing) {
         const char* what;
         std::string text;
         const char* message;  // a part of the reason given
+        korvelin::FileRefusal kind;
     };
     const std::vector<Case> cases{
-        {"wrong version", edited([](Json& f) { f["version"] = 2; }), "version 2 is not supported"},
+        {"wrong version", edited([](Json& f) { f["version"] = 2; }), "version 2 is not supported",
+         FileRefusal::wrongVersion},
         {"version as text", edited([](Json& f) { f["version"] = "1"; }),
-         "version \"1\" is not supported"},
-        {"wrong format", edited([](Json& f) { f["format"] = "via-layout"; }), "not a Korvelin profile"},
-        {"1 MiB + 1", oversized, "larger than 1048576 bytes"},
+         "version \"1\" is not supported", FileRefusal::wrongVersion},
+        {"wrong format", edited([](Json& f) { f["format"] = "via-layout"; }), "not a Korvelin profile",
+         FileRefusal::wrongFormat},
+        {"1 MiB + 1", oversized, "larger than 1048576 bytes", FileRefusal::tooLarge},
         {"deep nesting", "{\"format\": " + nested(ProfileFile::kMaxNesting) + "}",
-         "deeper than 16 levels"},
-        {"very deep nesting", nested(200000), "deeper than 16 levels"},
-        {"not JSON", "{\"format\": \"korvelin-profile\", ", "not JSON"},
-        {"not an object", "[1, 2]", "does not hold a JSON object"},
-        {"bad UTF-8", "{\"name\": \"\xC3\x28\"}", "not valid UTF-8"},
-        {"overlong UTF-8", "{\"name\": \"\xC0\xAF\"}", "not valid UTF-8"},
-        {"missing name", edited([](Json& f) { f.erase("name"); }), "name: the field is missing"},
+         "deeper than 16 levels", FileRefusal::tooDeep},
+        {"very deep nesting", nested(200000), "deeper than 16 levels", FileRefusal::tooDeep},
+        {"not JSON", "{\"format\": \"korvelin-profile\", ", "not JSON", FileRefusal::notJson},
+        {"not an object", "[1, 2]", "does not hold a JSON object", FileRefusal::notJson},
+        {"bad UTF-8", "{\"name\": \"\xC3\x28\"}", "not valid UTF-8", FileRefusal::notUtf8},
+        {"overlong UTF-8", "{\"name\": \"\xC0\xAF\"}", "not valid UTF-8", FileRefusal::notUtf8},
+        {"missing name", edited([](Json& f) { f.erase("name"); }), "name: the field is missing",
+         FileRefusal::badField},
         {"missing layer", edited([](Json& f) { f["keys"].erase("fn"); }),
-         "keys.fn: the field is missing"},
+         "keys.fn: the field is missing", FileRefusal::badField},
         {"missing type", edited([](Json& f) { f["keys"]["top"][1].erase("type"); }),
-         "keys.top[1].type: the field is missing"},
+         "keys.top[1].type: the field is missing", FileRefusal::badField},
         {"missing effects", edited([](Json& f) { f["lighting"].erase("effects"); }),
-         "lighting.effects: the field is missing"},
+         "lighting.effects: the field is missing", FileRefusal::badField},
         {"mistyped colour", edited([](Json& f) { f["lighting"]["effects"][2]["red"] = "255"; }),
-         "lighting.effects[2].red: expected a whole number"},
+         "lighting.effects[2].red: expected a whole number", FileRefusal::badField},
         {"mistyped random colour",
          edited([](Json& f) { f["lighting"]["effects"][2]["randomColour"] = 1; }),
-         "expected true or false"},
+         "expected true or false", FileRefusal::badField},
         {"colour above 255", edited([](Json& f) { f["schemes"][0]["keys"][0]["red"] = 256; }),
-         "schemes[0].keys[0].red: 256 is outside 0-255"},
+         "schemes[0].keys[0].red: 256 is outside 0-255", FileRefusal::outOfRange},
         {"negative colour", edited([](Json& f) { f["lighting"]["effects"][3]["blue"] = -1; }),
-         "lighting.effects[3].blue: -1 is outside 0-255"},
+         "lighting.effects[3].blue: -1 is outside 0-255", FileRefusal::outOfRange},
         {"huge colour",
          edited([](Json& f) { f["lighting"]["effects"][3]["green"] = 18446744073709551615u; }),
-         "is outside 0-255"},
+         "is outside 0-255", FileRefusal::outOfRange},
         {"brightness above 15", edited([](Json& f) { f["lighting"]["effects"][0]["brightness"] = 16; }),
-         "16 is outside 0-15"},
+         "16 is outside 0-15", FileRefusal::outOfRange},
         {"unknown effect", edited([](Json& f) { f["lighting"]["effects"][0]["effect"] = 21; }),
-         "is outside 0-20"},
+         "is outside 0-20", FileRefusal::outOfRange},
         {"effect listed twice", edited([](Json& f) { f["lighting"]["effects"][1]["effect"] = 0; }),
-         "effect 0 is listed twice"},
+         "effect 0 is listed twice", FileRefusal::duplicate},
         {"duplicate key", edited([](Json& f) { f["keys"]["top"].push_back(f["keys"]["top"][0]); }),
-         "key \"q\" is assigned twice in the top layer"},
+         "key \"q\" is assigned twice in the top layer", FileRefusal::duplicate},
         {"duplicate scheme key",
          edited([](Json& f) { f["schemes"][0]["keys"].push_back(f["schemes"][0]["keys"][0]); }),
-         "has two colours in the scheme"},
+         "has two colours in the scheme", FileRefusal::duplicate},
         {"NUL in the profile name", edited([](Json& f) { f["name"] = std::string("Ga\0mes", 6); }),
-         "NUL"},
+         "NUL", FileRefusal::badName},
         {"NUL in a macro name", edited([](Json& f) { f["macros"][0]["name"] = std::string("G\0", 2); }),
-         "NUL"},
+         "NUL", FileRefusal::badName},
         {"NUL in a scheme name", edited([](Json& f) { f["schemes"][0]["name"] = std::string("\0", 1); }),
-         "NUL"},
-        {"blank profile name", edited([](Json& f) { f["name"] = "   "; }), "only blanks"},
+         "NUL", FileRefusal::badName},
+        {"blank profile name", edited([](Json& f) { f["name"] = "   "; }), "only blanks",
+         FileRefusal::badName},
         {"macro name too long", edited([](Json& f) { f["macros"][0]["name"] = std::string(31, 'm'); }),
-         "1-30 characters"},
+         "1-30 characters", FileRefusal::badName},
         {"101 macros", edited([&](Json& f) { f["macros"] = macrosOf(101, 0); }),
-         "the keyboard holds 100"},
+         "the keyboard holds 100", FileRefusal::macrosDoNotFit},
         {"99 macros with the two stored", edited([&](Json& f) { f["macros"] = macrosOf(99, 0); }),
-         "the file has 99 macros and 2 are stored"},
+         "the file has 99 macros and 2 are stored", FileRefusal::macrosDoNotFit},
         {"macros that do not fit", edited([&](Json& f) {
              f["macros"] = macrosOf(1, 800);
              f["keys"]["top"][3]["macro"] = 0;
          }),
-         "do not fit in the keyboard's macro memory"},
+         "do not fit in the keyboard's macro memory", FileRefusal::macrosDoNotFit},
         {"macro out of the list", edited([](Json& f) { f["keys"]["top"][3]["macro"] = 2; }),
-         "keys.top[3].macro: 2 is outside 0-1"},
+         "keys.top[3].macro: 2 is outside 0-1", FileRefusal::outOfRange},
         {"loop count out of range", edited([](Json& f) { f["keys"]["top"][3]["loopCount"] = 256; }),
-         "256 is outside 1-255"},
+         "256 is outside 1-255", FileRefusal::outOfRange},
         {"unknown play mode", edited([](Json& f) { f["keys"]["top"][3]["playMode"] = "forever"; }),
-         "\"forever\" is not one of once, repeat, toggle"},
-        {"unknown type", edited([](Json& f) { f["keys"]["top"][0]["type"] = "laser"; }),
-         "is not one of"},
+         "\"forever\" is not one of once, repeat, toggle", FileRefusal::badField},
+        {"unknown type", edited([](Json& f) { f["keys"]["top"][0]["type"] = "laser"; }), "is not one of",
+         FileRefusal::badField},
         {"code beside the wrong key", edited([](Json& f) { f["keys"]["top"][0]["keyCode"] = 21; }),
-         "21 is not the code of key \"q\" (20)"},
+         "21 is not the code of key \"q\" (20)", FileRefusal::codeMismatch},
         {"code beside the wrong function", edited([](Json& f) { f["keys"]["top"][0]["code"] = 6; }),
-         "6 is not the code of function \"b\" (5)"},
+         "6 is not the code of function \"b\" (5)", FileRefusal::codeMismatch},
         {"modifiers above a byte", edited([](Json& f) { f["keys"]["top"][0]["modifiers"] = 256; }),
-         "256 is outside 0-255"},
+         "256 is outside 0-255", FileRefusal::outOfRange},
         {"event out of range", edited([](Json& f) { f["macros"][1]["events"][1]["value"] = 0; }),
-         "out of range for a mouseRelease event"},
+         "out of range for a mouseRelease event", FileRefusal::outOfRange},
         {"delay too long", edited([](Json& f) { f["macros"][0]["events"][1]["value"] = 100001; }),
-         "out of range for a delay event"},
+         "out of range for a delay event", FileRefusal::outOfRange},
     };
 
     // The store holds two macros: 99 more would be one too many.
@@ -425,6 +395,7 @@ TEST_F(ProfileFileTest, HostileFilesAreRefusedWithAReasonAndChangeNothing) {
         const ProfileImportResult result = ProfileFile(core()).importProfile(c.text);
         EXPECT_EQ(result.result, EditResult::invalid);
         EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
+        EXPECT_EQ(result.refusal, c.kind);
         EXPECT_EQ(result.profile, 0);
         EXPECT_EQ(fileBytes(path), before);
         EXPECT_EQ(tableContents(path), rowsBefore);
@@ -457,6 +428,7 @@ TEST_F(ProfileFileTest, AWriteTheStoreRefusesLeavesNoPartOfTheImport) {
         result = ProfileFile(core()).importProfile(text);
     }
     EXPECT_EQ(result.result, EditResult::notStored);
+    EXPECT_EQ(result.refusal, FileRefusal::notStored);
     EXPECT_NE(result.message.find("nothing was changed"), std::string::npos);
     EXPECT_EQ(tableContents(path), before);
     EXPECT_TRUE(downloads().empty());
