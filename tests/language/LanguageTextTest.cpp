@@ -11,6 +11,7 @@
 #include "Language/CHTLanguage.h"
 #include "Language/DesktopLanguage.h"
 #include "Language/ENGLanguage.h"
+#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 
 namespace {
@@ -127,6 +128,42 @@ TEST(LanguageText, NoEnglishTextSpeaksOfTheMouseOrIsMisspelt) {
         EXPECT_EQ(text.find("the mouse"), std::string::npos) << entry.key << ": " << text;
     }
     EXPECT_EQ(languageText(181, kLanguageEnglish).find("Recod"), std::string::npos);
+}
+
+// Every reason a file is refused for reads in each language, with the place in the file where
+// the kind has one.
+TEST(FileRefusalText, EveryKindIsToldInEachLanguageWithItsPlace) {
+    using korvelin::FileRefusal;
+    struct Case {
+        FileRefusal kind;
+        bool showsDetail;
+    };
+    const Case cases[] = {
+        {FileRefusal::tooLarge, false},    {FileRefusal::notUtf8, false},
+        {FileRefusal::notJson, false},     {FileRefusal::tooDeep, false},
+        {FileRefusal::wrongFormat, true},  {FileRefusal::wrongVersion, true},
+        {FileRefusal::badField, true},     {FileRefusal::outOfRange, true},
+        {FileRefusal::codeMismatch, true}, {FileRefusal::duplicate, true},
+        {FileRefusal::badName, true},      {FileRefusal::macrosDoNotFit, true},
+        {FileRefusal::notStored, false},
+    };
+    const std::string detail = "schemes[0].keys[1].red = 256 (0-255)";
+    for (const int language :
+         {kLanguageEnglish, kLanguageSimplifiedChinese, kLanguageTraditionalChinese}) {
+        std::set<std::string> texts;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(language) + " " + std::to_string(static_cast<int>(c.kind)));
+            const std::string text = fileRefusalText(c.kind, detail, language);
+            EXPECT_GT(text.size(), 4u) << text;
+            EXPECT_EQ(text.find("%1"), std::string::npos) << text;
+            EXPECT_EQ(text.find(detail) != std::string::npos, c.showsDetail) << text;
+            texts.insert(text);
+        }
+        EXPECT_EQ(texts.size(), std::size(cases));
+    }
+    EXPECT_EQ(fileRefusalText(FileRefusal::none, detail, kLanguageEnglish), "");
+    EXPECT_EQ(fileRefusalText(FileRefusal::wrongVersion, "7", kLanguageEnglish),
+              "Format version 7 is not supported; this program reads version 1.");
 }
 
 TEST(DesktopLanguage, LocaleNamesMapToTheInterfaceLanguage) {
