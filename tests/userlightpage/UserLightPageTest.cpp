@@ -3,6 +3,8 @@
 // Reset store, and the per-key colours the keyboard ends up with.
 
 #include <QColorDialog>
+#include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,10 +22,12 @@
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
+#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 #include "SQLite/DeviceSQLite.h"
 #include "UserLightFixture.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/FileChoice.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
@@ -862,8 +866,163 @@ TEST_F(UserLightPage, TheLanguageSwitchRelabelsResetAndApply) {
         controller_->LanguageSwicth();
         EXPECT_EQ(page().userlight_btn_resetcolor->text().toStdString(), languageText(560));
         EXPECT_EQ(page().userlight_btn_apply->text().toStdString(), languageText(561));
+        EXPECT_EQ(page().userlight_btn_import->toolTip().toStdString(), languageText(910));
+        EXPECT_EQ(page().userlight_btn_export->toolTip().toStdString(), languageText(911));
+        EXPECT_EQ(page().userlight_export_all->text().toStdString(), languageText(914));
     }
     EXPECT_EQ(page().userlight_btn_apply->text(), "Apply");
+}
+
+// The import and export buttons under the scheme list, driven by clicks with the file choice
+// answered in place of the dialog: export writes the selected scheme or every scheme; import
+// adds the file's schemes under names of their own, selects and sends the last as adding a
+// scheme does, and the keyboard lights as the original scheme did. A refused file is told in
+// the user's language and changes nothing.
+TEST_F(UserLightPage, SchemesAreExportedAndImportedThroughTheirButtons) {
+    storeSchemes({{{kCodeQ, kRed}, {kCodeW, kGreen}}, {{kCodeA, kBlue}}});
+    start();
+    for (QPushButton* button :
+         {page().userlight_btn_import.data(), page().userlight_btn_export.data()}) {
+        ASSERT_TRUE(button->isVisibleTo(controller_.get()));
+        // Under the list and its add and delete buttons, clear of them and of the picture.
+        EXPECT_GE(button->y(), page().userlight_btn_add->geometry().bottom());
+        EXPECT_LT(button->geometry().right(), picture().x());
+    }
+    EXPECT_FALSE(
+        page().userlight_btn_import->geometry().intersects(page().userlight_btn_export->geometry()));
+
+    struct Asked {
+        FileChoice::Purpose purpose;
+        QString suggestedName;
+        QString filter;
+    };
+    std::vector<Asked> asked;
+    QString answer;
+    FileChoice::Override choice([&](FileChoice::Purpose purpose, const QString&,
+                                    const QString& suggested, const QString& filter) {
+        asked.push_back({purpose, suggested, filter});
+        return answer;
+    });
+    const auto exportBy = [&](const QString& path) {
+        answer = path;
+        page().userlight_btn_export->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page().userlight_export_menu->isVisible(); }, kWaitMs));
+    };
+    const auto readJson = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll();
+    };
+
+    // The selected scheme alone, then every scheme.
+    clickRow(0);
+    settled()->clearObservations();
+    const QString one = dataHome_.filePath("one.korvelin-schemes.json");
+    exportBy(one);
+    EXPECT_TRUE(page().userlight_export_selected->isEnabled());
+    page().userlight_export_selected->trigger();
+    page().userlight_export_menu->close();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].purpose, FileChoice::Purpose::save);
+    EXPECT_EQ(asked[0].suggestedName, "Scheme 0.korvelin-schemes.json");
+    EXPECT_EQ(asked[0].filter.toStdString(), languageText(912));
+    const QString all = dataHome_.filePath("all.korvelin-schemes.json");
+    exportBy(all);
+    page().userlight_export_all->trigger();
+    page().userlight_export_menu->close();
+    EXPECT_TRUE(readJson(one).contains("\"Scheme 0\""));
+    EXPECT_FALSE(readJson(one).contains("\"Scheme 1\""));
+    EXPECT_TRUE(readJson(all).contains("\"Scheme 1\""));
+    // Exporting stores and sends nothing.
+    EXPECT_EQ(schemeNames(), (std::vector<std::string>{"Scheme 0", "Scheme 1"}));
+    EXPECT_TRUE(downloadsOf(*settled()).empty());
+
+    // A dialog cancelled imports nothing.
+    answer.clear();
+    page().userlight_btn_import->click();
+    EXPECT_EQ(asked.back().purpose, FileChoice::Purpose::open);
+    EXPECT_EQ(schemeNames().size(), 2u);
+    EXPECT_EQ(alert(), nullptr);
+
+    // The one scheme imported: a new scheme of its own, selected, shown and sent.
+    answer = one;
+    page().userlight_btn_import->click();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(schemeNames(), (std::vector<std::string>{"Scheme 0", "Scheme 1", "Scheme 0 (2)"}));
+    EXPECT_EQ(page().userlight_table->selectedRow(), 2);
+    EXPECT_EQ(page().userlight_table->item(2, 0)->text(), "Scheme 0 (2)");
+    EXPECT_EQ(page().userlight_id, 3);
+    EXPECT_EQ(shownColour(kCodeQ), kRed);
+    EXPECT_EQ(shownColour(kCodeW), kGreen);
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"colours", "user lighting"}));
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeQ, kRed}, {kCodeW, kGreen}}));
+    EXPECT_EQ(activeLight(), "3");
+
+    // Both schemes: the last of them is the one loaded.
+    answer = all;
+    page().userlight_btn_import->click();
+    EXPECT_EQ(schemeNames(), (std::vector<std::string>{"Scheme 0", "Scheme 1", "Scheme 0 (2)",
+                                                       "Scheme 0 (3)", "Scheme 1 (2)"}));
+    EXPECT_EQ(page().userlight_table->selectedRow(), 4);
+    EXPECT_EQ(storedColours(page().userlight_id), (std::map<int, std::int64_t>{{kCodeA, kBlue}}));
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, kBlue}}));
+
+    // Refused, in Chinese: the reason with its place, nothing stored or sent, the list as it was.
+    setCurLanguage(kLanguageSimplifiedChinese);
+    QByteArray wrongVersion = readJson(one);
+    wrongVersion.replace("\"version\": 1", "\"version\": 7");
+    answer = dataHome_.filePath("refused.korvelin-schemes.json");
+    QFile out(answer);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(wrongVersion);
+    out.close();
+    settled()->clearObservations();
+    page().userlight_btn_import->click();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(916));
+    EXPECT_EQ(alert()->informativeText().toStdString(),
+              fileRefusalText(korvelin::FileRefusal::wrongVersion, "7", kLanguageSimplifiedChinese));
+    answerAlert();
+    EXPECT_EQ(schemeNames().size(), 5u);
+    EXPECT_EQ(page().userlight_datas.size(), 5);
+    EXPECT_EQ(page().userlight_table->selectedRow(), 4);
+    EXPECT_TRUE(downloadsOf(*settled()).empty());
+
+    // Unknown key names: imported, and listed.
+    QByteArray unknown = readJson(one);
+    unknown.replace("\"key\": \"q\"", "\"key\": \"hyperKey\"");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(unknown);
+    out.close();
+    page().userlight_btn_import->click();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(915));
+    EXPECT_TRUE(alert()->informativeText().endsWith("hyperKey"));
+    answerAlert();
+    EXPECT_EQ(schemeNames().size(), 6u);
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeW, kGreen}}));
+    setCurLanguage(kLanguageEnglish);
+}
+
+// Import loads a scheme over the picture: painting not applied is asked about first, and the
+// file is asked for after the answer.
+TEST_F(UserLightPage, ImportAsksAboutUnappliedPaintingFirst) {
+    storeSchemes({{{kCodeQ, kRed}}});
+    start();
+    clickKey(kCodeE);
+    clickPreset(kPresetBlue);
+    int asked = 0;
+    FileChoice::Override choice(
+        [&](FileChoice::Purpose, const QString&, const QString&, const QString&) {
+            ++asked;
+            return QString();
+        });
+    page().userlight_btn_import->click();
+    expectUnappliedPaintQuestion();
+    EXPECT_EQ(asked, 0);
+    answerAlert();  // YES: applied
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeQ, kRed}, {kCodeE, kBlue}}));
 }
 
 }  // namespace

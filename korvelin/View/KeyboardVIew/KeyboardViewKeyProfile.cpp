@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QFile>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -14,8 +13,10 @@
 #include "Core/ProfileFile.h"
 #include "Core/ProfileModel.h"
 #include "Helper/NotificationCenter.h"
+#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/FileChoice.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -203,8 +204,8 @@ std::int64_t KeyboardViewKeyFunc::profileIdAt(int row) const {
 }
 
 void KeyboardViewKeyFunc::importKeyProfile() {
-    const QString path = QFileDialog::getOpenFileName(view(), uiText(kTextImportProfile), QString(),
-                                                      uiText(kTextProfileFiles));
+    const QString path =
+        FileChoice::fileToOpen(view(), uiText(kTextImportProfile), uiText(kTextProfileFiles));
     if (!path.isEmpty()) {
         importKeyProfileFrom(path);
     }
@@ -216,9 +217,9 @@ void KeyboardViewKeyFunc::exportKeyProfile() {
         return;
     }
     const QString name = customkey_profilelist_datas[row].value(QStringLiteral("name")).toString();
-    const QString path = QFileDialog::getSaveFileName(view(), uiText(kTextExportProfile),
-                                                      name + QString::fromLatin1(kProfileFileSuffix),
-                                                      uiText(kTextProfileFiles));
+    const QString path = FileChoice::fileToSave(view(), uiText(kTextExportProfile),
+                                                name + QString::fromLatin1(kProfileFileSuffix),
+                                                uiText(kTextProfileFiles));
     if (!path.isEmpty()) {
         exportKeyProfileTo(path);
     }
@@ -237,10 +238,11 @@ bool KeyboardViewKeyFunc::importKeyProfileFrom(const QString& path) {
     const korvelin::ProfileImportResult result =
         korvelin::ProfileFile(core()).importProfile(std::string_view(bytes.constData(), bytes.size()));
     if (result.result != korvelin::EditResult::done) {
-        // The reason names the field at fault (in English, as the file's field names are).
-        auto* alert = new AlertSheet(AlertSheet::Style::warning, AlertSheet::Buttons::ok,
-                                     uiText(kTextImportFailed), QString::fromStdString(result.message),
-                                     context().alertParent);
+        // The reason in the user's language, with the place in the file as the file spells it.
+        auto* alert = new AlertSheet(
+            AlertSheet::Style::warning, AlertSheet::Buttons::ok, uiText(kTextImportFailed),
+            QString::fromStdString(fileRefusalText(result.refusal, result.detail, curLanguage())),
+            context().alertParent);
         alert->open();
         return false;
     }

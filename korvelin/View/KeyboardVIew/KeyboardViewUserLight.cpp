@@ -1,7 +1,10 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
+#include <QFile>
 #include <QFrame>
+#include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 
 #include <string>
 #include <utility>
@@ -9,10 +12,14 @@
 
 #include "Catalogue/KeyCode.h"
 #include "Core/KeyboardCore.h"
+#include "Core/SchemeFile.h"
 #include "Helper/CallBackFunctions.h"
+#include "Language/FileRefusalText.h"
+#include "Language/LanguageText.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
+#include "View/KeyboardVIew/FileChoice.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
@@ -42,6 +49,8 @@ constexpr int kSchemeButtonsY = 256;
 constexpr int kSchemeButtonWidth = 58;
 constexpr int kButtonGap = 8;
 constexpr int kButtonHeight = 28;
+// Import and export, on a row of their own under add and delete.
+constexpr int kFileButtonsY = kSchemeButtonsY + kButtonHeight + kButtonGap;
 // The picture, and the colour panel under it: swatch and presets over the R/G/B fields at
 // the left, Reset and Apply right of a divider.
 constexpr int kPictureX = 210;
@@ -68,6 +77,20 @@ constexpr int kTextUserLight = 566;
 constexpr int kTextAddUserLights = 567;
 constexpr int kTextPaintNotApplied = 740;
 constexpr int kTextApplyPaintQuestion = 741;
+constexpr int kTextFileNotRead = 875;
+constexpr int kTextFileNotWritten = 876;
+constexpr int kTextNamesSkipped = 878;
+constexpr int kTextImportSchemes = 910;
+constexpr int kTextExportSchemes = 911;
+constexpr int kTextSchemeFiles = 912;
+constexpr int kTextSelectedScheme = 913;
+constexpr int kTextAllSchemes = 914;
+constexpr int kTextSchemesImported = 915;
+constexpr int kTextImportFailed = 916;
+constexpr int kTextExportFailed = 917;
+
+// Ending of a scheme file's name.
+constexpr const char* kSchemeFileSuffix = ".korvelin-schemes.json";
 
 // Keys of a scheme list row.
 const QString kRowLight = QStringLiteral("light");
@@ -161,10 +184,14 @@ void KeyboardViewUserLight::applyLanguage() {
     // Scheme names are shown as stored; only the buttons carry texts of the tables.
     userlight_btn_resetcolor->setText(uiText(kTextReset));
     userlight_btn_apply->setText(uiText(kTextApply));
+    userlight_btn_import->setToolTip(uiText(kTextImportSchemes));
+    userlight_btn_export->setToolTip(uiText(kTextExportSchemes));
+    userlight_export_selected->setText(uiText(kTextSelectedScheme));
+    userlight_export_all->setText(uiText(kTextAllSchemes));
 }
 
 void KeyboardViewUserLight::buildControls() {
-    // Scheme buttons; edit, import and export have no function and stay hidden.
+    // Scheme buttons; edit has no function and stays hidden.
     struct SchemeButton {
         QPointer<QPushButton>* button;
         const char* name;
@@ -175,8 +202,8 @@ void KeyboardViewUserLight::buildControls() {
         {&userlight_btn_add, "userlight_btn_add", kSchemeTagAdd, "+"},
         {&userlight_btn_del, "userlight_btn_del", kSchemeTagDelete, "\u2212"},
         {&userlight_btn_edit, "userlight_btn_edit", kSchemeTagEdit, "\u270E"},
-        {&userlight_btn_import, "userlight_btn_import", 0, "\u2193"},
-        {&userlight_btn_export, "userlight_btn_export", 0, "\u2191"},
+        {&userlight_btn_import, "userlight_btn_import", kSchemeTagImport, "\u2193"},
+        {&userlight_btn_export, "userlight_btn_export", kSchemeTagExport, "\u2191"},
     };
     int x = kListBoxX;
     for (const SchemeButton& b : schemeButtons) {
@@ -193,8 +220,28 @@ void KeyboardViewUserLight::buildControls() {
         *b.button = button;
     }
     userlight_btn_edit->hide();
-    userlight_btn_import->hide();
-    userlight_btn_export->hide();
+    userlight_btn_import->move(kListBoxX, kFileButtonsY);
+    userlight_btn_export->move(kListBoxX + kSchemeButtonWidth + kButtonGap, kFileButtonsY);
+    userlight_btn_import->setToolTip(uiText(kTextImportSchemes));
+    userlight_btn_export->setToolTip(uiText(kTextExportSchemes));
+
+    // What export writes: the selected scheme or every scheme.
+    userlight_export_menu = new QMenu(view());
+    userlight_export_menu->setObjectName(QStringLiteral("userlight_export_menu"));
+    userlight_export_menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; }"
+                       "QMenu::item { padding: 6px 18px; }"
+                       "QMenu::item:selected { background: %4; }"
+                       "QMenu::item:disabled { color: %5; }")
+            .arg(palette::popupBackground().name(), palette::popupText().name(),
+                 palette::popupFrame().name(), palette::selectionOrange().name(),
+                 palette::disabledText().name()));
+    userlight_export_selected = userlight_export_menu->addAction(uiText(kTextSelectedScheme));
+    userlight_export_selected->setObjectName(QStringLiteral("userlight_export_selected"));
+    userlight_export_all = userlight_export_menu->addAction(uiText(kTextAllSchemes));
+    userlight_export_all->setObjectName(QStringLiteral("userlight_export_all"));
+    connect(userlight_export_selected, &QAction::triggered, this, [this] { exportUserLight(false); });
+    connect(userlight_export_all, &QAction::triggered, this, [this] { exportUserLight(true); });
 
     // Colour panel: swatch and presets over the R/G/B fields; Reset and Apply right of a
     // divider, centred in their part of the panel.
@@ -348,6 +395,8 @@ void KeyboardViewUserLight::userlight_button_profile(int tag) {
     switch (tag) {
     case kSchemeTagAdd: addUserLight(); break;
     case kSchemeTagDelete: delUserLight(); break;
+    case kSchemeTagImport: importUserLight(); break;
+    case kSchemeTagExport: showExportChoice(); break;
     default: break;
     }
 }
@@ -406,6 +455,119 @@ void KeyboardViewUserLight::delUserLight() {
     } else {
         unloadScheme();
     }
+}
+
+// ---- Scheme files ----
+
+void KeyboardViewUserLight::importUserLight() {
+    if (!core().storeOpen()) {
+        return;
+    }
+    // The imported scheme is loaded over the picture: painting that waits is settled first.
+    settleUnappliedPaint([this] {
+        const QString path =
+            FileChoice::fileToOpen(view(), uiText(kTextImportSchemes), uiText(kTextSchemeFiles));
+        if (!path.isEmpty()) {
+            importUserLightFrom(path);
+        }
+    });
+}
+
+bool KeyboardViewUserLight::importUserLightFrom(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextImportFailed,
+                                kTextFileNotRead);
+        return false;
+    }
+    // One byte more than a file may have is enough to refuse a larger one.
+    const QByteArray bytes = file.read(static_cast<qint64>(korvelin::SchemeFile::kMaxFileBytes) + 1);
+    const korvelin::SchemeImportResult result =
+        korvelin::SchemeFile(core()).importSchemes(std::string_view(bytes.constData(), bytes.size()));
+    if (result.result != korvelin::EditResult::done) {
+        // The reason in the user's language, with the place in the file as the file spells it.
+        auto* alert = new AlertSheet(
+            AlertSheet::Style::warning, AlertSheet::Buttons::ok, uiText(kTextImportFailed),
+            QString::fromStdString(fileRefusalText(result.refusal, result.detail, curLanguage())),
+            context().alertParent);
+        alert->open();
+        return false;
+    }
+    // The new schemes are last in the list; the last of them is selected and loaded, as a
+    // scheme just added is.
+    for (const std::int64_t id : result.schemes) {
+        for (const korvelin::Scheme& scheme : schemes().list()) {
+            if (scheme.id == id) {
+                userlight_datas.append(QVariantMap{{kRowLight, QVariant::fromValue<qlonglong>(id)},
+                                                   {kRowName, QString::fromStdString(scheme.name)}});
+            }
+        }
+    }
+    reloadUserLightTable();
+    const int last = static_cast<int>(userlight_datas.size()) - 1;
+    setUserLightTableSelect(last);
+    loadUserLightInfo(last);
+    if (!result.skipped.empty()) {
+        QStringList names;
+        for (const std::string& name : result.skipped) {
+            names.append(QString::fromStdString(name));
+        }
+        auto* alert = new AlertSheet(
+            AlertSheet::Style::information, AlertSheet::Buttons::ok, uiText(kTextSchemesImported),
+            uiText(kTextNamesSkipped) + QLatin1Char(' ') + names.join(QStringLiteral(", ")),
+            context().alertParent);
+        alert->open();
+    }
+    return true;
+}
+
+void KeyboardViewUserLight::showExportChoice() {
+    userlight_export_selected->setEnabled(selectedSchemeId() > 0);
+    userlight_export_all->setEnabled(!userlight_datas.isEmpty());
+    userlight_export_menu->popup(
+        userlight_btn_export->mapToGlobal(QPoint(0, userlight_btn_export->height())));
+}
+
+std::int64_t KeyboardViewUserLight::selectedSchemeId() const {
+    const int row = userlight_table->selectedRow();
+    return row >= 0 && row < userlight_datas.size() ? userlight_datas[row].value(kRowLight).toLongLong()
+                                                    : 0;
+}
+
+void KeyboardViewUserLight::exportUserLight(bool all) {
+    const int row = userlight_table->selectedRow();
+    if (!all && selectedSchemeId() == 0) {
+        return;
+    }
+    const QString name = all ? uiText(kTextAllSchemes) : userlight_datas[row].value(kRowName).toString();
+    const QString path = FileChoice::fileToSave(view(), uiText(kTextExportSchemes),
+                                                name + QString::fromLatin1(kSchemeFileSuffix),
+                                                uiText(kTextSchemeFiles));
+    if (!path.isEmpty()) {
+        exportUserLightTo(path, all);
+    }
+}
+
+bool KeyboardViewUserLight::exportUserLightTo(const QString& path, bool all) {
+    std::vector<std::int64_t> ids;
+    if (all) {
+        for (const QVariantMap& row : userlight_datas) {
+            ids.push_back(row.value(kRowLight).toLongLong());
+        }
+    } else if (const std::int64_t selected = selectedSchemeId(); selected > 0) {
+        ids.push_back(selected);
+    }
+    const std::optional<std::string> text = korvelin::SchemeFile(core()).exportSchemes(ids);
+    QSaveFile file(path);
+    const bool written = text && file.open(QIODevice::WriteOnly) &&
+                         file.write(text->data(), static_cast<qint64>(text->size())) ==
+                             static_cast<qint64>(text->size()) &&
+                         file.commit();
+    if (!written) {
+        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextExportFailed,
+                                kTextFileNotWritten);
+    }
+    return written;
 }
 
 void KeyboardViewUserLight::unloadScheme() {

@@ -18,7 +18,9 @@ class ColorPresetBar;
 class ColorRgbFields;
 class KeyboardUserLightView;
 class PageListTable;
+class QAction;
 class QFrame;
+class QMenu;
 class QPushButton;
 
 // The user lighting page: named per-key colour schemes (all of profile 1), their picture with
@@ -40,6 +42,8 @@ public:
     static constexpr int kSchemeTagAdd = 201;
     static constexpr int kSchemeTagDelete = 202;
     static constexpr int kSchemeTagEdit = 203;
+    static constexpr int kSchemeTagImport = 204;
+    static constexpr int kSchemeTagExport = 205;
     // Tags of the colour swatch (opens the colour panel), the first of the fourteen presets,
     // and the R field (G and B follow).
     static constexpr int kColorSwatchTag = 200;
@@ -83,12 +87,26 @@ public:
     void userLightSelectionDidChange(int row);
     // Whether the picture holds colours that the loaded scheme does not store.
     bool hasUnappliedPaint() const;
-    // Action of the scheme buttons: 201 add, 202 delete; other tags nothing.
+    // Action of the scheme buttons: 201 add, 202 delete, 204 import, 205 export (which offers
+    // the selected scheme or all schemes); other tags nothing.
     void userlight_button_profile(int tag);
     // Adds a scheme named after its place in the list and loads it (after asking about
     // painting that was not applied).
     void addUserLight();
     void delUserLight();
+
+    // ---- Scheme files ----
+    // Asks for a scheme file (after asking about painting that was not applied) and imports it.
+    void importUserLight();
+    // Adds the schemes of the file at `path` as new schemes, last in the list, and selects and
+    // loads the last of them as adding a scheme does; a refused file is told with its reason and
+    // changes nothing, unknown key names are listed. True when imported.
+    bool importUserLightFrom(const QString& path);
+    // Asks where to write the selected scheme (`all` false) or every scheme, and writes it.
+    void exportUserLight(bool all);
+    // Writes the selected scheme or every scheme, as stored, to `path`; tells the user when the
+    // file cannot be written. True when written.
+    bool exportUserLightTo(const QString& path, bool all);
 
     // ---- Apply and Reset ----
     // Stores every key's colour for the loaded scheme and sends it; without a loaded scheme
@@ -131,6 +149,10 @@ public:
     QPointer<QPushButton> userlight_btn_edit;
     QPointer<QPushButton> userlight_btn_import;
     QPointer<QPushButton> userlight_btn_export;
+    // The export button's choice: the selected scheme, or all schemes.
+    QPointer<QMenu> userlight_export_menu;
+    QPointer<QAction> userlight_export_selected;
+    QPointer<QAction> userlight_export_all;
     // The swatch (userlight_btn_color, tag 200) and the presets (userlight_btn_color1-14).
     QPointer<ColorPresetBar> userlight_colors;
     // userlight_edit_color_r, _g, _b (tags 351-353).
@@ -145,6 +167,10 @@ private:
     // No scheme is loaded: the picture is cleared and Apply has nothing to store.
     void unloadScheme();
     void addUserLightAfterSettling();
+    // Opens the export button's choice under it.
+    void showExportChoice();
+    // The scheme of the list's selected row; 0 with none.
+    std::int64_t selectedSchemeId() const;
     // The swatch and the R/G/B fields show `colour`.
     void showColour(const QColor& colour);
     // Paints the marked keys; `fromPanel` keeps their earlier colours for a cancel of the
