@@ -4,14 +4,17 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "Core/KeyboardCore.h"
 #include "Core/ProfileFile.h"
+#include "Core/StoreFile.h"
+#include "Language/DesktopLanguage.h"
+#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 #include "ctl/CtlCommandLine.h"
 #include "ctl/CtlMessages.h"
@@ -32,6 +35,10 @@ constexpr int kHexBase = 16;
 constexpr int kColourDigits = 6;
 constexpr char kListSeparator = '\t';
 constexpr std::string_view kCurrentMark = "current";
+// Texts of files that cannot be read or written, and of names an import skipped.
+constexpr int kTextFileNotRead = 875;
+constexpr int kTextFileNotWritten = 876;
+constexpr int kTextNamesSkipped = 878;
 
 // ---- Reading values ----
 
@@ -226,7 +233,7 @@ int runProfileExport(Reach& reach, const Invocation& invocation) {
     out << *text;
     out.close();
     if (!out) {
-        tellEnglish("cannot write the profile file '" + path + "'");
+        tellAboutFile(path, languageText(kTextFileNotWritten, session.language()));
         return kExitUnreachable;
     }
     return kExitDone;
@@ -234,32 +241,38 @@ int runProfileExport(Reach& reach, const Invocation& invocation) {
 
 int runProfileImport(Reach& reach, const Invocation& invocation) {
     const std::string& path = invocation.operands.at(0);
+    // Before the store is opened its language is only peeked at.
+    const auto notRead = [&path] {
+        tellAboutFile(path, languageText(kTextFileNotRead,
+                                         languageBeforeStore(korvelin::KeyboardCore::peekLanguage(
+                                             korvelin::kKeyboardStoreFile))));
+        return kExitUnreachable;
+    };
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        tellEnglish("cannot read the profile file '" + path + "'");
-        return kExitUnreachable;
+        return notRead();
     }
     // One byte more than a file may hold is enough to refuse it as too large.
     std::string text(korvelin::ProfileFile::kMaxFileBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
-        tellEnglish("cannot read the profile file '" + path + "'");
-        return kExitUnreachable;
+        return notRead();
     }
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (const int status = reach.open(Needs::store)) return status;
     Session& session = reach.session();
     korvelin::ProfileFile file(session.core());
     const korvelin::ProfileImportResult imported = file.importProfile(text);
-    for (const std::string& name : imported.skipped) {
-        tellEnglish("skipped an unknown key or function name: " + name);
+    if (!imported.skipped.empty()) {
+        std::string names;
+        for (const std::string& name : imported.skipped) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        tellAboutFile(path, languageText(kTextNamesSkipped, session.language()) + " " + names);
     }
-    switch (imported.result) {
-    case EditResult::done: break;
-    case EditResult::invalid:
-        tellEnglish("the profile file was refused: " + imported.message);
+    if (imported.result != EditResult::done) {
+        tellAboutFile(path, fileRefusalText(imported.refusal, imported.detail, session.language()));
         return kExitUnreachable;
-    case EditResult::notStored: tell(session.language(), kTextNotStored); return kExitUnreachable;
     }
     for (const korvelin::Profile& profile : session.core().profiles().list()) {
         if (profile.id == imported.profile) {

@@ -56,4 +56,8 @@ void tell(int language, int textKey, std::string_view argument) {
 
 void tellEnglish(std::string_view line) { std::cerr << kProgramName << ": " << line << '\n'; }
 
+void tellAboutFile(std::string_view path, std::string_view why) {
+    std::cerr << kProgramName << ": " << path << ": " << why << '\n';
+}
+
 }  // namespace ctl

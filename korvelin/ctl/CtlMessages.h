@@ -23,6 +23,8 @@ inline constexpr int kTextNotStored = 800;
 void tell(int language, int textKey, std::string_view argument = {});
 // Writes "<program>: <line>" (English: texts the tables do not have).
 void tellEnglish(std::string_view line);
+// Writes "<program>: <path>: <why>", `why` already in the user's language (a file's problem).
+void tellAboutFile(std::string_view path, std::string_view why);
 
 inline constexpr std::string_view kProgramName = "korvelinctl";
 

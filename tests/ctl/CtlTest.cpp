@@ -383,13 +383,15 @@ TEST_F(CtlTest, AnExportedProfileImportsAsANewProfile) {
     const QByteArray before = storeBytes();
     const Finished refused = ctl({"profile", "import", bad.fileName()});
     EXPECT_EQ(refused.status, kUnreachable);
-    EXPECT_TRUE(refused.err.contains("refused")) << refused.err.toStdString();
+    EXPECT_EQ(refused.err.toStdString(), "korvelinctl: " + bad.fileName().toStdString() +
+                                             ": The file is not of the kind \"korvelin-profile\".\n");
     EXPECT_EQ(storeBytes(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(NotFound, CtlRefusalTest,
                          ::testing::Values(RefusalCase{{"profile", "select", "9"}, kNotFound},
-                                           RefusalCase{{"profile", "export", "9", "nine.korvelin.json"}, kNotFound},
+                                           RefusalCase{{"profile", "export", "9", "nine.korvelin.json"},
+                                                       kNotFound},
                                            RefusalCase{{"scheme", "apply", "Nope"}, kNotFound},
                                            RefusalCase{{"key", "set", "nokey", "b"}, kNotFound},
                                            RefusalCase{{"key", "set", "a", "nofunction"}, kNotFound},
@@ -405,6 +407,25 @@ TEST_F(CtlTest, SaysItInTheStoresLanguage) {
     const Finished run = ctl({"profile", "select", "9"});
     EXPECT_EQ(run.status, kNotFound);
     EXPECT_EQ(run.err.toStdString(), "korvelinctl: 没有此配置文件：9\n");
+
+    // A refused profile file: the reason with its place in the file.
+    const QString file = dir_.filePath("loud.korvelin.json");
+    ASSERT_EQ(ctl({"profile", "export", "1", file, "--schemes"}).status, kDone);
+    QFile edited(file);
+    ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+    QByteArray text = edited.readAll();
+    text.replace("\"brightness\": 15", "\"brightness\": 16");
+    edited.seek(0);
+    edited.write(text);
+    edited.close();
+    const Finished refused = ctl({"profile", "import", file});
+    EXPECT_EQ(refused.status, kUnreachable);
+    EXPECT_EQ(refused.err.toStdString(),
+              "korvelinctl: " + file.toStdString() +
+                  ": 数值超出范围：lighting.effects[0].brightness = 16 (0-15)\n");
+    EXPECT_EQ(
+        ctl({"profile", "import", dir_.filePath("none.korvelin.json")}).err.toStdString(),
+        "korvelinctl: " + dir_.filePath("none.korvelin.json").toStdString() + ": 无法读取该文件。\n");
 }
 
 // ---- One writer at a time ----
