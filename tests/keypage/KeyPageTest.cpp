@@ -20,12 +20,14 @@
 #include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
 #include "KeyPageFixture.h"
+#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 #include "Protocol/ReportFormat.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
+#include "View/KeyboardVIew/FileChoice.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -706,6 +708,42 @@ TEST_F(KeyPage, ProfilesAreExportedAndImportedAsFiles) {
     EXPECT_TRUE(alert()->informativeText().endsWith("hyperKey"));
     closeAlert();
     EXPECT_EQ(profileNames().size(), 3);
+}
+
+// The profile list's file buttons ask for the file (answered here in place of the dialog);
+// a refused file is told in the user's language with the place in the file.
+TEST_F(KeyPage, TheProfileFileButtonsAskForTheFileAndTellARefusalInTheUsersLanguage) {
+    QString answer = dataHome_.filePath("mine.korvelin.json");
+    std::vector<FileChoice::Purpose> asked;
+    FileChoice::Override choice(
+        [&](FileChoice::Purpose purpose, const QString&, const QString&, const QString&) {
+            asked.push_back(purpose);
+            return answer;
+        });
+    page_->keyPage().customkey_btn_export->click();
+    ASSERT_TRUE(QFile::exists(answer));
+    page_->keyPage().customkey_btn_import->click();
+    EXPECT_EQ(asked,
+              (std::vector<FileChoice::Purpose>{FileChoice::Purpose::save, FileChoice::Purpose::open}));
+    EXPECT_EQ(profileNames(), (QStringList{"Configuration File 1", "Configuration File 1 (2)"}));
+    EXPECT_EQ(alert(), nullptr);
+
+    setCurLanguage(kLanguageTraditionalChinese);
+    answer = dataHome_.filePath("other.korvelin.json");
+    QFile other(answer);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(R"({"format": "korvelin-schemes", "version": 1, "schemes": []})");
+    other.close();
+    page_->keyPage().customkey_btn_import->click();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(873));
+    EXPECT_EQ(alert()->informativeText().toStdString(),
+              fileRefusalText(korvelin::FileRefusal::wrongFormat, "korvelin-profile",
+                              kLanguageTraditionalChinese));
+    alert()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setCurLanguage(kLanguageEnglish);
+    EXPECT_EQ(profileNames().size(), 2);
 }
 
 // Clicking another profile while a name is being edited ends the edit: the edited profile
