@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +154,23 @@ TEST_F(SchemeFileTest, ExportNamesNoSchemeThatIsNotThere) {
     const std::vector<std::int64_t> ids = makeSchemes();
     EXPECT_FALSE(SchemeFile(core()).exportSchemes({}).has_value());
     EXPECT_FALSE(SchemeFile(core()).exportSchemes({{ids[0], ids[2] + 10}}).has_value());
+}
+
+TEST_F(SchemeFileTest, TheDocumentedExampleImports) {
+    std::ifstream in(std::string(KV_DOCS_DIR) + "/profile-format.md");
+    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t start = doc.find("```json\n", doc.find("## Scheme files"));
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = doc.find("```", start + 8);
+    const SchemeImportResult result =
+        SchemeFile(core()).importSchemes(doc.substr(start + 8, end - start - 8));
+    ASSERT_EQ(result.result, EditResult::done) << result.message;
+    EXPECT_TRUE(result.skipped.empty());
+    ASSERT_EQ(result.schemes.size(), 2u);
+    EXPECT_EQ(core().schemes().list().back().name, "WASD");
+    EXPECT_EQ(core().schemes().keyColours(result.schemes[0]),
+              (std::vector<KeyColour>{{kKeyQ, {255, 0, 10}}, {kKeyEscape, {1, 2, 3}}}));
+    EXPECT_EQ(core().schemes().keyColours(result.schemes[1]).size(), 4u);
 }
 
 TEST_F(SchemeFileTest, UnknownKeyNamesAreSkippedAndListed) {
