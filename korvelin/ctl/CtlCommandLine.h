@@ -30,6 +30,7 @@ inline constexpr std::string_view kOptionDirection = "direction";
 inline constexpr std::string_view kOptionRandom = "random";
 inline constexpr std::string_view kOptionLayer = "layer";
 inline constexpr std::string_view kOptionSchemes = "schemes";
+inline constexpr std::string_view kOptionName = "name";
 
 class Session;
 struct Invocation;

@@ -12,6 +12,7 @@
 
 #include "Core/KeyboardCore.h"
 #include "Core/ProfileFile.h"
+#include "Core/SchemeFile.h"
 #include "Core/StoreFile.h"
 #include "Language/DesktopLanguage.h"
 #include "Language/FileRefusalText.h"
@@ -35,6 +36,8 @@ constexpr int kHexBase = 16;
 constexpr int kColourDigits = 6;
 constexpr char kListSeparator = '\t';
 constexpr std::string_view kCurrentMark = "current";
+// What a scheme export without --name stands for in a message.
+constexpr std::string_view kAllSchemes = "*";
 // Texts of files that cannot be read or written, and of names an import skipped.
 constexpr int kTextFileNotRead = 875;
 constexpr int kTextFileNotWritten = 876;
@@ -145,6 +148,49 @@ std::optional<korvelin::Scheme> schemeNamed(Session& session, std::string_view n
     return it == schemes.end() ? std::nullopt : std::optional(*it);
 }
 
+// ---- Korvelin files ----
+
+// The text of the file at `path`, at most one byte more than a Korvelin file may hold (enough to
+// refuse a larger one); none, after saying so, when it cannot be read. Runs before the store is
+// opened, whose language is then only peeked at.
+std::optional<std::string> readKorvelinFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(korvelin::korvelinfile::kMaxFileBytes + 1, '\0');
+    if (in) {
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    if (!in && (!in.eof() || in.bad())) {
+        tellAboutFile(path, languageText(kTextFileNotRead,
+                                         languageBeforeStore(korvelin::KeyboardCore::peekLanguage(
+                                             korvelin::kKeyboardStoreFile))));
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// Writes `text` to `path`; false, after saying so, when it cannot.
+bool writeKorvelinFile(Session& session, const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        tellAboutFile(path, languageText(kTextFileNotWritten, session.language()));
+        return false;
+    }
+    return true;
+}
+
+// Says which names of the file at `path` an import skipped, if any.
+void tellSkipped(Session& session, const std::string& path, const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return;
+    std::string names;
+    for (const std::string& name : skipped) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    tellAboutFile(path, languageText(kTextNamesSkipped, session.language()) + " " + names);
+}
+
 // ---- The sub-commands ----
 
 int runStatus(Reach& reach, const Invocation& invocation) {
@@ -228,48 +274,18 @@ int runProfileExport(Reach& reach, const Invocation& invocation) {
         tell(session.language(), kTextNoProfile, operand);
         return kExitNotFound;
     }
-    const std::string& path = invocation.operands.at(1);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << *text;
-    out.close();
-    if (!out) {
-        tellAboutFile(path, languageText(kTextFileNotWritten, session.language()));
-        return kExitUnreachable;
-    }
-    return kExitDone;
+    return writeKorvelinFile(session, invocation.operands.at(1), *text) ? kExitDone : kExitUnreachable;
 }
 
 int runProfileImport(Reach& reach, const Invocation& invocation) {
     const std::string& path = invocation.operands.at(0);
-    // Before the store is opened its language is only peeked at.
-    const auto notRead = [&path] {
-        tellAboutFile(path, languageText(kTextFileNotRead,
-                                         languageBeforeStore(korvelin::KeyboardCore::peekLanguage(
-                                             korvelin::kKeyboardStoreFile))));
-        return kExitUnreachable;
-    };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return notRead();
-    }
-    // One byte more than a file may hold is enough to refuse it as too large.
-    std::string text(korvelin::ProfileFile::kMaxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        return notRead();
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    const std::optional<std::string> text = readKorvelinFile(path);
+    if (!text) return kExitUnreachable;
     if (const int status = reach.open(Needs::store)) return status;
     Session& session = reach.session();
     korvelin::ProfileFile file(session.core());
-    const korvelin::ProfileImportResult imported = file.importProfile(text);
-    if (!imported.skipped.empty()) {
-        std::string names;
-        for (const std::string& name : imported.skipped) {
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        tellAboutFile(path, languageText(kTextNamesSkipped, session.language()) + " " + names);
-    }
+    const korvelin::ProfileImportResult imported = file.importProfile(*text);
+    tellSkipped(session, path, imported.skipped);
     if (imported.result != EditResult::done) {
         tellAboutFile(path, fileRefusalText(imported.refusal, imported.detail, session.language()));
         return kExitUnreachable;
@@ -352,6 +368,52 @@ int runSchemeApply(Reach& reach, const Invocation& invocation) {
         return kExitNotFound;
     }
     return changed(session, session.core().schemes().select(scheme->id, korvelin::ChosenBy::user));
+}
+
+int runSchemeExport(Reach& reach, const Invocation& invocation) {
+    if (const int status = reach.open(Needs::store)) return status;
+    Session& session = reach.session();
+    std::vector<std::int64_t> ids;
+    if (const std::optional<std::string> name = invocation.value(kOptionName)) {
+        const std::optional<korvelin::Scheme> scheme = schemeNamed(session, *name);
+        if (!scheme) {
+            tell(session.language(), kTextNoScheme, *name);
+            return kExitNotFound;
+        }
+        ids.push_back(scheme->id);
+    } else {
+        for (const korvelin::Scheme& scheme : session.core().schemes().list()) {
+            ids.push_back(scheme.id);
+        }
+    }
+    const std::optional<std::string> text = korvelin::SchemeFile(session.core()).exportSchemes(ids);
+    if (!text) {
+        tell(session.language(), kTextNoScheme, kAllSchemes);
+        return kExitNotFound;
+    }
+    return writeKorvelinFile(session, invocation.operands.at(0), *text) ? kExitDone : kExitUnreachable;
+}
+
+int runSchemeImport(Reach& reach, const Invocation& invocation) {
+    const std::string& path = invocation.operands.at(0);
+    const std::optional<std::string> text = readKorvelinFile(path);
+    if (!text) return kExitUnreachable;
+    if (const int status = reach.open(Needs::store)) return status;
+    Session& session = reach.session();
+    const korvelin::SchemeImportResult imported =
+        korvelin::SchemeFile(session.core()).importSchemes(*text);
+    tellSkipped(session, path, imported.skipped);
+    if (imported.result != EditResult::done) {
+        tellAboutFile(path, fileRefusalText(imported.refusal, imported.detail, session.language()));
+        return kExitUnreachable;
+    }
+    const std::vector<korvelin::Scheme> schemes = session.core().schemes().list();
+    for (const std::int64_t id : imported.schemes) {
+        for (const korvelin::Scheme& scheme : schemes) {
+            if (scheme.id == id) output() << scheme.id << kListSeparator << scheme.name << '\n';
+        }
+    }
+    return kExitDone;
 }
 
 // The key named by the first operand, or the exit status after saying it is not there.
@@ -448,6 +510,17 @@ std::span<const CommandSpec> commands() {
          "Light the keyboard with the effect, changed as the options say."},
         {{"scheme", "list"}, {}, {}, runSchemeList, "List the user lighting schemes."},
         {{"scheme", "apply"}, {"NAME"}, {}, runSchemeApply, "Light the keyboard with the scheme."},
+        {{"scheme", "export"},
+         {"FILE"},
+         {{kOptionName, "NAME", "Only this scheme."}},
+         runSchemeExport,
+         "Write every user lighting scheme (or one) to a .korvelin-schemes.json file."},
+        {{"scheme", "import"},
+         {"FILE"},
+         {},
+         runSchemeImport,
+         "Add the schemes of a .korvelin-schemes.json file as new schemes; prints their numbers and "
+         "names."},
         {{"key", "set"},
          {"KEY", "FUNCTION"},
          {kLayerOption},

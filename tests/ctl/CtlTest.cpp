@@ -388,6 +388,45 @@ TEST_F(CtlTest, AnExportedProfileImportsAsANewProfile) {
     EXPECT_EQ(storeBytes(), before);
 }
 
+TEST_F(CtlTest, ExportedSchemesImportAsNewSchemes) {
+    withCore([](korvelin::KeyboardCore& core) {
+        for (const char* name : {"Evening", "Night"}) {
+            const korvelin::SchemeModel::Added added = core.schemes().add(name);
+            ASSERT_EQ(added.result, korvelin::EditResult::done);
+            const std::vector<korvelin::KeyColour> colours{
+                {codeOf("a"), {name[0] == 'E' ? 255 : 1, 2, 3}}};
+            ASSERT_EQ(core.schemes().apply(added.id, colours), korvelin::EditResult::done);
+        }
+    });
+    const QString all = dir_.filePath("all.korvelin-schemes.json");
+    const QString night = dir_.filePath("night.korvelin-schemes.json");
+    ASSERT_EQ(ctl({"scheme", "export", all}).status, kDone);
+    ASSERT_EQ(ctl({"scheme", "export", night, "--name", "night"}).status, kDone);
+    EXPECT_EQ(ctl({"scheme", "export", night, "--name", "Nope"}).status, kNotFound);
+
+    const Finished imported = ctl({"scheme", "import", all});
+    ASSERT_EQ(imported.status, kDone) << imported.err.toStdString();
+    EXPECT_EQ(imported.out.toStdString(), "3\tEvening (2)\n4\tNight (2)\n");
+    const Finished one = ctl({"scheme", "import", night});
+    ASSERT_EQ(one.status, kDone) << one.err.toStdString();
+    EXPECT_EQ(one.out.toStdString(), "5\tNight (3)\n");
+    withCore([](korvelin::KeyboardCore& core) {
+        EXPECT_EQ(core.schemes().keyColours(3), core.schemes().keyColours(1));
+        EXPECT_EQ(core.schemes().keyColours(5), core.schemes().keyColours(2));
+        EXPECT_NE(core.schemes().keyColours(1), core.schemes().keyColours(2));
+    });
+
+    // A profile file is not a scheme file: refused, nothing changed.
+    const QString profile = dir_.filePath("p.korvelin.json");
+    ASSERT_EQ(ctl({"profile", "export", "1", profile}).status, kDone);
+    const QByteArray before = storeBytes();
+    const Finished refused = ctl({"scheme", "import", profile});
+    EXPECT_EQ(refused.status, kUnreachable);
+    EXPECT_EQ(refused.err.toStdString(), "korvelinctl: " + profile.toStdString() +
+                                             ": The file is not of the kind \"korvelin-schemes\".\n");
+    EXPECT_EQ(storeBytes(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(NotFound, CtlRefusalTest,
                          ::testing::Values(RefusalCase{{"profile", "select", "9"}, kNotFound},
                                            RefusalCase{{"profile", "export", "9", "nine.korvelin.json"},

@@ -34,6 +34,7 @@ expect() {
 expect "gamemode key light macro profile scheme status" ""
 expect "profile" pro
 expect "export import list select" profile ""
+expect "apply export import list" scheme ""
 expect "off on" gamemode ""
 expect "reset set" --virtual-keyboard key ""
 expect "reset set" --report-log /tmp/log key ""
