@@ -1,0 +1,86 @@
+// Renders the import and export buttons of the key page's profile list and of the user lighting
+// page's scheme list, the latter with the export choice open, into PNG files for the
+// documentation. Runs the whole application content on the virtual keyboard, driven through its
+// widgets. Usage: file_buttons_screenshots OUTPUT_DIR [en|zh|zh-tw] (offscreen or under an X
+// server); writes OUTPUT_DIR/key-page-file-buttons[-zh|-zh-tw].png and
+// OUTPUT_DIR/user-lighting-file-buttons[-zh|-zh-tw].png.
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include <iostream>
+
+#include "Core/KeyboardCore.h"
+#include "Language/LanguageText.h"
+#include "ScreenshotWindow.h"
+#include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/MainView/MainWindowController.h"
+
+namespace {
+
+constexpr int kSettleMs = 200;
+
+bool save(const QPixmap& shot, const QString& path) {
+    if (!shot.save(path)) {
+        std::cerr << "cannot write " << path.toStdString() << '\n';
+        return false;
+    }
+    std::cout << "wrote " << path.toStdString() << '\n';
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: file_buttons_screenshots OUTPUT_DIR [en|zh|zh-tw]\n";
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString language = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en");
+    const QString suffix = language == QLatin1String("en") ? QStringLiteral(".png")
+                                                           : QStringLiteral("-%1.png").arg(language);
+    QDir().mkpath(out);
+    ScreenshotWindow scene;
+    MainWindowController& window = scene.window;
+    KeyboardViewController& controller = scene.controller();
+    if (!scene.waitForConnection()) {
+        return 1;
+    }
+    if (language == QLatin1String("zh") || language == QLatin1String("zh-tw")) {
+        setCurLanguage(language == QLatin1String("zh") ? kLanguageSimplifiedChinese
+                                                       : kLanguageTraditionalChinese);
+        controller.LanguageSwicth();
+    }
+    controller.keyboard_connect->click();
+
+    // The key page: the profile list with its buttons, ↓ import and ↑ export last.
+    controller.customkey_btn->click();
+    QTest::qWait(kSettleMs);
+    if (!save(window.grab(), out + QStringLiteral("/key-page-file-buttons") + suffix)) {
+        return 1;
+    }
+
+    // The user lighting page with two schemes and the export choice open under its button.
+    controller.userlight_btn->click();
+    KeyboardViewUserLight& page = controller.userLightPage();
+    page.userlight_btn_add->click();
+    page.userlight_btn_add->click();
+    page.setUserLightTableSelect(0);
+    page.userlight_btn_export->click();
+    QTest::qWait(kSettleMs);
+    QPixmap shot = window.grab();
+    if (page.userlight_export_menu->isVisible()) {
+        QPainter painter(&shot);
+        painter.drawPixmap(page.userlight_export_menu->pos() - window.mapToGlobal(QPoint()),
+                           page.userlight_export_menu->grab());
+    }
+    return save(shot, out + QStringLiteral("/user-lighting-file-buttons") + suffix) ? 0 : 1;
+}
