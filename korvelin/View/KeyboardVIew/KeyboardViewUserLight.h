@@ -32,6 +32,10 @@ class QPushButton;
 // it (YES) or discard it (NO); painting done while no scheme is loaded stays on the picture of
 // the scheme added next.
 //
+// The ↓ and ↑ buttons under the list import a scheme file's schemes as new schemes (the last
+// of them is loaded, as an added scheme is) and export the selected scheme or all schemes as
+// stored.
+//
 // The colour controls show the colour that painting uses: the swatch and the R/G/B fields
 // always agree, and follow the presets, the fields (as they are typed) and the colour panel.
 class KeyboardViewUserLight : public KeyboardPage {
