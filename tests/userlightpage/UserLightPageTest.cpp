@@ -936,6 +936,14 @@ TEST_F(UserLightPage, SchemesAreExportedAndImportedThroughTheirButtons) {
     // Exporting stores and sends nothing.
     EXPECT_EQ(schemeNames(), (std::vector<std::string>{"Scheme 0", "Scheme 1"}));
     EXPECT_TRUE(downloadsOf(*settled()).empty());
+    // A file that cannot be written is told.
+    exportBy(dataHome_.filePath("no/such/folder/x.korvelin-schemes.json"));
+    page().userlight_export_all->trigger();
+    page().userlight_export_menu->close();
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message().toStdString(), languageText(917));
+    EXPECT_EQ(alert()->informativeText().toStdString(), languageText(876));
+    answerAlert();
 
     // A dialog cancelled imports nothing.
     answer.clear();
