@@ -204,6 +204,8 @@ constexpr LanguageText kTexts2[] = {
     {896, "没有此按键功能：%1"},
     {897, "没有此灯光效果：%1"},
     {898, "键盘未接收更改：将在 Korvelin 下次连接键盘时再次发送"},
+    {900, "Korvelin 窗口未应答：请在窗口中查看更改是否已完成，或将其关闭后重试"},
+    {901, "Korvelin 窗口正忙（正在录制、捕获按键或有提问未回答）：请先在窗口中完成，然后重试"},
 };
 static_assert(isSortedByKey(kTexts2));
 

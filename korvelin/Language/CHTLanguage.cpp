@@ -205,6 +205,8 @@ constexpr LanguageText kTexts2[] = {
     {896, "沒有此按鍵功能：%1"},
     {897, "沒有此燈光效果：%1"},
     {898, "鍵盤未接收變更：將在 Korvelin 下次連接鍵盤時再次傳送"},
+    {900, "Korvelin 視窗未回應：請在視窗中查看變更是否已完成，或將其關閉後重試"},
+    {901, "Korvelin 視窗正忙（正在錄製、擷取按鍵或有提問未回答）：請先在視窗中完成，然後重試"},
 };
 static_assert(isSortedByKey(kTexts2));
 
