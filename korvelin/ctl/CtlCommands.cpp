@@ -248,7 +248,7 @@ int runProfileImport(Reach& reach, const Invocation& invocation) {
         tellEnglish(reach.err(), "skipped an unknown key or function name: " + name);
     }
     switch (imported.result) {
-    case EditResult::done: break;
+    case EditResult::done: reach.changeMade = true; break;
     case EditResult::invalid:
         tellEnglish(reach.err(), "the profile file was refused: " + imported.message);
         return kExitUnreachable;
