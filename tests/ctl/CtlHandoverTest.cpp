@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +37,7 @@
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/HandedCommands.h"
@@ -187,6 +190,8 @@ struct WindowCase {
     // Checks the store, the keyboard's decoded memory and the window's pages.
     std::function<void(KeyboardViewController&, const vkb::KeyboardMemory&)> check;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<WindowCase>& windowCases() {
     using korvelin::KeyLayer;
@@ -376,15 +381,44 @@ TEST_F(WindowHandover, RefusalsKeepTheirStatusAndChangeNothing) {
     EXPECT_EQ(core().profiles().storedSelection(), 1);
 }
 
-TEST_F(WindowHandover, AnOpenQuestionRefusesTheChange) {
-    controller().keyPage().showWarningAlert(111, 112);
-    ASSERT_NE(window_->findChild<AlertSheet*>(AlertSheet::kObjectName), nullptr);
-    const std::size_t before = testsupport::downloadsOf(*keyboard_).size();
-    const Finished run = ctl({"gamemode", "on"});
-    EXPECT_EQ(run.status, kUnreachable);
-    EXPECT_EQ(run.err.toStdString(), "korvelinctl: " + languageText(kTextWindowBusy) + "\n");
-    EXPECT_FALSE(core().system().gameMode().gameMode);
-    EXPECT_TRUE(downloadsSince(before).empty());
+TEST_F(WindowHandover, AnOpenQuestionOrARecordingRefusesTheChange) {
+    struct Busy {
+        const char* name;
+        std::function<void()> start;
+        std::function<void()> end;
+    };
+    ASSERT_EQ(core().macros().add("Greeting").result, korvelin::EditResult::done);
+    controller().initMacroList();
+    const Busy states[] = {
+        {"question",
+         [this] {
+             controller().keyPage().showWarningAlert(111, 112);
+             ASSERT_NE(window_->findChild<AlertSheet*>(AlertSheet::kObjectName), nullptr);
+         },
+         [this] { window_->findChild<AlertSheet*>(AlertSheet::kObjectName)->close(); }},
+        {"recording",
+         [this] {
+             controller().macroPage().record_button->click();
+             ASSERT_TRUE(controller().macroPage().recording());
+         },
+         [this] { controller().macroPage().record_button->click(); }},
+    };
+    for (const Busy& busy : states) {
+        SCOPED_TRACE(busy.name);
+        busy.start();
+        settle();
+        const std::size_t before = testsupport::downloadsOf(*keyboard_).size();
+        const Finished run = ctl({"gamemode", "on"});
+        EXPECT_EQ(run.status, kUnreachable);
+        EXPECT_EQ(run.err.toStdString(), "korvelinctl: " + languageText(kTextWindowBusy) + "\n");
+        EXPECT_FALSE(core().system().gameMode().gameMode);
+        EXPECT_TRUE(downloadsSince(before).empty());
+        busy.end();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Once it is over, the window takes the change.
+    EXPECT_EQ(ctl({"gamemode", "on"}).status, kDone);
+    EXPECT_TRUE(core().system().gameMode().gameMode);
 }
 
 TEST_F(WindowHandover, MalformedRequestsGetAClearAnswerAndTheWindowGoesOn) {
