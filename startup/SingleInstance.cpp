@@ -261,25 +261,14 @@ SingleInstance::Delivery SingleInstance::deliver(const QByteArray& message, QByt
 }
 
 SingleInstance::Answer SingleInstance::ask(const QByteArray& request, int answerTimeoutMs) const {
-    const QByteArray name = QFile::encodeName(path_);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Answer::nobody;
     const QDeadlineTimer deadline(answerTimeoutMs);
+    Answer found = Answer::nobody;
+    const int fd = connectToInstance(deadline, found);
+    if (fd < 0) return found;
     const auto finish = [fd](Answer answer) {
         ::close(fd);
         return answer;
     };
-    // A full queue of waiting connections (EAGAIN) is an instance that runs but has not
-    // answered yet; anything else that refuses the connection means nobody listens.
-    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return finish(Answer::nobody);
-        if (deadline.hasExpired()) return finish(Answer::noAnswer);
-        QThread::msleep(kRetryPauseMs);
-    }
     qsizetype sent = 0;
     while (!deadline.hasExpired()) {
         pollfd watch{fd, static_cast<short>(sent < request.size() ? POLLOUT : POLLIN), 0};
