@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "Catalogue/KeyCode.h"
 #include "Core/KeyboardCore.h"
 #include "DownloadNames.h"
+#include "Helper/HIDDeviceSource.h"
 #include "InstanceSocket.h"
 #include "Language/LanguageText.h"
 #include "Protocol/SlotTables.h"
@@ -66,6 +69,25 @@ int slotOf(const char* keyName) { return KB_108K_SuperKeyCodeMap().at(codeOf(key
 
 int layoutOf(const char* keyName) { return KB_108K_SuperKeyCodeMap().at(codeOf(keyName)).layout_index; }
 
+// Devices of a system without the keyboard: none, until stopped.
+class NoKeyboardSource final : public HIDDeviceSource {
+public:
+    void run(const std::vector<HIDMonitorData>&, const Callbacks&) override {
+        std::unique_lock lock(mutex_);
+        stopped_.wait(lock, [this] { return stop_; });
+    }
+    void stop() override {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+        stopped_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+};
+
 class WindowHandover : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,12 +99,17 @@ protected:
         env_.insert("LC_ALL", "en_US.UTF-8");
 
         keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
-        window_ = std::make_unique<MainWindowController>(
-            std::make_unique<vkb::VirtualKeyboardSource>(keyboard_), &center_);
+        const bool connected = !withoutKeyboard();
+        std::unique_ptr<HIDDeviceSource> source;
+        if (connected) source = std::make_unique<vkb::VirtualKeyboardSource>(keyboard_);
+        else source = std::make_unique<NoKeyboardSource>();
+        window_ = std::make_unique<MainWindowController>(std::move(source), &center_);
         window_->show();
         controller().buildPages();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return controller().initFinish; }, kWaitMs));
-        settle();
+        if (connected) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return controller().initFinish; }, kWaitMs));
+            settle();
+        }
 
         instance_ = std::make_unique<SingleInstance>(instancesocket::path(true), "korvelin");
         ASSERT_EQ(instance_->claim(true), SingleInstance::Claim::First);
@@ -102,6 +129,9 @@ protected:
         ::unsetenv("KORVELIN_INSTANCE_SOCKET");
         ::unsetenv("XDG_DATA_HOME");
     }
+
+    // A window whose keyboard is not plugged in: it has no store open.
+    virtual bool withoutKeyboard() const { return false; }
 
     KeyboardViewController& controller() { return *window_->keyboardViewController(); }
     korvelin::KeyboardCore& core() { return controller().core(); }
@@ -451,6 +481,34 @@ TEST_F(WindowHandover, MalformedRequestsGetAClearAnswerAndTheWindowGoesOn) {
     const Finished run = ctl({"gamemode", "on"});
     EXPECT_EQ(run.status, kDone) << run.err.toStdString();
     EXPECT_TRUE(core().system().gameMode().gameMode);
+}
+
+// ---- A window without its keyboard ----
+
+class WindowWithoutKeyboard : public WindowHandover {
+protected:
+    bool withoutKeyboard() const override { return true; }
+};
+
+TEST_F(WindowWithoutKeyboard, ReadsAndImportsTheStoreAndRefusesChangesToTheKeyboard) {
+    ASSERT_FALSE(core().storeOpen());
+    const Finished status = ctl({"status", "--json"});
+    ASSERT_EQ(status.status, kDone) << status.err.toStdString();
+    const nlohmann::json parsed = nlohmann::json::parse(status.out.toStdString());
+    EXPECT_EQ(parsed.at("keyboard"), false);
+    EXPECT_EQ(parsed.at("profile").at("id"), 1);
+
+    const QString file = dir_.filePath("first.korvelin.json");
+    ASSERT_EQ(ctl({"profile", "export", "1", file}).status, kDone);
+    const Finished imported = ctl({"profile", "import", file});
+    EXPECT_EQ(imported.status, kDone) << imported.err.toStdString();
+    EXPECT_EQ(imported.out.toStdString(), "2\tConfiguration File 1 (2)\n");
+    EXPECT_TRUE(ctl({"profile", "list"}).out.contains("2\tConfiguration File 1 (2)\n"));
+
+    const Finished refused = ctl({"gamemode", "on"});
+    EXPECT_EQ(refused.status, kUnreachable);
+    EXPECT_EQ(refused.err.toStdString(), "korvelinctl: " + languageText(890) + "\n");
+    EXPECT_TRUE(keyboard_->received().empty());
 }
 
 }  // namespace

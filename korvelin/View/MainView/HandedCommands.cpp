@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/KeyboardCore.h"
+#include "Core/StoreFile.h"
 #include "Language/DesktopLanguage.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -21,27 +22,39 @@
 
 namespace {
 
+// The core of a command run while the window has no store open (no keyboard connected yet): it
+// reads and writes the store in the window's stead and sends nothing.
+class StoreOnlyHost final : public korvelin::CoreHost {
+public:
+    void post(std::function<void()>) override {}
+    void changeWaitsForKeyboard() override {}
+    void changeNotTaken() override {}
+    void changeNotStored() override {}
+};
+
 // A command's reach into the window: its core, its keyboard, and text kept for the answer.
 class WindowReach final : public ctl::Reach {
 public:
     explicit WindowReach(KeyboardViewController& window)
         : window_(&window),
           language_(languageBeforeStore(window.core().storeOpen() ? window.core().system().language()
-                                                                  : std::nullopt)) {}
+                                                                  : korvelin::KeyboardCore::peekLanguage(
+                                                                        korvelin::kKeyboardStoreFile))) {
+    }
 
     int open(ctl::Needs needs) override {
-        if (!core().storeOpen()) {
-            ctl::tell(err_, language_, ctl::kTextStoreNotOpened);
+        if (needs == ctl::Needs::keyboard && !keyboardPresent()) {
+            ctl::tell(err_, language_, ctl::kTextNotConnected);
             return ctl::kExitUnreachable;
         }
-        if (needs == ctl::Needs::keyboard && !core().keyboardPresent()) {
-            ctl::tell(err_, language_, ctl::kTextNotConnected);
+        if (!window_->core().storeOpen() && !openOwnStore()) {
+            ctl::tell(err_, language_, ctl::kTextStoreNotOpened);
             return ctl::kExitUnreachable;
         }
         return ctl::kExitDone;
     }
 
-    korvelin::KeyboardCore& core() override { return window_->core(); }
+    korvelin::KeyboardCore& core() override { return ownCore_ ? *ownCore_ : window_->core(); }
     bool keyboardPresent() const override { return window_->core().keyboardPresent(); }
     int language() const override { return language_; }
     std::ostream& out() override { return out_; }
@@ -58,7 +71,24 @@ public:
     ctl::Answer answer(int status) const { return ctl::Answer{status, out_.str(), err_.str()}; }
 
 private:
+    // Opens the store as korvelinctl does without a window, the stored profile current.
+    bool openOwnStore() {
+        ownCore_ = std::make_unique<korvelin::KeyboardCore>(ownHost_, korvelin::kKeyboardStoreFile);
+        ownCore_->openStore(std::to_string(desktopLanguage()));
+        if (!ownCore_->storeOpen()) return false;
+        const std::vector<korvelin::Profile> profiles = ownCore_->profiles().list();
+        if (profiles.empty()) return false;
+        std::int64_t profile = profiles.front().id;
+        for (const korvelin::Profile& p : profiles) {
+            if (p.id == ownCore_->profiles().storedSelection()) profile = p.id;
+        }
+        ownCore_->selectProfile(profile);
+        return true;
+    }
+
     KeyboardViewController* window_;
+    StoreOnlyHost ownHost_;
+    std::unique_ptr<korvelin::KeyboardCore> ownCore_;
     int language_;
     std::ostringstream out_;
     std::ostringstream err_;
