@@ -7,6 +7,8 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/resources/LightImages.h
   ${CMAKE_CURRENT_LIST_DIR}/View/MainView/MainWindowController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/MainView/MainWindowController.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/MainView/HandedCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/MainView/HandedCommands.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUI.cpp
@@ -49,7 +51,7 @@ add_library(kv_app STATIC
 set_target_properties(kv_app PROPERTIES AUTOMOC ON)
 target_include_directories(kv_app PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_app PUBLIC kv_input kv_catalogue kv_language kv_store kv_devicelink
-  kv_downloads kv_core kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight Qt6::Widgets)
+  kv_downloads kv_core kv_keypage kv_alert kv_lightwidgets kv_lightpicture kv_userlight kv_ctl Qt6::Widgets)
 
 # kv_start: what the command line selects, and where the one-instance socket lives.
 add_library(kv_start STATIC

@@ -18,6 +18,7 @@
 #include "SingleInstance.h"
 #include "StartOptions.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/MainView/HandedCommands.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
@@ -119,6 +120,15 @@ int main(int argc, char** argv) {
         window.activateWindow();
         std::cout << "window brought forward for a later start" << std::endl;
     });
+    // korvelinctl hands its commands to the running window: they change the store and the
+    // keyboard through the window's core, one writer.
+    HandedCommands commands(*window.keyboardViewController());
+    QObject::connect(&instance, &SingleInstance::messageReceived, &commands,
+                     [&instance, &commands](quint64 id, const QByteArray& message) {
+                         commands.take(message, [&instance, id](const QByteArray& answer) {
+                             instance.answer(id, answer);
+                         });
+                     });
     // A quit signal closes the window as Quit does; the queued downloads are sent first, for at
     // most the quit's grace time. SIGUSR1 unplugs the virtual keyboard and SIGUSR2 plugs it in
     // again; on a real keyboard they do nothing.

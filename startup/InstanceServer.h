@@ -13,10 +13,15 @@
 class QSocketNotifier;
 
 // The listening end of a one-instance socket. Each connection may send one request line; the
-// server answers it by closing the connection. It stays reachable whatever its peers do:
-// connections idle for kIdleTimeoutMs are closed, at most kMaxConnections are open at a time
-// (a new one closes the oldest), and a failed accept (no descriptor left, say) only pauses
-// accepting for kAcceptPauseMs. Main thread only.
+// server answers it by closing the connection. A connection may instead send one message,
+// "message <bytes>\n" followed by that many bytes (at most kMaxMessageBytes); its answer,
+// "<bytes>\n" followed by that many bytes, is written when the owner gives it (answer()),
+// and then the connection is closed. A malformed or oversized message closes the connection
+// unanswered. Only peers of this process's own user are served: others are closed at once.
+// It stays reachable whatever its peers do: connections idle for kIdleTimeoutMs are closed
+// (not those whose message waits for its answer), at most kMaxConnections are open at a time
+// (a new one closes the oldest, those waiting for an answer last), and a failed accept (no
+// descriptor left, say) only pauses accepting for kAcceptPauseMs. Main thread only.
 class InstanceServer : public QObject {
     Q_OBJECT
 
@@ -26,6 +31,10 @@ public:
     static constexpr int kAcceptPauseMs = 100;
     // Longest request line, newline included; a longer one closes the connection unanswered.
     static constexpr int kMaxRequestBytes = 64;
+    // Largest message, its header not counted.
+    static constexpr int kMaxMessageBytes = 64 * 1024;
+    // The header that starts a message: this word, a space, the message's size in decimal.
+    static constexpr char kMessageWord[] = "message";
 
     explicit InstanceServer(QObject* parent = nullptr);
     // Removes the socket file, unless another instance has put its own there since.
@@ -39,9 +48,15 @@ public:
     bool isListening() const { return listenFd_ >= 0; }
     int connectionCount() const { return static_cast<int>(connections_.size()); }
 
+    // Writes `answer` to the peer whose message was `id`, then closes its connection. Nothing
+    // happens when that peer has gone.
+    void answer(quint64 id, const QByteArray& answer);
+
 signals:
     // A request line arrived (without its newline); its connection is already closed.
     void requestReceived(const QByteArray& request);
+    // A whole message arrived; its connection waits for answer(id, ...).
+    void messageReceived(quint64 id, const QByteArray& message);
 
 private:
     struct Connection;
@@ -50,6 +65,15 @@ private:
     void acceptPending();
     void addConnection(int fd);
     void readFrom(Connection* connection);
+    enum class Taken {
+        wantMore,  // the request or message is not whole yet
+        handled,   // closed after its request line, or waiting for its message's answer
+        refused,   // malformed or too long: to be closed unanswered
+    };
+    // Takes the bytes received so far.
+    Taken takeReceived(Connection* connection);
+    void writeTo(Connection* connection);
+    Connections::iterator find(Connection* connection);
     void closeConnection(Connections::iterator it);
     void closeIdle();
 
@@ -59,5 +83,6 @@ private:
     ino_t inode_ = 0;
     QSocketNotifier* acceptNotifier_ = nullptr;
     Connections connections_;
+    quint64 nextMessageId_ = 1;
     QTimer idleTimer_;
 };

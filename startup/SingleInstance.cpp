@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -123,6 +124,7 @@ SingleInstance::SingleInstance(const QString& socketPath, QString program, QObje
     connect(&server_, &InstanceServer::requestReceived, this, [this](const QByteArray& request) {
         if (request + '\n' == kActivateRequest) emit activationRequested();
     });
+    connect(&server_, &InstanceServer::messageReceived, this, &SingleInstance::messageReceived);
 }
 
 SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs) {
@@ -142,34 +144,131 @@ SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs) 
         break;
     case Answer::nobody: break;
     }
-    if (QString error; !server_.listen(path_, error)) {
-        std::cerr << program_.toStdString()
-                  << ": later starts cannot reach this one: " << error.toStdString() << '\n';
-    }
+    listen();
     decision.noteWinner();
     return Claim::First;
 }
 
-SingleInstance::Answer SingleInstance::ask(const QByteArray& request, int answerTimeoutMs) const {
+void SingleInstance::listen() {
+    if (QString error; !server_.listen(path_, error)) {
+        std::cerr << program_.toStdString()
+                  << ": later starts cannot reach this one: " << error.toStdString() << '\n';
+    }
+}
+
+int SingleInstance::connectToInstance(const QDeadlineTimer& deadline, Answer& answer) const {
     const QByteArray name = QFile::encodeName(path_);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Answer::nobody;
-    const QDeadlineTimer deadline(answerTimeoutMs);
-    const auto finish = [fd](Answer answer) {
-        ::close(fd);
-        return answer;
-    };
+    answer = Answer::nobody;
+    if (fd < 0) return -1;
     // A full queue of waiting connections (EAGAIN) is an instance that runs but has not
     // answered yet; anything else that refuses the connection means nobody listens.
     while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EAGAIN) return finish(Answer::nobody);
-        if (deadline.hasExpired()) return finish(Answer::noAnswer);
+        if (errno != EAGAIN || deadline.hasExpired()) {
+            if (errno == EAGAIN) answer = Answer::noAnswer;
+            ::close(fd);
+            return -1;
+        }
         QThread::msleep(kRetryPauseMs);
     }
+    answer = Answer::answered;
+    return fd;
+}
+
+namespace {
+
+// Sends all of `bytes` before `deadline`; false when the peer left or time ran out.
+bool sendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        pollfd watch{fd, POLLOUT, 0};
+        const int ready =
+            ::poll(&watch, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        const ssize_t n = ::send(fd, bytes.constData() + sent,
+                                 static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) sent += n;
+        else if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    }
+    return true;
+}
+
+// Reads the answer "<bytes>\n<bytes>" until the peer closes; nullopt when it is malformed, too
+// long or not whole by `deadline`.
+std::optional<QByteArray> receiveAnswer(int fd, qsizetype limit, const QDeadlineTimer& deadline) {
+    QByteArray received;
+    char buffer[4096];
+    for (;;) {
+        pollfd watch{fd, POLLIN, 0};
+        const int ready =
+            ::poll(&watch, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        received.append(buffer, n);
+        if (received.size() > limit + 32) return std::nullopt;
+    }
+    const qsizetype end = received.indexOf('\n');
+    bool ok = false;
+    const qsizetype size = end > 0 ? received.left(end).toLongLong(&ok) : -1;
+    if (!ok || size < 0 || size > limit || received.size() - end - 1 != size) return std::nullopt;
+    return received.mid(end + 1);
+}
+
+}  // namespace
+
+SingleInstance::Delivery SingleInstance::deliver(const QByteArray& message, QByteArray& answer,
+                                                 int answerTimeoutMs) {
+    if (path_.isEmpty()) {
+        std::cerr << program_.toStdString()
+                  << ": no private folder for the one-instance socket; running without the "
+                     "one-instance check\n";
+        return Delivery::nobody;
+    }
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    int fd = -1;
+    {
+        const DecisionLock decision(path_ + QLatin1String(kLockSuffix), kDecisionWaitMs);
+        Answer found = Answer::nobody;
+        fd = connectToInstance(QDeadlineTimer(kAnswerTimeoutMs), found);
+        if (found == Answer::noAnswer) return Delivery::unanswered;
+        if (fd < 0) {
+            listen();
+            decision.noteWinner();
+            return Delivery::nobody;
+        }
+        // Once the message is in, the instance has it: the lock is not needed for the answer.
+        const QByteArray framed = QByteArray(InstanceServer::kMessageWord) + ' ' +
+                                  QByteArray::number(message.size()) + '\n' + message;
+        if (!sendAll(fd, framed, deadline)) {
+            ::close(fd);
+            return Delivery::unanswered;
+        }
+    }
+    const std::optional<QByteArray> received = receiveAnswer(fd, kMaxAnswerBytes, deadline);
+    ::close(fd);
+    if (!received) return Delivery::unanswered;
+    answer = *received;
+    return Delivery::answered;
+}
+
+SingleInstance::Answer SingleInstance::ask(const QByteArray& request, int answerTimeoutMs) const {
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    Answer found = Answer::nobody;
+    const int fd = connectToInstance(deadline, found);
+    if (fd < 0) return found;
+    const auto finish = [fd](Answer answer) {
+        ::close(fd);
+        return answer;
+    };
     qsizetype sent = 0;
     while (!deadline.hasExpired()) {
         pollfd watch{fd, static_cast<short>(sent < request.size() ? POLLOUT : POLLIN), 0};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -42,16 +43,39 @@ public:
     // socket path the process runs unguarded as First, after a line on stderr.
     Claim claim(bool askFirst, int answerTimeoutMs = kAnswerTimeoutMs);
 
+    enum class Delivery {
+        answered,    // the running instance took the message and answered
+        nobody,      // nobody runs: this process is the instance now, as claim()'s First
+        unanswered,  // an instance runs but did not take the message or answer it in time
+    };
+    // Like claim(), but a start that finds an instance hands it `message` (at most
+    // InstanceServer::kMaxMessageBytes) and waits for its answer, at most `answerTimeoutMs`,
+    // which it puts in `answer`. Starts decide under the lock; the answer is awaited after it.
+    // Call once, in place of claim().
+    Delivery deliver(const QByteArray& message, QByteArray& answer, int answerTimeoutMs);
+    // Longest answer deliver() takes.
+    static constexpr qsizetype kMaxAnswerBytes = 4 * 1024 * 1024;
+
+    // Answers the message `id` (of messageReceived).
+    void answer(quint64 id, const QByteArray& answer) { server_.answer(id, answer); }
+
     // The socket path in use (empty when unguarded).
     const QString& path() const { return path_; }
 
 signals:
     // A later start asked this instance to bring its window forward.
     void activationRequested();
+    // A later start handed this instance a message (deliver()); answer() it when done.
+    void messageReceived(quint64 id, const QByteArray& message);
 
 private:
     enum class Answer { answered, nobody, noAnswer };
     Answer ask(const QByteArray& request, int answerTimeoutMs) const;
+    // A connected socket to the instance, or -1 with `answer` saying why: nobody listens, or
+    // one runs but takes no connection in time.
+    int connectToInstance(const QDeadlineTimer& deadline, Answer& answer) const;
+    // Listens as the first instance, telling on stderr when later starts cannot reach it.
+    void listen();
 
     QString path_;
     QString program_;

@@ -213,6 +213,12 @@ constexpr LanguageText kTexts2[] = {
     {897, "No such lighting effect: %1"},
     {898,
      "The keyboard did not take the change: it is sent again the next time Korvelin connects to it"},
+    {900,
+     "Korvelin's window did not answer: see there whether the change was made, or close it and try "
+     "again"},
+    {901,
+     "Korvelin's window is busy (a recording, a key capture or a question is open): finish there and "
+     "try again"},
     {910, "Import lighting schemes"},
     {911, "Export lighting schemes"},
     {912, "Korvelin lighting schemes (*.korvelin-schemes.json)"},

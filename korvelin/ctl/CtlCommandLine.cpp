@@ -177,7 +177,10 @@ std::string helpText(std::string_view program) {
     out << "Usage: " << program << " [OPTION]... COMMAND [ARGUMENT]...\n"
         << "Changes the profile, lighting, keys and game mode of the 81-key keyboard without "
            "opening Korvelin's window.\n"
-        << "While Korvelin's window runs, make changes there: this command then changes nothing.\n"
+        << "While Korvelin's window runs, the command is handed to it: the window makes the change "
+           "as if clicked, shows it, and answers with the same output and exit status. Its own "
+           "keyboard and report log are used then; --report-log and --verbose apply only when no "
+           "window runs.\n"
         << "\nCommands:\n";
     for (const CommandSpec& command : commands()) {
         helpRow(out, "  ", synopsis(command), command.help);

@@ -2,12 +2,18 @@
 // korvelinctl's command line: global options, then a sub-command of one or two words, its
 // operands and its own options. Plain C++; the sub-commands are rows of one table
 // (ctl::commands()), so a new one is a new row.
+#include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace korvelin {
+class KeyboardCore;
+}
 
 namespace ctl {
 
@@ -31,8 +37,9 @@ inline constexpr std::string_view kOptionRandom = "random";
 inline constexpr std::string_view kOptionLayer = "layer";
 inline constexpr std::string_view kOptionSchemes = "schemes";
 inline constexpr std::string_view kOptionName = "name";
+// How the help names an operand that is a file's path.
+inline constexpr std::string_view kOperandFile = "FILE";
 
-class Session;
 struct Invocation;
 
 // What a sub-command needs to run.
@@ -41,15 +48,29 @@ enum class Needs {
     keyboard,  // the store and the keyboard: the command changes something
 };
 
-// Opens what a sub-command works on, once its command line is checked.
+// What a sub-command works on and writes to: korvelinctl's own session, or a running window that
+// was handed the command. Main thread (of whoever runs the command) only.
 class Reach {
 public:
     virtual ~Reach() = default;
     // Opens the store, and requires the keyboard when `needs` says so; 0 when done, else the
     // exit status after the message was written.
     virtual int open(Needs needs) = 0;
-    // The session open() opened.
-    virtual Session& session() = 0;
+    // After open(): the core, the keyboard's presence and the language of the messages.
+    virtual korvelin::KeyboardCore& core() = 0;
+    virtual bool keyboardPresent() const = 0;
+    virtual int language() const = 0;
+    // What a command reads (standard output) and its messages (standard error).
+    virtual std::ostream& out() = 0;
+    virtual std::ostream& err() = 0;
+
+    enum class ChangeEnd { taken, notTaken, notStored };
+    // Calls `end` once the downloads of the change made have their results (at once, or later
+    // from the event loop).
+    virtual void afterChange(std::function<void(ChangeEnd)> end) = 0;
+
+    // Set by a command once its change is stored; the run then waits for the change's downloads.
+    bool changeMade = false;
 };
 
 // Runs one sub-command: checks its operands and options (kExitUsage), opens what it needs
@@ -72,6 +93,10 @@ struct CommandSpec {
 
 // Every sub-command, in the order the help lists them.
 std::span<const CommandSpec> commands();
+
+// Runs the command of `invocation` on `reach`; `done` gets its exit status once its change is
+// stored and its downloads have their results (or it was refused). `reach` outlives the call.
+void execute(Reach& reach, const Invocation& invocation, std::function<void(int)> done);
 
 // A command line as read.
 struct Invocation {

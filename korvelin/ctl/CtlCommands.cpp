@@ -20,7 +20,6 @@
 #include "ctl/CtlCommandLine.h"
 #include "ctl/CtlMessages.h"
 #include "ctl/CtlNames.h"
-#include "ctl/CtlSession.h"
 
 namespace ctl {
 
@@ -102,42 +101,41 @@ std::optional<korvelin::KeyLayer> layer(const Invocation& invocation) {
     return std::nullopt;
 }
 
-int badValue(std::string_view option, std::string_view value, std::string_view wanted) {
-    tellEnglish("bad value '" + std::string(value) + "' for " + std::string(option) + ": " +
-                std::string(wanted));
+int badValue(Reach& reach, std::string_view option, std::string_view value, std::string_view wanted) {
+    tellEnglish(reach.err(), "bad value '" + std::string(value) + "' for " + std::string(option) + ": " +
+                                 std::string(wanted));
     return kExitUsage;
 }
 
 // ---- Results ----
 
-// Waits for the change's downloads and says what went wrong.
-int changed(Session& session, EditResult result) {
+// Says what went wrong; a change made waits for its downloads (execute()).
+int changed(Reach& reach, EditResult result) {
     switch (result) {
     case EditResult::invalid:
-        tellEnglish(
-            "the change was refused: it names something that is not there or a value out "
-            "of range");
+        tellEnglish(reach.err(),
+                    "the change was refused: it names something that is not there or a value out "
+                    "of range");
         return kExitNotFound;
-    case EditResult::notStored: tell(session.language(), kTextNotStored); return kExitUnreachable;
+    case EditResult::notStored:
+        tell(reach.err(), reach.language(), kTextNotStored);
+        return kExitUnreachable;
     case EditResult::done: break;
     }
-    if (!session.finish()) {
-        tell(session.language(), session.notStored() ? kTextNotStored : kTextNotTaken);
-        return kExitUnreachable;
-    }
+    reach.changeMade = true;
     return kExitDone;
 }
 
-std::optional<korvelin::Profile> currentProfile(Session& session) {
-    const std::vector<korvelin::Profile> profiles = session.core().profiles().list();
+std::optional<korvelin::Profile> currentProfile(Reach& reach) {
+    const std::vector<korvelin::Profile> profiles = reach.core().profiles().list();
     const auto it = std::find_if(profiles.begin(), profiles.end(), [&](const korvelin::Profile& p) {
-        return p.id == session.core().currentProfile();
+        return p.id == reach.core().currentProfile();
     });
     return it == profiles.end() ? std::nullopt : std::optional(*it);
 }
 
-std::optional<korvelin::Scheme> schemeNamed(Session& session, std::string_view name) {
-    const std::vector<korvelin::Scheme> schemes = session.core().schemes().list();
+std::optional<korvelin::Scheme> schemeNamed(Reach& reach, std::string_view name) {
+    const std::vector<korvelin::Scheme> schemes = reach.core().schemes().list();
     auto it = std::find_if(schemes.begin(), schemes.end(),
                            [&](const korvelin::Scheme& scheme) { return scheme.name == name; });
     if (it == schemes.end()) {
@@ -148,56 +146,12 @@ std::optional<korvelin::Scheme> schemeNamed(Session& session, std::string_view n
     return it == schemes.end() ? std::nullopt : std::optional(*it);
 }
 
-// ---- Korvelin files ----
-
-// The text of the file at `path`, at most one byte more than a Korvelin file may hold (enough to
-// refuse a larger one); none, after saying so, when it cannot be read. Runs before the store is
-// opened, whose language is then only peeked at.
-std::optional<std::string> readKorvelinFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text(korvelin::korvelinfile::kMaxFileBytes + 1, '\0');
-    if (in) {
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    if (!in && (!in.eof() || in.bad())) {
-        tellAboutFile(path, languageText(kTextFileNotRead,
-                                         languageBeforeStore(korvelin::KeyboardCore::peekLanguage(
-                                             korvelin::kKeyboardStoreFile))));
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-}
-
-// Writes `text` to `path`; false, after saying so, when it cannot.
-bool writeKorvelinFile(Session& session, const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        tellAboutFile(path, languageText(kTextFileNotWritten, session.language()));
-        return false;
-    }
-    return true;
-}
-
-// Says which names of the file at `path` an import skipped, if any.
-void tellSkipped(Session& session, const std::string& path, const std::vector<std::string>& skipped) {
-    if (skipped.empty()) return;
-    std::string names;
-    for (const std::string& name : skipped) {
-        names += (names.empty() ? "" : ", ") + name;
-    }
-    tellAboutFile(path, languageText(kTextNamesSkipped, session.language()) + " " + names);
-}
-
 // ---- The sub-commands ----
 
 int runStatus(Reach& reach, const Invocation& invocation) {
     if (const int status = reach.open(Needs::store)) return status;
-    Session& session = reach.session();
-    korvelin::KeyboardCore& core = session.core();
-    const std::optional<korvelin::Profile> profile = currentProfile(session);
+    korvelin::KeyboardCore& core = reach.core();
+    const std::optional<korvelin::Profile> profile = currentProfile(reach);
     const std::int64_t effect = core.lighting().selectedEffect();
     const std::string effectText = effectName(effect, kLanguageEnglish);
     const std::int64_t scheme = core.schemes().lastChosen();
@@ -207,7 +161,7 @@ int runStatus(Reach& reach, const Invocation& invocation) {
     }
     if (invocation.has(kOptionJson)) {
         nlohmann::json out;
-        out["keyboard"] = session.keyboardPresent();
+        out["keyboard"] = reach.keyboardPresent();
         out["profile"] = profile ? nlohmann::json{{"id", profile->id}, {"name", profile->name}}
                                  : nlohmann::json(nullptr);
         out["effect"] = {{"mode", effect}, {"name", effectText}};
@@ -215,24 +169,23 @@ int runStatus(Reach& reach, const Invocation& invocation) {
         out["scheme"] = chosenScheme
                             ? nlohmann::json{{"id", chosenScheme->id}, {"name", chosenScheme->name}}
                             : nlohmann::json(nullptr);
-        output() << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        reach.out() << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         return kExitDone;
     }
-    output() << "Keyboard: " << (session.keyboardPresent() ? "connected" : "not connected") << '\n';
-    if (profile) output() << "Profile: " << profile->id << kListSeparator << profile->name << '\n';
-    output() << "Effect: " << effectText << '\n';
-    output() << "Lighting: " << (chosenScheme ? "scheme " + chosenScheme->name : std::string("effect"))
-             << '\n';
+    reach.out() << "Keyboard: " << (reach.keyboardPresent() ? "connected" : "not connected") << '\n';
+    if (profile) reach.out() << "Profile: " << profile->id << kListSeparator << profile->name << '\n';
+    reach.out() << "Effect: " << effectText << '\n';
+    reach.out() << "Lighting: "
+                << (chosenScheme ? "scheme " + chosenScheme->name : std::string("effect")) << '\n';
     return kExitDone;
 }
 
 int runProfileList(Reach& reach, const Invocation&) {
     if (const int status = reach.open(Needs::store)) return status;
-    Session& session = reach.session();
-    for (const korvelin::Profile& profile : session.core().profiles().list()) {
-        output() << profile.id << kListSeparator << profile.name;
-        if (profile.id == session.core().currentProfile()) output() << kListSeparator << kCurrentMark;
-        output() << '\n';
+    for (const korvelin::Profile& profile : reach.core().profiles().list()) {
+        reach.out() << profile.id << kListSeparator << profile.name;
+        if (profile.id == reach.core().currentProfile()) reach.out() << kListSeparator << kCurrentMark;
+        reach.out() << '\n';
     }
     return kExitDone;
 }
@@ -240,14 +193,13 @@ int runProfileList(Reach& reach, const Invocation&) {
 int runProfileSelect(Reach& reach, const Invocation& invocation) {
     const std::string& operand = invocation.operands.at(0);
     const std::optional<std::int64_t> number = positiveNumber(operand);
-    if (!number) return badValue("NUMBER", operand, "a profile number");
+    if (!number) return badValue(reach, "NUMBER", operand, "a profile number");
     if (const int status = reach.open(Needs::keyboard)) return status;
-    Session& session = reach.session();
-    korvelin::KeyboardCore& core = session.core();
+    korvelin::KeyboardCore& core = reach.core();
     const std::vector<korvelin::Profile> profiles = core.profiles().list();
     if (std::none_of(profiles.begin(), profiles.end(),
                      [&](const korvelin::Profile& p) { return p.id == *number; })) {
-        tell(session.language(), kTextNoProfile, operand);
+        tell(reach.err(), reach.language(), kTextNoProfile, operand);
         return kExitNotFound;
     }
     // What the window sends when a profile is chosen in its list: the key table of the layer the
@@ -259,40 +211,82 @@ int runProfileSelect(Reach& reach, const Invocation& invocation) {
         core.lighting().selectEffect(core.lighting().selectedEffect(), korvelin::ChosenBy::program);
     if (shown == EditResult::invalid) core.lighting().send(korvelin::ChosenBy::program);
     core.sendActiveLighting();
-    return changed(session, shown == EditResult::notStored ? shown : EditResult::done);
+    return changed(reach, shown == EditResult::notStored ? shown : EditResult::done);
+}
+
+// ---- Korvelin files ----
+
+// The text of the file at `path`, at most one byte more than a Korvelin file may hold (enough to
+// refuse a larger one); none, after saying so, when it cannot be read. Runs before the store is
+// opened, whose language is then only peeked at.
+std::optional<std::string> readKorvelinFile(Reach& reach, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(korvelin::korvelinfile::kMaxFileBytes + 1, '\0');
+    if (in) {
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    if (!in && (!in.eof() || in.bad())) {
+        tellAboutFile(reach.err(), path,
+                      languageText(kTextFileNotRead, languageBeforeStore(korvelin::KeyboardCore::peekLanguage(
+                                                         korvelin::kKeyboardStoreFile))));
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// Writes `text` to `path`; false, after saying so, when it cannot.
+bool writeKorvelinFile(Reach& reach, const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        tellAboutFile(reach.err(), path, languageText(kTextFileNotWritten, reach.language()));
+        return false;
+    }
+    return true;
+}
+
+// Says which names of the file at `path` an import skipped, if any.
+void tellSkipped(Reach& reach, const std::string& path, const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return;
+    std::string names;
+    for (const std::string& name : skipped) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    tellAboutFile(reach.err(), path, languageText(kTextNamesSkipped, reach.language()) + " " + names);
 }
 
 int runProfileExport(Reach& reach, const Invocation& invocation) {
     const std::string& operand = invocation.operands.at(0);
     const std::optional<std::int64_t> number = positiveNumber(operand);
-    if (!number) return badValue("NUMBER", operand, "a profile number");
+    if (!number) return badValue(reach, "NUMBER", operand, "a profile number");
     if (const int status = reach.open(Needs::store)) return status;
-    Session& session = reach.session();
-    korvelin::ProfileFile file(session.core());
+    korvelin::ProfileFile file(reach.core());
     const std::optional<std::string> text = file.exportProfile(*number, invocation.has(kOptionSchemes));
     if (!text) {
-        tell(session.language(), kTextNoProfile, operand);
+        tell(reach.err(), reach.language(), kTextNoProfile, operand);
         return kExitNotFound;
     }
-    return writeKorvelinFile(session, invocation.operands.at(1), *text) ? kExitDone : kExitUnreachable;
+    return writeKorvelinFile(reach, invocation.operands.at(1), *text) ? kExitDone : kExitUnreachable;
 }
 
 int runProfileImport(Reach& reach, const Invocation& invocation) {
     const std::string& path = invocation.operands.at(0);
-    const std::optional<std::string> text = readKorvelinFile(path);
+    const std::optional<std::string> text = readKorvelinFile(reach, path);
     if (!text) return kExitUnreachable;
     if (const int status = reach.open(Needs::store)) return status;
-    Session& session = reach.session();
-    korvelin::ProfileFile file(session.core());
+    korvelin::ProfileFile file(reach.core());
     const korvelin::ProfileImportResult imported = file.importProfile(*text);
-    tellSkipped(session, path, imported.skipped);
+    tellSkipped(reach, path, imported.skipped);
     if (imported.result != EditResult::done) {
-        tellAboutFile(path, fileRefusalText(imported.refusal, imported.detail, session.language()));
+        tellAboutFile(reach.err(), path, fileRefusalText(imported.refusal, imported.detail, reach.language()));
         return kExitUnreachable;
     }
-    for (const korvelin::Profile& profile : session.core().profiles().list()) {
+    reach.changeMade = true;
+    for (const korvelin::Profile& profile : reach.core().profiles().list()) {
         if (profile.id == imported.profile) {
-            output() << profile.id << kListSeparator << profile.name << '\n';
+            reach.out() << profile.id << kListSeparator << profile.name << '\n';
         }
     }
     return kExitDone;
@@ -303,37 +297,36 @@ int runLightEffect(Reach& reach, const Invocation& invocation) {
     std::optional<int> brightness, speed, newDirection;
     std::optional<bool> random;
     if (const auto text = invocation.value(kOptionColour); text && !(newColour = colour(*text))) {
-        return badValue("--colour", *text, "RRGGBB in hexadecimal");
+        return badValue(reach, "--colour", *text, "RRGGBB in hexadecimal");
     }
     if (const auto text = invocation.value(kOptionBrightness); text && !(brightness = level(*text))) {
-        return badValue("--brightness", *text, "0-15");
+        return badValue(reach, "--brightness", *text, "0-15");
     }
     if (const auto text = invocation.value(kOptionSpeed); text && !(speed = level(*text))) {
-        return badValue("--speed", *text, "0-15");
+        return badValue(reach, "--speed", *text, "0-15");
     }
     if (const auto text = invocation.value(kOptionDirection);
         text && !(newDirection = direction(*text))) {
-        return badValue("--direction", *text, "up, down, left or right");
+        return badValue(reach, "--direction", *text, "up, down, left or right");
     }
     if (const auto text = invocation.value(kOptionRandom); text && !(random = onOff(*text))) {
-        return badValue("--random", *text, "on or off");
+        return badValue(reach, "--random", *text, "on or off");
     }
     if (const int status = reach.open(Needs::keyboard)) return status;
-    Session& session = reach.session();
-    korvelin::LightingModel& lighting = session.core().lighting();
+    korvelin::LightingModel& lighting = reach.core().lighting();
     const std::string& name = invocation.operands.at(0);
-    const std::optional<std::int64_t> effect = effectByName(name, session.language());
+    const std::optional<std::int64_t> effect = effectByName(name, reach.language());
     if (!effect) {
-        tell(session.language(), kTextNoEffect, name);
+        tell(reach.err(), reach.language(), kTextNoEffect, name);
         return kExitNotFound;
     }
     const bool parameters = newColour || brightness || speed || newDirection || random;
     if (lighting.selectedEffect() != *effect || !parameters) {
         const EditResult selected = lighting.selectEffect(*effect, korvelin::ChosenBy::user);
-        if (selected != EditResult::done || !parameters) return changed(session, selected);
+        if (selected != EditResult::done || !parameters) return changed(reach, selected);
     }
     std::optional<korvelin::LightingSettings> next = lighting.settings(*effect);
-    if (!next) return changed(session, EditResult::invalid);
+    if (!next) return changed(reach, EditResult::invalid);
     if (newColour) {
         next->red = newColour->red;
         next->green = newColour->green;
@@ -343,121 +336,116 @@ int runLightEffect(Reach& reach, const Invocation& invocation) {
     if (speed) next->speed = *speed;
     if (newDirection) next->direction = *newDirection;
     if (random) next->randomColour = *random;
-    return changed(session, lighting.change(*effect, *next));
+    return changed(reach, lighting.change(*effect, *next));
 }
 
 int runSchemeList(Reach& reach, const Invocation&) {
     if (const int status = reach.open(Needs::store)) return status;
-    korvelin::SchemeModel& schemes = reach.session().core().schemes();
+    korvelin::SchemeModel& schemes = reach.core().schemes();
     const std::int64_t chosen = schemes.lastChosen();
     for (const korvelin::Scheme& scheme : schemes.list()) {
-        output() << scheme.id << kListSeparator << scheme.name;
-        if (scheme.id == chosen) output() << kListSeparator << kCurrentMark;
-        output() << '\n';
+        reach.out() << scheme.id << kListSeparator << scheme.name;
+        if (scheme.id == chosen) reach.out() << kListSeparator << kCurrentMark;
+        reach.out() << '\n';
     }
     return kExitDone;
 }
 
 int runSchemeApply(Reach& reach, const Invocation& invocation) {
     if (const int status = reach.open(Needs::keyboard)) return status;
-    Session& session = reach.session();
     const std::string& name = invocation.operands.at(0);
-    const std::optional<korvelin::Scheme> scheme = schemeNamed(session, name);
+    const std::optional<korvelin::Scheme> scheme = schemeNamed(reach, name);
     if (!scheme) {
-        tell(session.language(), kTextNoScheme, name);
+        tell(reach.err(), reach.language(), kTextNoScheme, name);
         return kExitNotFound;
     }
-    return changed(session, session.core().schemes().select(scheme->id, korvelin::ChosenBy::user));
+    return changed(reach, reach.core().schemes().select(scheme->id, korvelin::ChosenBy::user));
 }
 
 int runSchemeExport(Reach& reach, const Invocation& invocation) {
     if (const int status = reach.open(Needs::store)) return status;
-    Session& session = reach.session();
     std::vector<std::int64_t> ids;
     if (const std::optional<std::string> name = invocation.value(kOptionName)) {
-        const std::optional<korvelin::Scheme> scheme = schemeNamed(session, *name);
+        const std::optional<korvelin::Scheme> scheme = schemeNamed(reach, *name);
         if (!scheme) {
-            tell(session.language(), kTextNoScheme, *name);
+            tell(reach.err(), reach.language(), kTextNoScheme, *name);
             return kExitNotFound;
         }
         ids.push_back(scheme->id);
     } else {
-        for (const korvelin::Scheme& scheme : session.core().schemes().list()) {
+        for (const korvelin::Scheme& scheme : reach.core().schemes().list()) {
             ids.push_back(scheme.id);
         }
     }
-    const std::optional<std::string> text = korvelin::SchemeFile(session.core()).exportSchemes(ids);
+    const std::optional<std::string> text = korvelin::SchemeFile(reach.core()).exportSchemes(ids);
     if (!text) {
-        tell(session.language(), kTextNoScheme, kAllSchemes);
+        tell(reach.err(), reach.language(), kTextNoScheme, kAllSchemes);
         return kExitNotFound;
     }
-    return writeKorvelinFile(session, invocation.operands.at(0), *text) ? kExitDone : kExitUnreachable;
+    return writeKorvelinFile(reach, invocation.operands.at(0), *text) ? kExitDone : kExitUnreachable;
 }
 
 int runSchemeImport(Reach& reach, const Invocation& invocation) {
     const std::string& path = invocation.operands.at(0);
-    const std::optional<std::string> text = readKorvelinFile(path);
+    const std::optional<std::string> text = readKorvelinFile(reach, path);
     if (!text) return kExitUnreachable;
     if (const int status = reach.open(Needs::store)) return status;
-    Session& session = reach.session();
-    const korvelin::SchemeImportResult imported =
-        korvelin::SchemeFile(session.core()).importSchemes(*text);
-    tellSkipped(session, path, imported.skipped);
+    const korvelin::SchemeImportResult imported = korvelin::SchemeFile(reach.core()).importSchemes(*text);
+    tellSkipped(reach, path, imported.skipped);
     if (imported.result != EditResult::done) {
-        tellAboutFile(path, fileRefusalText(imported.refusal, imported.detail, session.language()));
+        tellAboutFile(reach.err(), path, fileRefusalText(imported.refusal, imported.detail, reach.language()));
         return kExitUnreachable;
     }
-    const std::vector<korvelin::Scheme> schemes = session.core().schemes().list();
+    reach.changeMade = true;
+    const std::vector<korvelin::Scheme> schemes = reach.core().schemes().list();
     for (const std::int64_t id : imported.schemes) {
         for (const korvelin::Scheme& scheme : schemes) {
-            if (scheme.id == id) output() << scheme.id << kListSeparator << scheme.name << '\n';
+            if (scheme.id == id) reach.out() << scheme.id << kListSeparator << scheme.name << '\n';
         }
     }
     return kExitDone;
 }
 
 // The key named by the first operand, or the exit status after saying it is not there.
-std::variant<std::int64_t, int> namedKey(Session& session, const Invocation& invocation) {
+std::variant<std::int64_t, int> namedKey(Reach& reach, const Invocation& invocation) {
     const std::string& name = invocation.operands.at(0);
     if (const std::optional<std::int64_t> key = keyByName(name)) return *key;
-    tell(session.language(), kTextNoKey, name);
+    tell(reach.err(), reach.language(), kTextNoKey, name);
     return kExitNotFound;
 }
 
 int runKeySet(Reach& reach, const Invocation& invocation) {
     const std::optional<korvelin::KeyLayer> keyLayer = layer(invocation);
-    if (!keyLayer) return badValue("--layer", *invocation.value(kOptionLayer), "fn or top");
+    if (!keyLayer) return badValue(reach, "--layer", *invocation.value(kOptionLayer), "fn or top");
     if (const int status = reach.open(Needs::keyboard)) return status;
-    Session& session = reach.session();
-    const auto key = namedKey(session, invocation);
+    const auto key = namedKey(reach, invocation);
     if (const int* status = std::get_if<int>(&key)) return *status;
     const std::string& functionName = invocation.operands.at(1);
     std::optional<korvelin::KeyAssignment> assignment =
-        functionByName(functionName, session.core().keys().macroNames(), session.language());
+        functionByName(functionName, reach.core().keys().macroNames(), reach.language());
     if (!assignment) {
-        tell(session.language(), kTextNoFunction, functionName);
+        tell(reach.err(), reach.language(), kTextNoFunction, functionName);
         return kExitNotFound;
     }
     assignment->keyCode = std::get<std::int64_t>(key);
     assignment->layer = *keyLayer;
-    return changed(session, session.core().keys().assign(session.core().currentProfile(), *assignment));
+    return changed(reach, reach.core().keys().assign(reach.core().currentProfile(), *assignment));
 }
 
 int runKeyReset(Reach& reach, const Invocation& invocation) {
     const std::optional<korvelin::KeyLayer> keyLayer = layer(invocation);
-    if (!keyLayer) return badValue("--layer", *invocation.value(kOptionLayer), "fn or top");
+    if (!keyLayer) return badValue(reach, "--layer", *invocation.value(kOptionLayer), "fn or top");
     if (const int status = reach.open(Needs::keyboard)) return status;
-    Session& session = reach.session();
-    const auto key = namedKey(session, invocation);
+    const auto key = namedKey(reach, invocation);
     if (const int* status = std::get_if<int>(&key)) return *status;
-    return changed(session, session.core().keys().reset(session.core().currentProfile(), *keyLayer,
-                                                        std::get<std::int64_t>(key)));
+    return changed(reach, reach.core().keys().reset(reach.core().currentProfile(), *keyLayer,
+                                                    std::get<std::int64_t>(key)));
 }
 
 int runMacroList(Reach& reach, const Invocation&) {
     if (const int status = reach.open(Needs::store)) return status;
-    for (const korvelin::Macro& macro : reach.session().core().macros().list()) {
-        output() << macro.id << kListSeparator << macro.name << '\n';
+    for (const korvelin::Macro& macro : reach.core().macros().list()) {
+        reach.out() << macro.id << kListSeparator << macro.name << '\n';
     }
     return kExitDone;
 }
@@ -465,16 +453,31 @@ int runMacroList(Reach& reach, const Invocation&) {
 int runGameMode(Reach& reach, const Invocation& invocation) {
     const std::string& operand = invocation.operands.at(0);
     const std::optional<bool> on = onOff(operand);
-    if (!on) return badValue("game mode", operand, "on or off");
+    if (!on) return badValue(reach, "game mode", operand, "on or off");
     if (const int status = reach.open(Needs::keyboard)) return status;
-    Session& session = reach.session();
-    return changed(session, session.core().system().setGameMode(*on));
+    return changed(reach, reach.core().system().setGameMode(*on));
 }
 
 const OptionSpec kLayerOption{kOptionLayer, "fn|top",
                               "The layer while Fn is held, or the keys as they are (the default)."};
 
 }  // namespace
+
+void execute(Reach& reach, const Invocation& invocation, std::function<void(int)> done) {
+    const int status = invocation.command->run(reach, invocation);
+    if (status != kExitDone || !reach.changeMade) {
+        done(status);
+        return;
+    }
+    reach.afterChange([&reach, done = std::move(done)](Reach::ChangeEnd end) {
+        switch (end) {
+        case Reach::ChangeEnd::taken: done(kExitDone); return;
+        case Reach::ChangeEnd::notTaken: tell(reach.err(), reach.language(), kTextNotTaken); break;
+        case Reach::ChangeEnd::notStored: tell(reach.err(), reach.language(), kTextNotStored); break;
+        }
+        done(kExitUnreachable);
+    });
+}
 
 std::span<const CommandSpec> commands() {
     static const std::vector<CommandSpec> table{
@@ -490,12 +493,12 @@ std::span<const CommandSpec> commands() {
          runProfileSelect,
          "Make the profile current and send it to the keyboard."},
         {{"profile", "export"},
-         {"NUMBER", "FILE"},
+         {"NUMBER", kOperandFile},
          {{kOptionSchemes, {}, "Add the user lighting schemes to the file."}},
          runProfileExport,
          "Write the profile, with the macros its keys play and its lighting, to a .korvelin.json file."},
         {{"profile", "import"},
-         {"FILE"},
+         {kOperandFile},
          {},
          runProfileImport,
          "Add the profile of a .korvelin.json file as a new profile; prints its number and name."},
@@ -511,12 +514,12 @@ std::span<const CommandSpec> commands() {
         {{"scheme", "list"}, {}, {}, runSchemeList, "List the user lighting schemes."},
         {{"scheme", "apply"}, {"NAME"}, {}, runSchemeApply, "Light the keyboard with the scheme."},
         {{"scheme", "export"},
-         {"FILE"},
+         {kOperandFile},
          {{kOptionName, "NAME", "Only this scheme."}},
          runSchemeExport,
          "Write every user lighting scheme (or one) to a .korvelin-schemes.json file."},
         {{"scheme", "import"},
-         {"FILE"},
+         {kOperandFile},
          {},
          runSchemeImport,
          "Add the schemes of a .korvelin-schemes.json file as new schemes; prints their numbers and "

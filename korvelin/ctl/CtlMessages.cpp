@@ -46,18 +46,20 @@ void separateOutput(bool verbose) {
 
 std::ostream& output() { return standardOutput(); }
 
-void tell(int language, int textKey, std::string_view argument) {
+void tell(std::ostream& err, int language, int textKey, std::string_view argument) {
     std::string text = languageText(textKey, language);
     if (const std::size_t at = text.find(kPlaceholder); at != std::string::npos) {
         text.replace(at, kPlaceholder.size(), argument);
     }
-    tellEnglish(text);
+    tellEnglish(err, text);
 }
 
-void tellEnglish(std::string_view line) { std::cerr << kProgramName << ": " << line << '\n'; }
+void tellEnglish(std::ostream& err, std::string_view line) {
+    err << kProgramName << ": " << line << '\n';
+}
 
-void tellAboutFile(std::string_view path, std::string_view why) {
-    std::cerr << kProgramName << ": " << path << ": " << why << '\n';
+void tellAboutFile(std::ostream& err, std::string_view path, std::string_view why) {
+    err << kProgramName << ": " << path << ": " << why << '\n';
 }
 
 }  // namespace ctl

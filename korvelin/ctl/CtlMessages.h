@@ -10,7 +10,6 @@ namespace ctl {
 // Text keys of the interface text tables.
 inline constexpr int kTextNotConnected = 890;
 inline constexpr int kTextStoreNotOpened = 891;
-inline constexpr int kTextWindowRunning = 892;
 inline constexpr int kTextNoProfile = 893;
 inline constexpr int kTextNoScheme = 894;
 inline constexpr int kTextNoKey = 895;
@@ -18,13 +17,16 @@ inline constexpr int kTextNoFunction = 896;
 inline constexpr int kTextNoEffect = 897;
 inline constexpr int kTextNotTaken = 898;
 inline constexpr int kTextNotStored = 800;
+inline constexpr int kTextWindowNoAnswer = 900;
+inline constexpr int kTextWindowBusy = 901;
 
-// Writes "<program>: <text>" with `argument` in place of "%1".
-void tell(int language, int textKey, std::string_view argument = {});
-// Writes "<program>: <line>" (English: texts the tables do not have).
-void tellEnglish(std::string_view line);
-// Writes "<program>: <path>: <why>", `why` already in the user's language (a file's problem).
-void tellAboutFile(std::string_view path, std::string_view why);
+// Writes "<program>: <text>" to `err` with `argument` in place of "%1".
+void tell(std::ostream& err, int language, int textKey, std::string_view argument = {});
+// Writes "<program>: <line>" to `err` (English: texts the tables do not have).
+void tellEnglish(std::ostream& err, std::string_view line);
+// Writes "<program>: <path>: <why>" to `err`, `why` already in the user's language (a file's
+// problem).
+void tellAboutFile(std::ostream& err, std::string_view path, std::string_view why);
 
 inline constexpr std::string_view kProgramName = "korvelinctl";
 

@@ -1,6 +1,9 @@
-// korvelinctl: changes the keyboard's profile, lighting, keys and game mode without a window.
+// korvelinctl: changes the keyboard's profile, lighting, keys and game mode; a running window is
+// handed the command and does it.
 #include <QCoreApplication>
 
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,10 +19,16 @@
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
 #include "ctl/CtlCommandLine.h"
+#include "ctl/CtlHandover.h"
 #include "ctl/CtlMessages.h"
 #include "ctl/CtlSession.h"
 
 namespace {
+
+// How long a run waits for a running window's answer: the window answers once the change's
+// downloads have their results, which korvelinctl itself waits for at most Session::kDownloadWait.
+constexpr int kWindowAnswerWaitMs =
+    static_cast<int>(std::chrono::milliseconds(ctl::Session::kDownloadWait).count()) * 2;
 
 // Opens the session once a sub-command asks for it.
 class SessionReach final : public ctl::Reach {
@@ -34,22 +43,47 @@ public:
         }
         session_ = std::make_unique<ctl::Session>(std::move(source));
         if (!session_->open()) {
-            ctl::tell(session_->language(), ctl::kTextStoreNotOpened);
+            ctl::tell(err(), session_->language(), ctl::kTextStoreNotOpened);
             return ctl::kExitUnreachable;
         }
         if (needs == ctl::Needs::keyboard && !session_->keyboardPresent()) {
-            ctl::tell(session_->language(), ctl::kTextNotConnected);
+            ctl::tell(err(), session_->language(), ctl::kTextNotConnected);
             return ctl::kExitUnreachable;
         }
         return ctl::kExitDone;
     }
 
-    ctl::Session& session() override { return *session_; }
+    korvelin::KeyboardCore& core() override { return session_->core(); }
+    bool keyboardPresent() const override { return session_->keyboardPresent(); }
+    int language() const override { return session_->language(); }
+    std::ostream& out() override { return ctl::output(); }
+    std::ostream& err() override { return std::cerr; }
+    void afterChange(std::function<void(ChangeEnd)> end) override {
+        if (session_->finish()) end(ChangeEnd::taken);
+        else end(session_->notStored() ? ChangeEnd::notStored : ChangeEnd::notTaken);
+    }
 
 private:
     bool virtualKeyboard_;
     std::unique_ptr<ctl::Session> session_;
 };
+
+int languageBeforeSession() {
+    return languageBeforeStore(korvelin::KeyboardCore::peekLanguage(korvelin::kKeyboardStoreFile));
+}
+
+// What the running window answered, written as if this run had done the work.
+int windowAnswered(const QByteArray& bytes) {
+    const std::optional<ctl::Answer> answer =
+        ctl::decodeAnswer(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!answer) {
+        ctl::tell(std::cerr, languageBeforeSession(), ctl::kTextWindowNoAnswer);
+        return ctl::kExitUnreachable;
+    }
+    ctl::output() << answer->out << std::flush;
+    std::cerr << answer->err;
+    return answer->status;
+}
 
 }  // namespace
 
@@ -62,7 +96,7 @@ int main(int argc, char** argv) {
         std::cout << ctl::kProgramName << ' ' << commandline::projectVersion().toStdString() << '\n';
         return ctl::kExitDone;
     case ctl::Action::refuse:
-        ctl::tellEnglish(reading.error);
+        ctl::tellEnglish(std::cerr, reading.error);
         std::cerr << "Try '" << ctl::kProgramName << " --help' for more information.\n";
         return ctl::kExitUsage;
     case ctl::Action::run: break;
@@ -72,23 +106,36 @@ int main(int argc, char** argv) {
     setVerboseReportDiagnostics(invocation.verbose);
 
     const QCoreApplication app(argc, argv);
-    // One writer per store: while the window runs, it alone writes. This run holds the window's
-    // socket until it ends, so a window started meanwhile waits for it.
+    // One writer per store: while a window runs, it alone writes, and it is handed the command.
+    // Otherwise this run holds the window's socket until it ends, so a window started meanwhile
+    // waits for it.
+    std::error_code folderError;
+    const std::filesystem::path workingFolder = std::filesystem::current_path(folderError);
+    const std::string request =
+        ctl::encodeRequest(ctl::handedArguments(invocation, folderError ? "/" : workingFolder));
+    if (request.size() > static_cast<std::size_t>(InstanceServer::kMaxMessageBytes)) {
+        ctl::tellEnglish(std::cerr, "the command line is too long");
+        return ctl::kExitUsage;
+    }
     SingleInstance instance(
         instancesocket::path(invocation.virtualKeyboard),
         QString::fromUtf8(ctl::kProgramName.data(), static_cast<qsizetype>(ctl::kProgramName.size())));
-    if (instance.claim(false) != SingleInstance::Claim::First) {
-        ctl::tell(
-            languageBeforeStore(korvelin::KeyboardCore::peekLanguage(korvelin::kKeyboardStoreFile)),
-            ctl::kTextWindowRunning);
+    QByteArray answer;
+    switch (instance.deliver(QByteArray::fromStdString(request), answer, kWindowAnswerWaitMs)) {
+    case SingleInstance::Delivery::answered: return windowAnswered(answer);
+    case SingleInstance::Delivery::unanswered:
+        ctl::tell(std::cerr, languageBeforeSession(), ctl::kTextWindowNoAnswer);
         return ctl::kExitUnreachable;
+    case SingleInstance::Delivery::nobody: break;
     }
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.
     if (std::string error;
         !invocation.reportLog.empty() && !openProcessReportLog(invocation.reportLog, error)) {
-        ctl::tellEnglish(error);
+        ctl::tellEnglish(std::cerr, error);
         return ctl::kExitUsage;
     }
     SessionReach reach(invocation.virtualKeyboard);
-    return invocation.command->run(reach, invocation);
+    int status = ctl::kExitUnreachable;
+    ctl::execute(reach, invocation, [&status](int end) { status = end; });
+    return status;
 }

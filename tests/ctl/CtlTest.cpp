@@ -469,15 +469,21 @@ TEST_F(CtlTest, SaysItInTheStoresLanguage) {
 
 // ---- One writer at a time ----
 
-TEST_F(CtlTest, LeavesTheStoreToARunningWindow) {
+TEST_F(CtlTest, HandsTheCommandToARunningWindow) {
     startup_test::Running window(QStringLiteral(KORVELIN_BINARY), {kVirtualKeyboard}, env_);
-    ASSERT_TRUE(window.waitForLine("keyboard connected")) << window.output().toStdString();
-    const Finished run = ctl({"gamemode", "on"});
-    EXPECT_EQ(run.status, kUnreachable);
-    EXPECT_TRUE(run.err.contains("Korvelin is running")) << run.err.toStdString();
+    ASSERT_TRUE(window.waitForLine("init: connect success")) << window.output().toStdString();
+    const QString log = dir_.filePath("reports.log");
+    const Finished run = ctl({"gamemode", "on"}, log);
+    EXPECT_EQ(run.status, kDone) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_TRUE(window.running());
-    // The window writes its own records meanwhile; game mode is what the command would change.
-    withCore([](korvelin::KeyboardCore& core) { EXPECT_FALSE(core.system().gameMode().gameMode); });
+    // The window wrote it; this run opened neither the store nor the keyboard (nor its log).
+    withCore([](korvelin::KeyboardCore& core) { EXPECT_TRUE(core.system().gameMode().gameMode); });
+    EXPECT_FALSE(QFile::exists(log));
+    const Finished status = ctl({"status", "--json"});
+    ASSERT_EQ(status.status, kDone) << status.err.toStdString();
+    EXPECT_EQ(nlohmann::json::parse(status.out.toStdString()).at("keyboard"), true);
+    EXPECT_EQ(ctl({"profile", "select", "9"}).status, kNotFound);
 }
 
 }  // namespace

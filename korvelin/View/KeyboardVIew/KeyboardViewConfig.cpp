@@ -473,6 +473,8 @@ void KeyboardViewConfig::loadGameModeData() {
     core().system().download();
 }
 
+void KeyboardViewConfig::showStoredGameMode() { showGameModeBoxes(storedGameModeBoxes()); }
+
 void KeyboardViewConfig::button_action_gamemode(QCheckBox* sender) {
     if (sender != nullptr) {
         configGameMode(sender->property("tag").toInt());

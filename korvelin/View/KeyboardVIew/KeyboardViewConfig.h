@@ -50,6 +50,8 @@ public:
     // ---- Game mode ----
     // Sets the game-mode boxes from the stored switches and sends the system settings.
     void loadGameModeData();
+    // Sets the game-mode boxes from the stored switches; nothing is sent.
+    void showStoredGameMode();
     void button_action_gamemode(QCheckBox* sender);
     // Stores the switch of the box tagged `type` and sends the system settings (any other type
     // stores nothing and sends them too); the boxes then show the stored switches. A refused

@@ -156,6 +156,10 @@ public:
     // sends the profile's lighting; a row selected while the list loads does not.
     void selectProfileIndex(int row) override;
     void showProfileLighting() override;
+    // After a change made on the core from outside the pages (a handed korvelinctl command):
+    // the pages show the store again (the current profile's row, its key marks, its effect, the
+    // game-mode boxes) without sending anything.
+    void showStoredState();
 
     // ---- Interface and pages (KeyboardViewUI.cpp) ----
     void initViewUI();
@@ -216,6 +220,8 @@ public:
     bool waitForDownloads();
     // Runs `call` once every download queued so far has its result (at once when none waits).
     void afterDownloads(std::function<void()> call);
+    // How many times so far a change waited for the keyboard, was not taken or not stored.
+    std::uint64_t changeTroubles() const { return changeTroubles_; }
 
     // ---- PageHost ----
     void showFeedback(int textKey) override;
@@ -326,6 +332,7 @@ private:
     void changeNotStored() override;
 
     std::unique_ptr<korvelin::KeyboardCore> core_;
+    std::uint64_t changeTroubles_ = 0;
     KeyboardAccessSetup access_;
     bool accessFixRunning_ = false;
     std::unique_ptr<HIDDeviceMonitor> rfDeviceMonitor;

@@ -41,11 +41,20 @@ void KeyboardViewController::runCoreCall() {
     call();
 }
 
-void KeyboardViewController::changeWaitsForKeyboard() { showFeedback(kTextSentOnReturn); }
+void KeyboardViewController::changeWaitsForKeyboard() {
+    ++changeTroubles_;
+    showFeedback(kTextSentOnReturn);
+}
 
-void KeyboardViewController::changeNotTaken() { showFailure(kTextNotTaken); }
+void KeyboardViewController::changeNotTaken() {
+    ++changeTroubles_;
+    showFailure(kTextNotTaken);
+}
 
-void KeyboardViewController::changeNotStored() { showNotStored(); }
+void KeyboardViewController::changeNotStored() {
+    ++changeTroubles_;
+    showNotStored();
+}
 
 bool KeyboardViewController::waitForDownloads(std::chrono::milliseconds timeout) {
     return core_->waitForDownloads(timeout);

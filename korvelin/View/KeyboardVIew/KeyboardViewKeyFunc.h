@@ -105,6 +105,9 @@ public:
     // Rebuilds the list and selects the row of the stored selected profile (the first row when
     // none is stored or it names no row); a change of the selected row makes it current.
     void loadKeyProfile();
+    // Rebuilds the list and marks the current profile's row without choosing it (nothing is
+    // sent); returns that row, -1 when the list does not show it.
+    int markCurrentProfile();
     // True while loadKeyProfile() selects its row.
     bool loadingProfileList() const { return loadingProfileList_; }
     void setKeyProfileTableSelect(int row);

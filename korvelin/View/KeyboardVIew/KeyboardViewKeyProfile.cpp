@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSignalBlocker>
 
 #include "Core/KeyboardCore.h"
 #include "Core/ProfileFile.h"
@@ -81,6 +82,18 @@ void KeyboardViewKeyFunc::loadKeyProfile() {
     const bool wasLoading = std::exchange(loadingProfileList_, true);
     setKeyProfileTableSelect(row);
     loadingProfileList_ = wasLoading;
+}
+
+int KeyboardViewKeyFunc::markCurrentProfile() {
+    customkey_profilelist_datas = profileListRows();
+    const QSignalBlocker quiet(customkey_keyprofile);
+    customkey_keyprofile->reloadData(customkey_profilelist_datas);
+    int row = -1;
+    for (int r = 0; r < customkey_profilelist_datas.size(); ++r) {
+        if (profileIdAt(r) == currentProfile()) row = r;
+    }
+    customkey_keyprofile->selectRowIndex(row);
+    return row;
 }
 
 void KeyboardViewKeyFunc::setKeyProfileTableSelect(int row) {

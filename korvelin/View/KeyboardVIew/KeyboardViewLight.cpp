@@ -366,6 +366,19 @@ void KeyboardViewLight::showStoredEffect() {
     markingStoredEffect_ = marking;
 }
 
+void KeyboardViewLight::markStoredEffect() {
+    flushSliderEdits();
+    closeColorPanel();
+    const int row = loadStoredMode();
+    {
+        const QSignalBlocker quiet(light_mode_table);
+        setLightModeTableSelect(row);
+    }
+    if (const std::optional<korvelin::LightingSettings> record = lighting().settings(currentLightMode)) {
+        showRecord(*record);
+    }
+}
+
 void KeyboardViewLight::setLightModeTableSelect(int selectIndex) {
     // The rows draw their selection from the list's selected row.
     light_mode_table->selectRowIndex(selectIndex);

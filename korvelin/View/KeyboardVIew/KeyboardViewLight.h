@@ -83,6 +83,9 @@ public:
     // After a profile change or reset: marks the current profile's stored effect and shows and
     // sends it, also when its row was already marked. Not a choice of the user.
     void showStoredEffect();
+    // Marks the current profile's stored effect and shows its settings; nothing is sent (the
+    // change was made and sent elsewhere).
+    void markStoredEffect();
     void setLightModeTableSelect(int selectIndex);
     // Makes the effect of row `index` current: stores the choice, shows its parameters and
     // sends the lighting mode. Unless the page is marking the stored effect itself, the user

@@ -50,6 +50,16 @@ void KeyboardViewController::selectProfileIndex(int row) {
     }
 }
 
+void KeyboardViewController::showStoredState() {
+    if (!pagesBuilt() || !core_->storeOpen()) {
+        return;
+    }
+    currentProfileIndex = std::max(keyPage().markCurrentProfile(), 0);
+    keyPage().showKeyMacroMarks();
+    lightPage().markStoredEffect();
+    configPage().showStoredGameMode();
+}
+
 void KeyboardViewController::showProfileLighting() {
     core_->forgetLastLighting();
     lightPage().showStoredEffect();
