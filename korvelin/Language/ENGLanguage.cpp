@@ -213,6 +213,21 @@ constexpr LanguageText kTexts2[] = {
     {897, "No such lighting effect: %1"},
     {898,
      "The keyboard did not take the change: it is sent again the next time Korvelin connects to it"},
+    {930, "Move Up"},
+    {931, "Move Down"},
+    {932, "Duplicate"},
+    {933, "%1 copy"},
+    {934, "Type Text"},
+    {935, "Text to type (ASCII)"},
+    {936, "Apply to Events"},
+    {937, "Puts this delay between every two events of the macro"},
+    {938, "The event was not moved"},
+    {939, "A key or mouse button cannot be released before it is pressed."},
+    {940, "The key was not changed"},
+    {941, "Some characters were skipped"},
+    {942, "No key of this keyboard types these characters, so they were left out: %1"},
+    {943, "Press the new key"},
+    {944, "Double-click an event to change it; drag it to move it"},
 };
 static_assert(isSortedByKey(kTexts2));
 
