@@ -744,7 +744,9 @@ TEST_F(MacroPage, AHundredMacrosDisableNew) {
     EXPECT_EQ(page().MacroListDatas.size(), Page::kMaxMacroCount);
     EXPECT_EQ(macroNames().last(), "Macro 100");
     EXPECT_FALSE(page().macro_btn_newmacro->isEnabled());
+    EXPECT_FALSE(page().macro_btn_duplicate->isEnabled());  // a copy is one more macro too
     page().addMacroData();
+    page().button_action_duplicatemacro();
     std::vector<MacroInfo> macros;
     EXPECT_EQ(store().queryAllMacroData(macros), Page::kMaxMacroCount);
     expectKeyboardHoldsTheStoredMacros();
