@@ -31,6 +31,8 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewMacro.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/MacroMemoryGauge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/MacroMemoryGauge.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/EventListTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/EventListTable.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Catalogue/KeyCode.h"
 #include "Core/KeyboardCore.h"
+#include "Core/TextKeystrokes.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 
@@ -66,6 +70,46 @@ std::vector<protocol::MacroRecord> records(const std::vector<MacroEvent>& events
 bool grows(const protocol::MacroMemoryUse& before, const protocol::MacroMemoryUse& after) {
     return after.sizeCheckBytes > before.sizeCheckBytes ||
            after.eventAreaBytes > before.eventAreaBytes || after.macroCount > before.macroCount;
+}
+
+bool isKey(MacroEventKind kind) {
+    return kind == MacroEventKind::keyPress || kind == MacroEventKind::keyRelease;
+}
+
+bool isPress(MacroEventKind kind) {
+    return kind == MacroEventKind::keyPress || kind == MacroEventKind::mousePress;
+}
+
+bool isRelease(MacroEventKind kind) {
+    return kind == MacroEventKind::keyRelease || kind == MacroEventKind::mouseRelease;
+}
+
+// The press that goes with a release and the other way round (a delay stays a delay).
+MacroEventKind counterpart(MacroEventKind kind) {
+    switch (kind) {
+    case MacroEventKind::keyPress: return MacroEventKind::keyRelease;
+    case MacroEventKind::keyRelease: return MacroEventKind::keyPress;
+    case MacroEventKind::mousePress: return MacroEventKind::mouseRelease;
+    case MacroEventKind::mouseRelease: return MacroEventKind::mousePress;
+    case MacroEventKind::delay: return MacroEventKind::delay;
+    }
+    return kind;
+}
+
+// The catalogue's name of a key, none for a usage that is no key of it.
+std::optional<std::string> keyName(std::int64_t usage) {
+    const KeyCodeEntry* entry = findKeyCode(KB_108K_SuperKeyCodeMap(), usage);
+    return entry != nullptr ? std::optional<std::string>(entry->full_name) : std::nullopt;
+}
+
+// Length in bytes of the UTF-8 character that starts at `at` (a stray byte counts alone).
+std::size_t characterLength(const std::string& text, std::size_t at) {
+    std::size_t length = 1;
+    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(text[at]) & 0xC0) == 0xC0) {
+        ++length;
+    }
+    return length;
 }
 
 // Unicode code points of UTF-8 text (bytes that do not continue a character).
@@ -261,6 +305,222 @@ EditResult MacroBook::remove(std::int64_t id) {
     return EditResult::done;
 }
 
+MacroAdded MacroBook::duplicate(std::int64_t id, const std::string& name) {
+    DeviceSQLite* store = core_.store();
+    if (store == nullptr) {
+        return {EditResult::notStored, 0};
+    }
+    const std::optional<Macro> original = macro(id);
+    if (!original || !validName(name) || list().size() >= kMaxMacros ||
+        !memoryUseWithCopyOf(id).fits()) {
+        return {EditResult::invalid, 0};
+    }
+    std::vector<RecordInfo> rows;
+    for (const MacroEvent& event : events(id)) {
+        RecordInfo row;
+        row.recordType = static_cast<std::int64_t>(event.kind);
+        row.recordValue = event.value;
+        row.recordDesc = event.description;
+        rows.push_back(std::move(row));
+    }
+    std::int64_t copy = 0;
+    const bool stored = store->runAllOrNothing([&] {
+        copy = store->addMacroProfile(name);
+        return copy > 0 && store->saveMacroRecords(toStore(copy, original->playMode), rows);
+    });
+    if (!stored) {
+        return {EditResult::notStored, 0};
+    }
+    download();
+    return {EditResult::done, copy};
+}
+
+EditResult MacroBook::setDelay(std::int64_t id, std::size_t index, std::int64_t ms) {
+    const std::optional<Macro> changed = macro(id);
+    std::vector<MacroEvent> list = events(id);
+    if (core_.store() == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!changed || index >= list.size() || list[index].kind != MacroEventKind::delay || ms < 0 ||
+        ms > kMaxDelayMs) {
+        return EditResult::invalid;
+    }
+    list[index].value = ms;
+    list[index].description = std::to_string(ms);
+    return saveEvents(id, changed->playMode, list);
+}
+
+EditResult MacroBook::setKey(std::int64_t id, std::size_t index, std::int64_t usage) {
+    const std::optional<Macro> changed = macro(id);
+    std::vector<MacroEvent> list = events(id);
+    if (core_.store() == nullptr) {
+        return EditResult::notStored;
+    }
+    const std::optional<std::string> name = keyName(usage);
+    if (!changed || index >= list.size() || !isKey(list[index].kind) || !name) {
+        return EditResult::invalid;
+    }
+    const std::size_t before = releasesBeforePress(list);
+    const std::optional<std::size_t> partner = partnerOf(list, index);
+    for (const std::optional<std::size_t> at : {std::optional<std::size_t>(index), partner}) {
+        if (at) {
+            list[*at].value = usage;
+            list[*at].description = *name;
+        }
+    }
+    if (releasesBeforePress(list) > before) {
+        return EditResult::invalid;
+    }
+    return saveEvents(id, changed->playMode, list);
+}
+
+EditResult MacroBook::moveEvent(std::int64_t id, std::size_t from, std::size_t to) {
+    const std::optional<Macro> changed = macro(id);
+    std::vector<MacroEvent> list = events(id);
+    if (core_.store() == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!changed || from >= list.size() || to >= list.size()) {
+        return EditResult::invalid;
+    }
+    const std::size_t before = releasesBeforePress(list);
+    const MacroEvent moved = list[from];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), moved);
+    if (releasesBeforePress(list) > before) {
+        return EditResult::invalid;
+    }
+    return saveEvents(id, changed->playMode, list);
+}
+
+EditResult MacroBook::spaceEvents(std::int64_t id, std::int64_t ms) {
+    const std::optional<Macro> changed = macro(id);
+    if (core_.store() == nullptr) {
+        return EditResult::notStored;
+    }
+    if (!changed || ms < 0 || ms > kMaxFixedDelayMs) {
+        return EditResult::invalid;
+    }
+    MacroPlayMode mode = changed->playMode;
+    mode.delayType = MacroDelayType::fixed;
+    mode.fixedDelayMs = ms;
+    return saveEvents(id, mode, spacedEvents(events(id), ms));
+}
+
+TextInserted MacroBook::insertText(std::int64_t id, std::size_t at, const std::string& text) {
+    TextInserted inserted;
+    const std::optional<Macro> changed = macro(id);
+    std::vector<MacroEvent> list = events(id);
+    if (core_.store() == nullptr) {
+        inserted.result = EditResult::notStored;
+        return inserted;
+    }
+    std::vector<MacroEvent> typed;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = characterLength(text, i);
+        const std::optional<Keystroke> stroke = length == 1 ? keystrokeFor(text[i])
+                                                            : std::optional<Keystroke>();
+        if (stroke) {
+            const std::string name = *keyName(stroke->usage);
+            if (stroke->shift) {
+                typed.push_back({MacroEventKind::keyPress, kUsageLeftShift, *keyName(kUsageLeftShift)});
+            }
+            typed.push_back({MacroEventKind::keyPress, stroke->usage, name});
+            typed.push_back({MacroEventKind::keyRelease, stroke->usage, name});
+            if (stroke->shift) {
+                typed.push_back(
+                    {MacroEventKind::keyRelease, kUsageLeftShift, *keyName(kUsageLeftShift)});
+            }
+        } else if (const std::string character = text.substr(i, length);
+                   std::find(inserted.skipped.begin(), inserted.skipped.end(), character) ==
+                   inserted.skipped.end()) {
+            inserted.skipped.push_back(character);
+        }
+        i += length;
+    }
+    inserted.eventCount = typed.size();
+    if (!changed || at > list.size() || typed.empty()) {
+        return inserted;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), typed.begin(), typed.end());
+    inserted.memory = memoryUseWith(id, list);
+    inserted.result = saveEvents(id, changed->playMode, list);
+    return inserted;
+}
+
+std::optional<std::size_t> MacroBook::partnerOf(const std::vector<MacroEvent>& events,
+                                                std::size_t index) {
+    if (index >= events.size()) {
+        return std::nullopt;
+    }
+    const MacroEvent& chosen = events[index];
+    const MacroEventKind other = counterpart(chosen.kind);
+    const auto is = [&events, &chosen](std::size_t i, MacroEventKind kind) {
+        return events[i].kind == kind && events[i].value == chosen.value;
+    };
+    if (isPress(chosen.kind)) {
+        for (std::size_t i = index + 1; i < events.size() && !is(i, chosen.kind); ++i) {
+            if (is(i, other)) {
+                return i;
+            }
+        }
+    } else if (isRelease(chosen.kind)) {
+        for (std::size_t i = index; i-- > 0;) {
+            if (is(i, other)) {
+                return i;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t MacroBook::releasesBeforePress(const std::vector<MacroEvent>& events) {
+    // Holds per key event kind and value: keys and mouse buttons counted apart.
+    std::vector<std::pair<std::pair<bool, std::int64_t>, std::size_t>> held;
+    std::size_t early = 0;
+    for (const MacroEvent& event : events) {
+        if (!isPress(event.kind) && !isRelease(event.kind)) {
+            continue;
+        }
+        const std::pair<bool, std::int64_t> what{isKey(event.kind), event.value};
+        auto it =
+            std::find_if(held.begin(), held.end(), [&what](const auto& h) { return h.first == what; });
+        if (it == held.end()) {
+            it = held.insert(held.end(), {what, 0});
+        }
+        if (isPress(event.kind)) {
+            ++it->second;
+        } else if (it->second > 0) {
+            --it->second;
+        } else {
+            ++early;
+        }
+    }
+    return early;
+}
+
+std::vector<MacroEvent> MacroBook::spacedEvents(const std::vector<MacroEvent>& events, std::int64_t ms) {
+    const auto isEvent = [](const MacroEvent& e) { return e.kind != MacroEventKind::delay; };
+    const auto first = std::find_if(events.begin(), events.end(), isEvent);
+    const auto last = std::find_if(events.rbegin(), events.rend(), isEvent);
+    if (first == events.end()) {
+        return events;
+    }
+    std::vector<MacroEvent> spaced(events.begin(), first);
+    const MacroEvent gap{MacroEventKind::delay, ms, std::to_string(ms)};
+    for (auto it = first; it != last.base(); ++it) {
+        if (!isEvent(*it)) {
+            continue;
+        }
+        if (it != first) {
+            spaced.push_back(gap);
+        }
+        spaced.push_back(*it);
+    }
+    spaced.insert(spaced.end(), last.base(), events.end());
+    return spaced;
+}
+
 void MacroBook::download() { core_.downloadMacroTable(); }
 
 MacroBook::StoredMacros MacroBook::storedMacros(std::int64_t id) const {
@@ -300,6 +560,16 @@ protocol::MacroMemoryUse MacroBook::memoryUseWith(std::int64_t id,
     if (stored.position) {
         stored.records[*stored.position] = records(events);
     }
+    return protocol::macroMemoryUse(stored.records);
+}
+
+protocol::MacroMemoryUse MacroBook::memoryUseWithCopyOf(std::int64_t id) const {
+    StoredMacros stored = storedMacros(id);
+    std::vector<protocol::MacroRecord> copy;
+    if (stored.position) {
+        copy = stored.records[*stored.position];
+    }
+    stored.records.push_back(std::move(copy));
     return protocol::macroMemoryUse(stored.records);
 }
 

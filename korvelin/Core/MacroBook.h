@@ -63,10 +63,22 @@ struct Macro {
     bool operator==(const Macro&) const = default;
 };
 
-// The result of add: the new macro's identifier when it is done.
+// The result of add and duplicate: the new macro's identifier when it is done.
 struct MacroAdded {
     EditResult result = EditResult::invalid;
     std::int64_t id = 0;
+};
+
+// The result of insertText.
+struct TextInserted {
+    EditResult result = EditResult::invalid;
+    // The characters of the text that no key of the catalogue types (UTF-8, each once, in the
+    // order they first appear); they are left out, also when the rest is inserted.
+    std::vector<std::string> skipped;
+    // The events the text gives, inserted when the result is done.
+    std::size_t eventCount = 0;
+    // The macro memory the stored macros would take with them.
+    protocol::MacroMemoryUse memory;
 };
 
 // The stored macros and their events, in the order of the keyboard's macro table. Every change
@@ -113,6 +125,37 @@ public:
     // limit can be shortened).
     EditResult saveEvents(std::int64_t id, const MacroPlayMode& mode,
                           const std::vector<MacroEvent>& events);
+    // A new macro named `name` at the end of the table with the events and play mode of macro
+    // `id`. invalid for an unknown macro, a blank or too long name, or when the keyboard could
+    // not take it (kMaxMacros, or the macro memory, see memoryUseWithCopyOf).
+    [[nodiscard]] MacroAdded duplicate(std::int64_t id, const std::string& name);
+
+    // ---- One event changed, moved or added (each stored in one transaction, then the macro
+    // table download; a refused change stores and sends nothing) ----
+
+    // The delay at `index` becomes `ms` milliseconds. invalid for an unknown macro, an event
+    // that is not a delay, or `ms` outside 0-kMaxDelayMs.
+    EditResult setDelay(std::int64_t id, std::size_t index, std::int64_t ms);
+    // The key event at `index` and its partner (partnerOf) become events of the key `usage`,
+    // described by the key catalogue's name. invalid for an unknown macro, an event that is not
+    // a key press or release, a usage that is no key of the catalogue, or when a key would then
+    // be released before it is pressed (more releasesBeforePress than before).
+    EditResult setKey(std::int64_t id, std::size_t index, std::int64_t usage);
+    // The event at `from` moves to position `to` of the list; the others keep their order.
+    // invalid for an unknown macro, a position outside the list, or when a key or button would
+    // then be released before it is pressed (more releasesBeforePress than before).
+    EditResult moveEvent(std::int64_t id, std::size_t from, std::size_t to);
+    // One delay of `ms` milliseconds between every two events that are not delays, in place of
+    // the delays there (spacedEvents), and the play mode's delay type becomes fixed with `ms`
+    // (play times kept). invalid for an unknown macro, `ms` outside 0-kMaxFixedDelayMs, or when
+    // the macros would then pass the macro memory.
+    EditResult spaceEvents(std::int64_t id, std::int64_t ms);
+    // Inserts at position `at` the key presses and releases that type `text` on the US layout
+    // (keystrokeFor), Shift pressed around each shifted character. Characters no key of the
+    // catalogue types are skipped and listed. invalid for an unknown macro, a position after the
+    // end, a text that gives no events, or events that would pass the macro memory.
+    TextInserted insertText(std::int64_t id, std::size_t at, const std::string& text);
+
     // Deletes the macro, its events and the key assignments that play it. The keyboard is sent
     // the macro table, then the current profile's key table of each layer with a key that
     // plays this macro or one after it (their numbers in the table move up). invalid for an
@@ -128,6 +171,21 @@ public:
     protocol::MacroMemoryUse memoryUseWith(std::int64_t id, const std::vector<MacroEvent>& events) const;
     // ... with one more macro without events.
     protocol::MacroMemoryUse memoryUseWithNewMacro() const;
+    // ... with one more macro holding the events of macro `id`.
+    protocol::MacroMemoryUse memoryUseWithCopyOf(std::int64_t id) const;
+
+    // The partner of the key or mouse event at `index`: for a press the first later release of
+    // the same key (button) with no other press of it between; for a release the nearest earlier
+    // press of the same key (button). None for a delay, an event without one, or an index
+    // outside the list.
+    static std::optional<std::size_t> partnerOf(const std::vector<MacroEvent>& events,
+                                                std::size_t index);
+    // How many releases come while their key (button) is not held: counting from the start, a
+    // press holds its key once more, a release lets go of one hold or, with none, counts.
+    static std::size_t releasesBeforePress(const std::vector<MacroEvent>& events);
+    // `events` with one delay of `ms` between every two events that are not delays, in place of
+    // the delays between them; delays before the first and after the last such event are kept.
+    static std::vector<MacroEvent> spacedEvents(const std::vector<MacroEvent>& events, std::int64_t ms);
 
     // Whether the event's kind is one of the five and its value in range for it.
     static bool validEvent(const MacroEvent& event);

@@ -14,7 +14,8 @@ add_library(kv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SchemeFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SchemeModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreMaintenance.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SystemSettingsModel.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SystemSettingsModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextKeystrokes.cpp)
 target_include_directories(kv_core PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_core PUBLIC kv_downloads kv_transport kv_store Threads::Threads
   PRIVATE nlohmann_json::nlohmann_json)

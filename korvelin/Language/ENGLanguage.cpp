@@ -239,6 +239,21 @@ constexpr LanguageText kTexts2[] = {
     {927, "An entry appears twice: %1"},
     {928, "A name is empty, too long or holds a NUL character: %1"},
     {929, "The macros do not fit in the keyboard with those stored: %1"},
+    {930, "Move Up"},
+    {931, "Move Down"},
+    {932, "Duplicate"},
+    {933, "%1 copy"},
+    {934, "Type Text"},
+    {935, "Text to type (ASCII)"},
+    {936, "Apply to Events"},
+    {937, "Puts this delay between every two events of the macro"},
+    {938, "The event was not moved"},
+    {939, "A key or mouse button cannot be released before it is pressed."},
+    {940, "The key was not changed"},
+    {941, "Some characters were skipped"},
+    {942, "No key of this keyboard types these characters, so they were left out: %1"},
+    {943, "Press the new key"},
+    {944, "Double-click an event to change it; drag it to move it"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -390,3 +390,318 @@ TEST_F(MacroBookTest, AWriteTheStoreRefusesChangesNothingAndSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::int64_t kUsageC = 0x06;
+constexpr std::int64_t kUsageV = 0x19;
+constexpr std::int64_t kUsageLeftControl = 0xE0;
+constexpr std::int64_t kUsageLeftShift = 0xE1;
+constexpr std::int64_t kUsageKeypad0 = 0x62;  // not a key of this keyboard
+
+MacroEvent key(MacroEventKind kind, std::int64_t usage, const char* name) { return {kind, usage, name}; }
+MacroEvent down(std::int64_t usage, const char* name) {
+    return key(MacroEventKind::keyPress, usage, name);
+}
+MacroEvent up(std::int64_t usage, const char* name) {
+    return key(MacroEventKind::keyRelease, usage, name);
+}
+
+// The comforts of the macro editor: each change is one call, stored at once and sent as the
+// macro table.
+class MacroEditing : public MacroBookTest {
+protected:
+    void SetUp() override {
+        MacroBookTest::SetUp();
+        id_ = add("Copy");
+        // Control+C with the delays of a person typing.
+        ASSERT_EQ(book().saveEvents(id_, recorded_, copyEvents()), EditResult::done);
+        settled();
+        keyboard_.clearObservations();
+    }
+
+    static std::vector<MacroEvent> copyEvents() {
+        return {down(kUsageLeftControl, "Left Control"),
+                delay(30),
+                down(kUsageC, "C"),
+                delay(40),
+                up(kUsageC, "C"),
+                delay(20),
+                up(kUsageLeftControl, "Left Control")};
+    }
+
+    // The change was stored as `events`, with one macro table download after it.
+    void expectStoredAndSent(const std::vector<MacroEvent>& events) {
+        EXPECT_EQ(book().events(id_), events);
+        EXPECT_EQ(downloads(), (std::vector<std::string>{"macros"}));
+        expectKeyboardHoldsTheBook();
+        keyboard_.clearObservations();
+    }
+
+    const MacroPlayMode recorded_{0, MacroDelayType::recorded, 0};
+    std::int64_t id_ = 0;
+};
+
+TEST_F(MacroEditing, ADelayIsChangedInPlace) {
+    EXPECT_EQ(book().setDelay(id_, 3, MacroBook::kMaxDelayMs), EditResult::done);
+    auto events = copyEvents();
+    events[3] = delay(MacroBook::kMaxDelayMs);
+    EXPECT_EQ(book().events(id_), events);
+    EXPECT_EQ(downloads(), (std::vector<std::string>{"macros"}));
+    auto table = expectedTable();
+    table[0].events[3].value = 65535;  // the longest one event holds
+    EXPECT_EQ(keyboard_.memory().macros, table);
+}
+
+TEST_F(MacroEditing, AKeyIsChangedWithItsOwnPartner) {
+    struct Case {
+        const char* name;
+        std::size_t index;
+        std::int64_t usage;
+        std::vector<MacroEvent> events;
+    };
+    const Case cases[] = {
+        {"a press takes its release along",
+         2,
+         kUsageV,
+         {down(kUsageLeftControl, "Left Control"), delay(30), down(kUsageV, "V"), delay(40),
+          up(kUsageV, "V"), delay(20), up(kUsageLeftControl, "Left Control")}},
+        {"a release takes its press along",
+         6,
+         kUsageLeftShift,
+         {down(kUsageLeftShift, "Left Shift"), delay(30), down(kUsageV, "V"), delay(40),
+          up(kUsageV, "V"), delay(20), up(kUsageLeftShift, "Left Shift")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(book().setKey(id_, c.index, c.usage), EditResult::done);
+        expectStoredAndSent(c.events);
+        EXPECT_EQ(book().macro(id_)->playMode, recorded_);
+    }
+    // A press without a release goes alone.
+    ASSERT_EQ(book().saveEvents(id_, recorded_, {down(kUsageC, "C"), up(kUsageV, "V")}),
+              EditResult::done);
+    settled();
+    keyboard_.clearObservations();
+    EXPECT_EQ(book().setKey(id_, 0, kUsageLeftControl), EditResult::done);
+    expectStoredAndSent({down(kUsageLeftControl, "Left Control"), up(kUsageV, "V")});
+}
+
+TEST_F(MacroEditing, AnEventMovesAndTheOthersKeepTheirOrder) {
+    // The C press one up (before the first delay), then the last delay to the top.
+    EXPECT_EQ(book().moveEvent(id_, 2, 1), EditResult::done);
+    expectStoredAndSent({down(kUsageLeftControl, "Left Control"), down(kUsageC, "C"), delay(30),
+                         delay(40), up(kUsageC, "C"), delay(20), up(kUsageLeftControl, "Left Control")});
+    EXPECT_EQ(book().moveEvent(id_, 5, 0), EditResult::done);
+    expectStoredAndSent({delay(20), down(kUsageLeftControl, "Left Control"), down(kUsageC, "C"),
+                         delay(30), delay(40), up(kUsageC, "C"), up(kUsageLeftControl, "Left Control")});
+    // Control released before C is pressed again: its release still follows its press.
+    EXPECT_EQ(book().moveEvent(id_, 6, 2), EditResult::done);
+    expectStoredAndSent({delay(20), down(kUsageLeftControl, "Left Control"),
+                         up(kUsageLeftControl, "Left Control"), down(kUsageC, "C"), delay(30), delay(40),
+                         up(kUsageC, "C")});
+}
+
+TEST_F(MacroEditing, ADefaultDelayComesBetweenEveryTwoEvents) {
+    const std::vector<MacroEvent> events = {delay(5),
+                                            down(kUsageLeftControl, "Left Control"),
+                                            down(kUsageC, "C"),
+                                            delay(40),
+                                            delay(7),
+                                            up(kUsageC, "C"),
+                                            {MacroEventKind::mousePress, 1, "[MOUSE DOWN] Left Button"},
+                                            up(kUsageLeftControl, "Left Control"),
+                                            delay(900)};
+    ASSERT_EQ(book().saveEvents(id_, recorded_, events), EditResult::done);
+    settled();
+    keyboard_.clearObservations();
+    EXPECT_EQ(book().spaceEvents(id_, 50), EditResult::done);
+    // The delays before the first event and after the last are the user's and stay.
+    expectStoredAndSent({delay(5),
+                         down(kUsageLeftControl, "Left Control"),
+                         delay(50),
+                         down(kUsageC, "C"),
+                         delay(50),
+                         up(kUsageC, "C"),
+                         delay(50),
+                         {MacroEventKind::mousePress, 1, "[MOUSE DOWN] Left Button"},
+                         delay(50),
+                         up(kUsageLeftControl, "Left Control"),
+                         delay(900)});
+    EXPECT_EQ(book().macro(id_)->playMode, (MacroPlayMode{0, MacroDelayType::fixed, 50}));
+    // Again with another delay: each gap holds one delay, the new one.
+    EXPECT_EQ(book().spaceEvents(id_, 0), EditResult::done);
+    EXPECT_EQ(book().events(id_), MacroBook::spacedEvents(book().events(id_), 0));
+    EXPECT_EQ(book().events(id_)[2], delay(0));
+    EXPECT_EQ(book().events(id_).size(), 11u);
+    EXPECT_EQ(book().macro(id_)->playMode, (MacroPlayMode{0, MacroDelayType::fixed, 0}));
+    EXPECT_EQ(downloads(), (std::vector<std::string>{"macros"}));
+    expectKeyboardHoldsTheBook();
+}
+
+TEST_F(MacroEditing, TextIsTypedWithShiftForShiftedCharactersAndTheRestIsListed) {
+    const korvelin::TextInserted typed = book().insertText(id_, 1, "aB!\té中é\n");
+    ASSERT_EQ(typed.result, EditResult::done);
+    EXPECT_EQ(typed.skipped, (std::vector<std::string>{"é", "中"}));
+    EXPECT_EQ(typed.eventCount, 14u);
+    auto events = copyEvents();
+    const std::vector<MacroEvent> text = {down(0x04, "A"),
+                                          up(0x04, "A"),
+                                          down(kUsageLeftShift, "Left Shift"),
+                                          down(0x05, "B"),
+                                          up(0x05, "B"),
+                                          up(kUsageLeftShift, "Left Shift"),
+                                          down(kUsageLeftShift, "Left Shift"),
+                                          down(0x1E, "1"),
+                                          up(0x1E, "1"),
+                                          up(kUsageLeftShift, "Left Shift"),
+                                          down(0x2B, "Tab"),
+                                          up(0x2B, "Tab"),
+                                          down(0x28, "Enter"),
+                                          up(0x28, "Enter")};
+    events.insert(events.begin() + 1, text.begin(), text.end());
+    expectStoredAndSent(events);
+}
+
+TEST_F(MacroEditing, AMacroIsDuplicatedWithItsEventsAndPlayMode) {
+    const MacroPlayMode fixed{0, MacroDelayType::fixed, 25};
+    ASSERT_EQ(book().setPlayMode(id_, fixed), EditResult::done);
+    const std::int64_t other = add("Other");
+    settled();
+    keyboard_.clearObservations();
+    const korvelin::MacroAdded copy = book().duplicate(id_, "Copy copy");
+    ASSERT_EQ(copy.result, EditResult::done);
+    ASSERT_EQ(book().list().size(), 3u);
+    EXPECT_EQ(book().list()[2], (Macro{copy.id, "Copy copy", fixed}));
+    EXPECT_NE(copy.id, other);
+    EXPECT_EQ(book().events(copy.id), copyEvents());
+    EXPECT_EQ(downloads(), (std::vector<std::string>{"macros"}));
+    expectKeyboardHoldsTheBook();
+}
+
+TEST_F(MacroEditing, ChangesThatBreakAPairOrNameNothingAreRefused) {
+    const std::int64_t unknown = id_ + 10;
+    const std::int64_t empty = add("Empty");
+    ASSERT_EQ(book().saveEvents(empty, recorded_,
+                                {{MacroEventKind::mousePress, 1, "[MOUSE DOWN] Left Button"},
+                                 delay(3),
+                                 {MacroEventKind::mouseRelease, 1, "[MOUSE UP] Left Button"}}),
+              EditResult::done);
+    struct Case {
+        const char* name;
+        std::function<EditResult()> change;
+    };
+    const Case cases[] = {
+        {"a delay of an unknown macro", [&] { return book().setDelay(unknown, 1, 5); }},
+        {"a key event as a delay", [&] { return book().setDelay(id_, 0, 5); }},
+        {"a delay past the list", [&] { return book().setDelay(id_, 7, 5); }},
+        {"a negative delay", [&] { return book().setDelay(id_, 1, -1); }},
+        {"a delay over the longest",
+         [&] { return book().setDelay(id_, 1, MacroBook::kMaxDelayMs + 1); }},
+        {"a delay as a key", [&] { return book().setKey(id_, 1, kUsageV); }},
+        {"a mouse event as a key", [&] { return book().setKey(empty, 0, kUsageV); }},
+        {"a key the keyboard lacks", [&] { return book().setKey(id_, 2, kUsageKeypad0); }},
+        {"usage 0", [&] { return book().setKey(id_, 2, 0); }},
+        {"a key of an unknown macro", [&] { return book().setKey(unknown, 2, kUsageV); }},
+        {"a press moved after its release", [&] { return book().moveEvent(id_, 2, 5); }},
+        {"a release moved before its press", [&] { return book().moveEvent(id_, 6, 0); }},
+        {"a mouse release moved first", [&] { return book().moveEvent(empty, 2, 0); }},
+        {"a move from past the list", [&] { return book().moveEvent(id_, 7, 0); }},
+        {"a move to past the list", [&] { return book().moveEvent(id_, 1, 7); }},
+        {"a move in an unknown macro", [&] { return book().moveEvent(unknown, 0, 0); }},
+        {"a negative default delay", [&] { return book().spaceEvents(id_, -1); }},
+        {"a default delay over the longest",
+         [&] { return book().spaceEvents(id_, MacroBook::kMaxFixedDelayMs + 1); }},
+        {"a default delay for an unknown macro", [&] { return book().spaceEvents(unknown, 5); }},
+        {"text past the list", [&] { return book().insertText(id_, 8, "a").result; }},
+        {"text for an unknown macro", [&] { return book().insertText(unknown, 0, "a").result; }},
+        {"an empty text", [&] { return book().insertText(id_, 0, "").result; }},
+        {"a text of characters no key types", [&] { return book().insertText(id_, 0, "中\r").result; }},
+        {"a copy of an unknown macro", [&] { return book().duplicate(unknown, "x").result; }},
+        {"a copy with a blank name", [&] { return book().duplicate(id_, "  ").result; }},
+        {"a copy with a name of 31 characters",
+         [&] { return book().duplicate(id_, std::string(31, 'x')).result; }},
+    };
+    settled();
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard_.clearObservations();
+        EXPECT_EQ(c.change(), EditResult::invalid);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(downloads().empty());
+    }
+    EXPECT_EQ(book().insertText(id_, 0, "中\r").skipped, (std::vector<std::string>{"中", "\r"}));
+}
+
+TEST_F(MacroEditing, ComfortsThatWouldPassTheKeyboardsLimitsAreRefused) {
+    // 8 + 8 bytes for the macros, 4 per event: 2,496 of 2,500 bytes.
+    ASSERT_EQ(book().saveEvents(id_, recorded_, {down(kUsageC, "C"), up(kUsageC, "C")}),
+              EditResult::done);
+    const std::int64_t full = add("Full");
+    ASSERT_EQ(book().saveEvents(full, recorded_, std::vector<MacroEvent>(618, delay(1))),
+              EditResult::done);
+    ASSERT_EQ(book().memoryUse().sizeCheckBytes, 2496);
+    settled();
+    keyboard_.clearObservations();
+
+    const korvelin::TextInserted typed = book().insertText(id_, 2, "a");
+    EXPECT_EQ(typed.result, EditResult::invalid);
+    EXPECT_EQ(typed.memory.usedBytes(), 2496 + 8);
+    EXPECT_EQ(book().duplicate(id_, "Copy copy").result, EditResult::invalid);
+    EXPECT_EQ(book().memoryUseWithCopyOf(id_).sizeCheckBytes, 2496 + 8 + 8);
+    EXPECT_EQ(book().list().size(), 2u);
+    EXPECT_EQ(book().events(id_).size(), 2u);
+    EXPECT_TRUE(downloads().empty());
+    // One delay between the two events fits exactly.
+    EXPECT_EQ(book().spaceEvents(id_, 5), EditResult::done);
+    EXPECT_EQ(book().memoryUse().sizeCheckBytes, 2500);
+    EXPECT_EQ(downloads(), (std::vector<std::string>{"macros"}));
+    expectKeyboardHoldsTheBook();
+
+    // At most one macro per header of the keyboard's table.
+    ASSERT_EQ(book().saveEvents(full, recorded_, {}), EditResult::done);
+    while (book().list().size() < MacroBook::kMaxMacros) {
+        ASSERT_EQ(book().add("Macro").result, EditResult::done);
+    }
+    settled();
+    keyboard_.clearObservations();
+    EXPECT_EQ(book().duplicate(id_, "Copy copy").result, EditResult::invalid);
+    EXPECT_EQ(book().list().size(), MacroBook::kMaxMacros);
+    EXPECT_TRUE(downloads().empty());
+}
+
+TEST_F(MacroEditing, AWriteTheStoreRefusesChangesNothingAndSendsNothing) {
+    struct Case {
+        const char* name;
+        const char* when;  // the statements that fail
+        std::function<EditResult()> change;
+    };
+    constexpr const char* kSecondEvent =
+        R"(BEFORE INSERT ON "t_macrorecord" WHEN NEW."record_index" = 1)";
+    const Case cases[] = {
+        {"a delay", kSecondEvent, [&] { return book().setDelay(id_, 1, 5); }},
+        {"a key", kSecondEvent, [&] { return book().setKey(id_, 2, kUsageV); }},
+        {"a move", R"(BEFORE DELETE ON "t_macrorecord")", [&] { return book().moveEvent(id_, 1, 0); }},
+        {"a default delay, its play mode refused", R"(BEFORE UPDATE ON "t_macro_data")",
+         [&] { return book().spaceEvents(id_, 5); }},
+        {"a text", kSecondEvent, [&] { return book().insertText(id_, 0, "ab").result; }},
+        {"a copy, its events refused", kSecondEvent,
+         [&] { return book().duplicate(id_, "Copy copy").result; }},
+        {"a copy", R"(BEFORE INSERT ON "t_macro_data")",
+         [&] { return book().duplicate(id_, "Copy copy").result; }},
+    };
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard_.clearObservations();
+        {
+            const Fault fault(kStoreFile, c.when);
+            EXPECT_EQ(c.change(), EditResult::notStored);
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(downloads().empty());
+    }
+}
+
+}  // namespace

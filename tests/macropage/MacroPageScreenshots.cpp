@@ -1,5 +1,6 @@
 // Renders the macro page with a recorded macro into PNG files for the documentation, once in
-// English and once in Simplified Chinese, each also while the macro is being recorded again. Runs the
+// English and once in Simplified Chinese, each also while an event's key is chosen in place and
+// while the macro is being recorded again. Runs the
 // whole application content on the virtual keyboard, driven through its widgets; keys arrive as the
 // window system delivers them and the input clock is set here, so the recorded delays are always the
 // same. Usage: macropage_screenshots OUTPUT_DIR (offscreen or under an X server).
@@ -106,11 +107,24 @@ bool render(int language, const char* firstName, const QString& path) {
     page.insertevent_edit->setText(QStringLiteral("200"));
     page.record_tableview->selectRowIndex(4);
     page.insertevent_combox->setCurrentIndex(KeyboardViewMacro::kInsertAfter);
+    page.typetext_edit->setText(QStringLiteral("Hello, world!"));
     QTest::qWait(kSettleMs);
 
     if (!save(window.grab(), path)) {
         return false;
     }
+    // The key of the C press being chosen in place, with the default delay chosen.
+    page.defaultdelay_radiobutton->click();
+    page.delaytime_edit->setText(QStringLiteral("50"));
+    window.activateWindow();
+    page.editRecordItem(2);
+    QTest::qWait(kSettleMs);
+    QString editingPath = path;
+    editingPath.replace(QStringLiteral(".png"), QStringLiteral("-editing.png"));
+    if (!save(window.grab(), editingPath)) {
+        return false;
+    }
+    page.recorddelay_radiobutton->click();
     // The same macro being recorded again, after its first key.
     page.record_button->click();
     key(&content, QEvent::KeyPress, kUsageLeftControl, 0);

@@ -744,7 +744,9 @@ TEST_F(MacroPage, AHundredMacrosDisableNew) {
     EXPECT_EQ(page().MacroListDatas.size(), Page::kMaxMacroCount);
     EXPECT_EQ(macroNames().last(), "Macro 100");
     EXPECT_FALSE(page().macro_btn_newmacro->isEnabled());
+    EXPECT_FALSE(page().macro_btn_duplicate->isEnabled());  // a copy is one more macro too
     page().addMacroData();
+    page().button_action_duplicatemacro();
     std::vector<MacroInfo> macros;
     EXPECT_EQ(store().queryAllMacroData(macros), Page::kMaxMacroCount);
     expectKeyboardHoldsTheStoredMacros();
@@ -1067,6 +1069,279 @@ TEST_F(MacroPage, KeysThatPlayARenamedMacroShowItsNewName) {
     ASSERT_NE(controller_->keyPage().keyboardToolTips, nullptr);
     EXPECT_TRUE(
         controller_->keyPage().keyboardToolTips->label_keymacro()->text().startsWith("Copy line ("));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kUsageV = 0x19;
+constexpr int kUsageLeftControl = 0xE0;
+constexpr int kUsageLeftShift = 0xE1;
+
+// The editing comforts of the event list and the macro list, driven by clicks and keys.
+class MacroEditComforts : public MacroPage {
+protected:
+    QPoint rowCentre(int row) {
+        return page()
+            .record_tableview->visualRect(page().record_tableview->model()->index(row, 0))
+            .center();
+    }
+    // As the window system delivers a double click: a click, then the second press as a double
+    // click.
+    void doubleClickRow(int row) {
+        QWidget* viewport = page().record_tableview->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+    }
+    // Drags event `from` with the mouse and drops it at `at` in the list's viewport.
+    void dragRow(int from, QPoint at) {
+        QWidget* viewport = page().record_tableview->viewport();
+        const QPoint start = rowCentre(from);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        for (const QPoint& p : {start + QPoint(0, QApplication::startDragDistance() + 1), at}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), viewport->mapToGlobal(QPointF(p)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    MacroListDelegate* eventDelegate() {
+        return qobject_cast<MacroListDelegate*>(page().record_tableview->itemDelegate());
+    }
+    QLineEdit* eventEditor(const char* name) {
+        return page().record_tableview->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(MacroEditComforts, ADoubleClickedDelayIsEditedInPlace) {
+    addMacros(1);
+    setEvents(0, {{2, kUsageA}, {1, 30}, {3, kUsageA}});
+    controller_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller_.get()));
+    struct Case {
+        const char* typed;
+        std::vector<Event> stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"75", {{2, kUsageA}, {1, 75}, {3, kUsageA}}, false},
+        {"70000", {{2, kUsageA}, {1, 60000}, {3, kUsageA}}, false},  // at most the field's limit
+        {"1.5", {{2, kUsageA}, {1, 60000}, {3, kUsageA}}, true},
+        {"abc", {{2, kUsageA}, {1, 60000}, {3, kUsageA}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int downloads = macroDownloads();
+        doubleClickRow(1);
+        QLineEdit* editor = eventEditor(MacroListDelegate::kDelayEditorName);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::number(page().RecordListDatas.at(1).value));
+        editor->setText(QString::fromLatin1(c.typed));
+        QSignalSpy edited(eventDelegate(), &MacroListDelegate::delayEdited);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(edited.wait(kWaitMs));
+        EXPECT_EQ(storedEvents(macroIdAt(0)), c.stored);
+        if (c.refused) {
+            expectAlert(725, text(726));
+            EXPECT_EQ(macroDownloads(), downloads);
+        } else {
+            EXPECT_EQ(alert(), nullptr);
+            EXPECT_EQ(macroDownloads(), downloads + 1);
+            expectKeyboardHoldsTheStoredMacros();
+        }
+        EXPECT_EQ(page().record_tableview->selectedRow(), 1);
+    }
+    // Mouse rows are not edited in place.
+    setEvents(0, {{4, 1}, {5, 1}});
+    doubleClickRow(0);
+    EXPECT_EQ(eventEditor(MacroListDelegate::kDelayEditorName), nullptr);
+    EXPECT_EQ(eventEditor(MacroListDelegate::kKeyEditorName), nullptr);
+}
+
+// The key of a key row is chosen by pressing it in the row's field; the keystroke reaches no
+// other control, and the press and its own release change together.
+TEST_F(MacroEditComforts, ADoubleClickedKeyTakesTheNextKeyPressed) {
+    addMacros(1);
+    setEvents(0, {{2, kUsageLeftControl}, {2, kUsageA}, {1, 20}, {3, kUsageA}, {3, kUsageLeftControl}});
+    page().delayevent_radiobutton->click();  // no key monitor for the insert field
+    EXPECT_FALSE(page().eventHandler);
+    controller_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller_.get()));
+    doubleClickRow(3);
+    QLineEdit* editor = eventEditor(MacroListDelegate::kKeyEditorName);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->placeholderText(), text(943));
+    QSignalSpy chosen(eventDelegate(), &MacroListDelegate::keyChosen);
+    key(QEvent::KeyPress, kUsageV, editor);
+    key(QEvent::KeyRelease, kUsageV, editor);
+    ASSERT_TRUE(chosen.wait(kWaitMs));
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{
+                  {2, kUsageLeftControl}, {2, kUsageV}, {1, 20}, {3, kUsageV}, {3, kUsageLeftControl}}));
+    EXPECT_EQ(QString::fromStdString(page().RecordListDatas.at(1).description), "V");
+    expectKeyboardHoldsTheStoredMacros();
+    EXPECT_TRUE(page().insertevent_edit->text().isEmpty());
+    EXPECT_EQ(page().record_tableview->selectedRow(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!page().eventHandler, kWaitMs);  // the capture ended with the edit
+}
+
+TEST_F(MacroEditComforts, EventsMoveByButtonsAndByDraggingAndTheSelectionFollows) {
+    addMacros(1);
+    setEvents(0, {{2, kUsageA}, {1, 5}, {3, kUsageA}, {1, 9}});
+    page().record_tableview->selectRowIndex(3);
+    EXPECT_FALSE(page().record_btn_movedown->isEnabled());
+    page().record_btn_moveup->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{2, kUsageA}, {1, 5}, {1, 9}, {3, kUsageA}}));
+    EXPECT_EQ(page().recordSelectIndex, 2);
+    EXPECT_EQ(page().record_tableview->selectedRow(), 2);
+    expectKeyboardHoldsTheStoredMacros();
+
+    // The release one up, before the delays; once more would put it before its press.
+    page().record_tableview->selectRowIndex(3);
+    page().record_btn_moveup->click();
+    page().record_btn_moveup->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{2, kUsageA}, {3, kUsageA}, {1, 5}, {1, 9}}));
+    EXPECT_EQ(page().recordSelectIndex, 1);
+    const int downloads = macroDownloads();
+    page().record_btn_moveup->click();
+    expectAlert(938, text(939));
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{2, kUsageA}, {3, kUsageA}, {1, 5}, {1, 9}}));
+    EXPECT_EQ(macroDownloads(), downloads);
+    EXPECT_EQ(page().recordSelectIndex, 1);
+
+    // Dragging the last delay to the top, then the press below its release (refused).
+    dragRow(3, rowCentre(0) - QPoint(0, 5));
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{1, 9}, {2, kUsageA}, {3, kUsageA}, {1, 5}}));
+    EXPECT_EQ(page().record_tableview->selectedRow(), 0);
+    expectKeyboardHoldsTheStoredMacros();
+    dragRow(1, rowCentre(3) + QPoint(0, 10));
+    expectAlert(938, text(939));
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{{1, 9}, {2, kUsageA}, {3, kUsageA}, {1, 5}}));
+    // A drop where the row already is changes nothing.
+    dragRow(2, rowCentre(2) + QPoint(0, 8));
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(macroDownloads(), downloads + 1);
+}
+
+TEST_F(MacroEditComforts, TheChosenDefaultDelayIsPutBetweenTheEvents) {
+    addMacros(1);
+    setEvents(0, {{2, kUsageA}, {1, 120}, {3, kUsageA}, {2, kUsageB}, {3, kUsageB}});
+    EXPECT_FALSE(page().delay_btn_apply->isEnabled());  // recorded delays are chosen
+    page().defaultdelay_radiobutton->click();
+    EXPECT_TRUE(page().delay_btn_apply->isEnabled());
+    page().delaytime_edit->setText("40");
+    page().delay_btn_apply->click();
+    EXPECT_EQ(storedEvents(macroIdAt(0)),
+              (std::vector<Event>{
+                  {2, kUsageA}, {1, 40}, {3, kUsageA}, {1, 40}, {2, kUsageB}, {1, 40}, {3, kUsageB}}));
+    MacroInfo info;
+    ASSERT_TRUE(store().queryMacroInfo(macroIdAt(0), info));
+    EXPECT_EQ(info.delayType, 2);
+    EXPECT_EQ(info.delayTime, 40);
+    expectKeyboardHoldsTheStoredMacros();
+    EXPECT_TRUE(page().defaultdelay_radiobutton->isChecked());
+
+    // A delay that is not a whole number is refused.
+    const int downloads = macroDownloads();
+    page().delaytime_edit->setText("4 0");
+    page().delay_btn_apply->click();
+    expectAlert(725, text(726));
+    EXPECT_EQ(macroDownloads(), downloads);
+}
+
+TEST_F(MacroEditComforts, TypedTextBecomesKeyEventsAndTheRestIsListed) {
+    addMacros(1);
+    setEvents(0, {{1, 5}});
+    page().typetext_edit->setText(QStringLiteral("Hi!é"));
+    page().typetext_button->click();
+    expectAlert(941, text(942).arg(QStringLiteral("é")));
+    EXPECT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{1, 5},
+                                                              {2, kUsageLeftShift},
+                                                              {2, 0x0B},
+                                                              {3, 0x0B},
+                                                              {3, kUsageLeftShift},
+                                                              {2, 0x0C},
+                                                              {3, 0x0C},
+                                                              {2, kUsageLeftShift},
+                                                              {2, 0x1E},
+                                                              {3, 0x1E},
+                                                              {3, kUsageLeftShift}}));
+    EXPECT_TRUE(page().typetext_edit->text().isEmpty());
+    expectKeyboardHoldsTheStoredMacros();
+
+    // Before the selected event; Return in the field types too. Nothing typeable: nothing stored.
+    page().record_tableview->selectRowIndex(0);
+    page().typetext_edit->setText(QStringLiteral("a"));
+    QTest::keyClick(page().typetext_edit, Qt::Key_Return);
+    EXPECT_EQ(storedEvents(macroIdAt(0)).at(0), (Event{2, kUsageA}));
+    EXPECT_EQ(storedEvents(macroIdAt(0)).at(2), (Event{1, 5}));
+    const int downloads = macroDownloads();
+    page().typetext_edit->setText(QStringLiteral("中文"));
+    page().typetext_button->click();
+    expectAlert(941, text(942).arg(QStringLiteral("中 文")));
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 13u);
+    EXPECT_EQ(macroDownloads(), downloads);
+
+    // Text that would pass the macro memory is refused with the limit.
+    setDelays(0, 622);  // 8 + 2,488 bytes
+    page().typetext_edit->setText(QStringLiteral("a"));
+    page().typetext_button->click();
+    expectAlert(721, text(722).arg(2504).arg(2500));
+    EXPECT_EQ(storedEvents(macroIdAt(0)).size(), 622u);
+}
+
+TEST_F(MacroEditComforts, AMacroIsDuplicatedWithItsEventsAndDelayModeAndSelected) {
+    addMacros(1);
+    page().renameMacro(0, "Copy line");
+    setEvents(0, {{2, kUsageA}, {1, 50}, {3, kUsageA}});
+    page().defaultdelay_radiobutton->click();
+    page().delaytime_edit->setText("50");
+    page().macro_btn_save->click();
+
+    page().macro_btn_duplicate->click();
+    EXPECT_EQ(macroNames(), (QStringList{"Copy line", "Copy line copy"}));
+    EXPECT_EQ(page().macroSelectIndex, 1);
+    EXPECT_EQ(page().macro_tableview->selectedRow(), 1);
+    EXPECT_EQ(storedEvents(macroIdAt(1)), storedEvents(macroIdAt(0)));
+    EXPECT_EQ(page().RecordListDatas.size(), 3);
+    EXPECT_TRUE(page().defaultdelay_radiobutton->isChecked());
+    EXPECT_EQ(page().delaytime_edit->text(), "50");
+    expectKeyboardHoldsTheStoredMacros();
+
+    // The next copy of the same macro takes the next free number.
+    page().macro_tableview->selectRowIndex(0);
+    page().macro_btn_duplicate->click();
+    EXPECT_EQ(macroNames(), (QStringList{"Copy line", "Copy line copy", "Copy line copy 2"}));
+
+    // A copy that would pass the macro memory is refused with the limit.
+    setDelays(0, 600);  // 3 * 8 + 2 * 12 + 2,400 bytes
+    const int downloads = macroDownloads();
+    page().macro_btn_duplicate->click();
+    expectAlert(721, text(722).arg(2448 + 8 + 2400).arg(2500));  // the copy's 8 + 2,400 more
+    EXPECT_EQ(page().MacroListDatas.size(), 3);
+    EXPECT_EQ(macroDownloads(), downloads);
+}
+
+TEST_F(MacroEditComforts, TheNewControlsFollowTheLanguage) {
+    addMacros(1);
+    for (int language : {kLanguageSimplifiedChinese, kLanguageTraditionalChinese, kLanguageEnglish}) {
+        SCOPED_TRACE(language);
+        setCurLanguage(language);
+        controller_->LanguageSwicth();
+        EXPECT_EQ(page().macro_btn_duplicate->text(), text(932));
+        EXPECT_EQ(page().record_btn_moveup->toolTip(), text(930));
+        EXPECT_EQ(page().record_btn_movedown->toolTip(), text(931));
+        EXPECT_EQ(page().delay_btn_apply->text(), text(936));
+        EXPECT_EQ(page().typetext_button->text(), text(934));
+        EXPECT_EQ(page().typetext_edit->placeholderText(), text(935));
+    }
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,14 +51,20 @@ constexpr int kButtonGap = 10;
 
 constexpr int kMacroListX = kMargin;
 constexpr int kMacroListWidth = 200;
+// The macro list leaves room for the Duplicate button above New and Delete.
+constexpr int kMacroListHeight = kListHeight - kButtonHeight - kButtonGap;
 constexpr int kEventListX = kMacroListX + kMacroListWidth + 16;
-constexpr int kEventListWidth = 370;
+// The event list with its column of move buttons on the right.
+constexpr int kEventAreaWidth = 370;
+constexpr int kMoveButtonSize = 32;
+constexpr int kMoveButtonGap = 6;
+constexpr int kEventListWidth = kEventAreaWidth - kMoveButtonSize - kMoveButtonGap;
 
-constexpr int kPanelX = kEventListX + kEventListWidth + 20;
+constexpr int kPanelX = kEventListX + kEventAreaWidth + 20;
 constexpr int kPanelWidth = kPageWidth - kPanelX - kMargin;
-constexpr int kPanelPadding = 16;
+constexpr int kPanelPadding = 12;
 constexpr int kRowHeight = 30;
-constexpr int kRowGap = 10;
+constexpr int kRowGap = 8;
 constexpr int kDelayPanelY = kListY;
 constexpr int kDelayPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRowGap;
 constexpr int kDelayRadioWidth = 170;
@@ -63,9 +72,10 @@ constexpr int kDelayFieldWidth = 90;
 constexpr int kUnitWidth = 40;
 constexpr int kUnitGap = 8;
 constexpr int kDelayTitleMinWidth = 90;
-constexpr int kInsertLabelY = kDelayPanelY + kDelayPanelHeight + 18;
-constexpr int kInsertPanelY = kInsertLabelY + kLabelHeight + 6;
-constexpr int kInsertPanelHeight = 2 * kPanelPadding + 3 * kRowHeight + 2 * kRowGap;
+constexpr int kInsertLabelY = kDelayPanelY + kDelayPanelHeight + 14;
+constexpr int kInsertPanelY = kInsertLabelY + kLabelHeight + 4;
+// Position, kind, value to insert, text to type.
+constexpr int kInsertPanelHeight = 2 * kPanelPadding + 4 * kRowHeight + 3 * kRowGap;
 constexpr int kInsertButtonWidth = 110;
 constexpr int kSaveWidth = 140;
 constexpr int kRecordIconSize = 12;
@@ -109,6 +119,21 @@ constexpr int kTextPressKeyToInsert = 727;
 constexpr int kTextKeyDownPrefix = 771;
 constexpr int kTextKeyUpPrefix = 772;
 constexpr int kTextDelayPrefix = 773;
+constexpr int kTextMoveUp = 930;
+constexpr int kTextMoveDown = 931;
+constexpr int kTextDuplicate = 932;
+constexpr int kTextCopyName = 933;  // %1 the original's name
+constexpr int kTextTypeText = 934;
+constexpr int kTextTextToType = 935;
+constexpr int kTextApplyDelay = 936;
+constexpr int kTextApplyDelayTip = 937;
+constexpr int kTextNotMoved = 938;
+constexpr int kTextReleaseBeforePress = 939;
+constexpr int kTextKeyNotChanged = 940;
+constexpr int kTextCharactersSkipped = 941;
+constexpr int kTextSkippedList = 942;  // %1 the characters
+constexpr int kTextPressNewKey = 943;
+constexpr int kTextEventListTip = 944;
 
 // Row keys of the lists.
 const QString kIcon = QStringLiteral("icon");
@@ -170,6 +195,24 @@ QIcon recordIcon(bool recording) {
         painter.setBrush(QColor(230, 72, 60));
         painter.drawEllipse(QRectF(1, 1, kRecordIconSize - 2, kRecordIconSize - 2));
     }
+    return QIcon(pixmap);
+}
+
+// Icons of the move buttons: a triangle pointing up or down.
+QIcon arrowIcon(bool up) {
+    const qreal ratio = qApp != nullptr ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(kRecordIconSize, kRecordIconSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::text());
+    const qreal s = kRecordIconSize;
+    const QPolygonF triangle =
+        up ? QPolygonF({QPointF(1, s - 2), QPointF(s - 1, s - 2), QPointF(s / 2, 2)})
+           : QPolygonF({QPointF(1, 2), QPointF(s - 1, 2), QPointF(s / 2, s - 2)});
+    painter.drawPolygon(triangle);
     return QIcon(pixmap);
 }
 
@@ -256,9 +299,13 @@ void KeyboardViewMacro::buildControls() {
     // Macro list with New and Delete.
     macro_label_macrolist = label("macro_label_macrolist", kMacroListX, kLabelY, kMacroListWidth);
     macro_tableview = new PageListTable(listid::kMacroList, kText, page);
-    macro_tableview->setGeometry(kMacroListX, kListY, kMacroListWidth, kListHeight);
+    macro_tableview->setGeometry(kMacroListX, kListY, kMacroListWidth, kMacroListHeight);
     auto* names = MacroListDelegate::install(macro_tableview, MacroListDelegate::Kind::macros);
     connect(names, &MacroListDelegate::nameEdited, this, &KeyboardViewMacro::renameMacro);
+    macro_btn_duplicate =
+        button("macro_btn_duplicate", page, &KeyboardViewMacro::button_action_duplicatemacro);
+    macro_btn_duplicate->setGeometry(kMacroListX, kListY + kMacroListHeight + kButtonGap,
+                                     kMacroListWidth, kButtonHeight);
     const int half = (kMacroListWidth - kButtonGap) / 2;
     macro_btn_newmacro = button("macro_btn_newmacro", page, &KeyboardViewMacro::addMacroData);
     macro_btn_newmacro->setGeometry(kMacroListX, kButtonY, half, kButtonHeight);
@@ -267,10 +314,26 @@ void KeyboardViewMacro::buildControls() {
 
     // Event list with Record and Delete.
     macro_label_recordlist = label("macro_label_recordlist", kEventListX, kLabelY, kEventListWidth);
-    record_tableview = new PageListTable(listid::kRecordList, kText, page);
+    record_tableview = new EventListTable(listid::kRecordList, kText, page);
     record_tableview->setGeometry(kEventListX, kListY, kEventListWidth, kListHeight);
-    MacroListDelegate::install(record_tableview, MacroListDelegate::Kind::events);
-    const int eventHalf = (kEventListWidth - kButtonGap) / 2;
+    eventDelegate_ = MacroListDelegate::install(record_tableview, MacroListDelegate::Kind::events);
+    connect(record_tableview, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { editRecordItem(index.row()); });
+    connect(record_tableview, &EventListTable::rowDragged, this, &KeyboardViewMacro::moveRecordItem);
+    connect(eventDelegate_, &MacroListDelegate::delayEdited, this, &KeyboardViewMacro::changeDelay);
+    connect(eventDelegate_, &MacroListDelegate::keyChosen, this, &KeyboardViewMacro::changeKey);
+    connect(eventDelegate_, &QAbstractItemDelegate::closeEditor, this,
+            &KeyboardViewMacro::eventEditorClosed, Qt::QueuedConnection);
+    const int moveX = kEventListX + kEventListWidth + kMoveButtonGap;
+    record_btn_moveup = button("record_btn_moveup", page, &KeyboardViewMacro::button_action_moveup);
+    record_btn_moveup->setGeometry(moveX, kListY, kMoveButtonSize, kMoveButtonSize);
+    record_btn_movedown =
+        button("record_btn_movedown", page, &KeyboardViewMacro::button_action_movedown);
+    record_btn_movedown->setGeometry(moveX, kListY + kMoveButtonSize + kMoveButtonGap, kMoveButtonSize,
+                                     kMoveButtonSize);
+    record_btn_moveup->setIcon(arrowIcon(true));
+    record_btn_movedown->setIcon(arrowIcon(false));
+    const int eventHalf = (kEventAreaWidth - kButtonGap) / 2;
     record_button = button("record_button", page, &KeyboardViewMacro::button_action_recordmacro);
     record_button->setGeometry(kEventListX, kButtonY, eventHalf, kButtonHeight);
     record_btn_delete = button("record_btn_delete", page, &KeyboardViewMacro::button_action_delrecord);
@@ -305,6 +368,8 @@ void KeyboardViewMacro::buildControls() {
     delayUnitLabel_->setObjectName(QStringLiteral("delaytime_unit"));
     delayUnitLabel_->setGeometry(delaytime_edit->geometry().right() + kUnitGap, delaytime_edit->y(),
                                  kUnitWidth, kRowHeight);
+    delay_btn_apply =
+        button("delay_btn_apply", delayPanel_, &KeyboardViewMacro::button_action_applydelay);
 
     // Insert position, kind and value.
     macro_label_insertevent = label("macro_label_insertevent", kPanelX, kInsertLabelY, kPanelWidth);
@@ -342,6 +407,15 @@ void KeyboardViewMacro::buildControls() {
     insertevent_button = button("insertevent_button", insertPanel_, &KeyboardViewMacro::insertNewEvent);
     insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY, kInsertButtonWidth,
                                     kRowHeight);
+    const int typeY = valueY + kRowHeight + kRowGap;
+    typetext_edit = new QLineEdit(insertPanel_);
+    typetext_edit->setObjectName(QStringLiteral("typetext_edit"));
+    typetext_edit->setGeometry(kPanelPadding, typeY, valueWidth, kRowHeight);
+    connect(typetext_edit, &QLineEdit::returnPressed, this, &KeyboardViewMacro::button_action_typetext);
+    typetext_button =
+        button("typetext_button", insertPanel_, &KeyboardViewMacro::button_action_typetext);
+    typetext_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, typeY, kInsertButtonWidth,
+                                 kRowHeight);
 
     macro_memory_gauge = new MacroMemoryGauge(page);
     macro_memory_gauge->setGeometry(kPanelX, kGaugeY, kPanelWidth, kGaugeHeight);
@@ -371,6 +445,17 @@ void KeyboardViewMacro::labelControls() {
     defaultdelay_radiobutton->setText(uiText(kTextDefaultDelay));
     record_btn_delete->setText(uiText(kTextDelete));
     macro_memory_gauge->setTitle(uiText(kTextMacroMemory));
+    macro_btn_duplicate->setText(uiText(kTextDuplicate));
+    record_btn_moveup->setToolTip(uiText(kTextMoveUp));
+    record_btn_moveup->setAccessibleName(uiText(kTextMoveUp));
+    record_btn_movedown->setToolTip(uiText(kTextMoveDown));
+    record_btn_movedown->setAccessibleName(uiText(kTextMoveDown));
+    record_tableview->setToolTip(uiText(kTextEventListTip));
+    delay_btn_apply->setText(uiText(kTextApplyDelay));
+    delay_btn_apply->setToolTip(uiText(kTextApplyDelayTip));
+    typetext_edit->setPlaceholderText(uiText(kTextTextToType));
+    typetext_button->setText(uiText(kTextTypeText));
+    eventDelegate_->setKeyPrompt(uiText(kTextPressNewKey));
     insertevent_edit->setPlaceholderText(
         insertEventType == kInsertKeyboard ? uiText(kTextPressKeyToInsert) : QString());
     showRecordState();
@@ -380,6 +465,10 @@ void KeyboardViewMacro::labelControls() {
                        kButtonGap;
     delaytime_edit->move(fieldX, delaytime_edit->y());
     delayUnitLabel_->move(delaytime_edit->geometry().right() + kUnitGap, delayUnitLabel_->y());
+    // The apply button takes the rest of the row.
+    const int applyX = delayUnitLabel_->geometry().right() + kUnitGap;
+    delay_btn_apply->setGeometry(applyX, delaytime_edit->y(), kPanelWidth - kPanelPadding - applyX,
+                                 kRowHeight);
 }
 
 void KeyboardViewMacro::fillInsertLists() {
@@ -467,11 +556,28 @@ void KeyboardViewMacro::reloadRecordTable() {
         shown.append(QVariantMap{{kText, recordDisplayText(recorded)}});
     }
     record_tableview->reloadData(shown);
+    // How a double click edits each row.
+    for (int row = 0; row < RecordListDatas.size(); ++row) {
+        const MacroEvent& event = RecordListDatas[row];
+        using Editor = MacroListDelegate::EventEditor;
+        const Editor editor = event.kind == MacroEventKind::delay ? Editor::delay
+                              : event.kind == MacroEventKind::keyPress ||
+                                      event.kind == MacroEventKind::keyRelease
+                                  ? Editor::key
+                                  : Editor::none;
+        QTableWidgetItem* item = record_tableview->item(row, 0);
+        item->setData(MacroListDelegate::kEditorRole, static_cast<int>(editor));
+        item->setData(MacroListDelegate::kEditTextRole, QString::number(event.value));
+    }
+    updateMoveButtons();
 }
 
 void KeyboardViewMacro::updateNewMacroButton() {
-    macro_btn_newmacro->setEnabled(MacroListDatas.size() < kMaxMacroCount &&
-                                   macroRecordType != MacroRecordState::recording);
+    const bool room = MacroListDatas.size() < kMaxMacroCount &&
+                      macroRecordType != MacroRecordState::recording;
+    macro_btn_newmacro->setEnabled(room);
+    macro_btn_duplicate->setEnabled(room && macroSelectIndex >= 0 &&
+                                    macroSelectIndex < MacroListDatas.size());
 }
 
 void KeyboardViewMacro::initMacroList() {
@@ -507,6 +613,7 @@ void KeyboardViewMacro::showMacroRow(int row) {
 
 void KeyboardViewMacro::macroSelectionDidChange(int row) {
     macroSelectIndex = row;
+    updateNewMacroButton();
     if (row < 0) {
         RecordListDatas.clear();
         reloadRecordTable();
@@ -520,11 +627,13 @@ void KeyboardViewMacro::macroSelectionDidChange(int row) {
 void KeyboardViewMacro::clearRecordSelection() {
     setRecordTableSelect(-1);
     recordSelectIndex = -1;
+    updateMoveButtons();
 }
 
 void KeyboardViewMacro::recordSelectionDidChange(int row) {
     recordSelectIndex = row;
     setRecordTableSelect(row);
+    updateMoveButtons();
 }
 
 void KeyboardViewMacro::loadMacroRecordData(int row) {
@@ -682,7 +791,13 @@ void KeyboardViewMacro::showRecordState() {
     // The recording belongs to the selected macro until it stops.
     macro_tableview->setEnabled(!recording);
     macro_btn_deletemacro->setEnabled(!recording);
+    // The events change only through the recording until it stops.
+    record_tableview->setDragAllowed(!recording);
+    typetext_edit->setEnabled(controlsEnabled_ && !recording);
+    typetext_button->setEnabled(controlsEnabled_ && !recording);
+    delay_btn_apply->setEnabled(controlsEnabled_ && !recording && defaultdelay_radiobutton->isChecked());
     updateNewMacroButton();
+    updateMoveButtons();
 }
 
 void KeyboardViewMacro::lockKeysForRecording(bool locked) {
@@ -707,6 +822,18 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
     std::cout << "fillMacroRecord " << std::endl;
     const int usage = GLOBAL_LAST_PRESS_KEY_SCANCODE;
     const std::optional<QString> name = keyName(usage);
+    if (QLineEdit* editor = focusedKeyEditor()) {
+        // The new key of an event: its press chooses it, and the field closes once the
+        // keystroke has been delivered (to the field, which keeps it from every other control).
+        if (name && lastKeyOperate == "down" &&
+            !editor->property(MacroListDelegate::kKeyUsageProperty).isValid()) {
+            editor->setProperty(MacroListDelegate::kKeyUsageProperty, usage);
+            editor->setText(*name);
+            QMetaObject::invokeMethod(
+                editor, [editor] { editor->clearFocus(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
     if (insertFieldTakesKeys()) {
         // The key to insert; a key this keyboard lacks chooses nothing.
         insertKeyUsage = name ? usage : 0;
@@ -799,6 +926,7 @@ void KeyboardViewMacro::resetInsertEventRadioButtons() { showInsertKind(kInsertD
 void KeyboardViewMacro::selectDelayMode(QRadioButton* button) {
     button->setChecked(true);
     delaytime_edit->setEnabled(controlsEnabled_ && button == defaultdelay_radiobutton);
+    delay_btn_apply->setEnabled(controlsEnabled_ && button == defaultdelay_radiobutton && !recording());
 }
 
 void KeyboardViewMacro::radio_action_autodelaytime() { selectDelayMode(recorddelay_radiobutton); }
@@ -1018,6 +1146,10 @@ void KeyboardViewMacro::EnabledControl(bool enabled) {
     insertevent_button->setEnabled(enabled);
     record_button->setEnabled(enabled);
     delaytime_edit->setEnabled(enabled && defaultdelay_radiobutton->isChecked());
+    delay_btn_apply->setEnabled(enabled && defaultdelay_radiobutton->isChecked() && !recording());
+    typetext_edit->setEnabled(enabled && !recording());
+    typetext_button->setEnabled(enabled && !recording());
+    updateMoveButtons();
 }
 
 // ---- Number fields ----
@@ -1059,4 +1191,212 @@ void KeyboardViewMacro::controlTextDidChange(int tag, const QString& text) {
     }
     field->setText(kept);  // before the alert takes the focus, which ends the edit again
     showDelayRefusedAlert();
+}
+
+// ---- Editing comforts ----
+
+QLineEdit* KeyboardViewMacro::focusedKeyEditor() const {
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return editor != nullptr &&
+                   editor->objectName() == QLatin1String(MacroListDelegate::kKeyEditorName) &&
+                   record_tableview->isAncestorOf(editor)
+               ? editor
+               : nullptr;
+}
+
+void KeyboardViewMacro::editRecordItem(int row) {
+    if (recording() || !controlsEnabled_ || row < 0 || row >= RecordListDatas.size()) {
+        return;
+    }
+    const MacroEventKind kind = RecordListDatas[row].kind;
+    if (kind == MacroEventKind::keyPress || kind == MacroEventKind::keyRelease) {
+        startMacroRecordMoniter();  // the key editor takes the next key pressed
+    } else if (kind != MacroEventKind::delay) {
+        return;
+    }
+    recordSelectionDidChange(row);
+    record_tableview->edit(record_tableview->model()->index(row, 0));
+}
+
+void KeyboardViewMacro::eventEditorClosed() {
+    // The monitor stays for a key to insert and for a recording.
+    if (insertEventType != kInsertKeyboard && !recording()) {
+        removeRecordMonitor();
+    }
+}
+
+void KeyboardViewMacro::showStoredEvents(int row) {
+    const std::vector<MacroEvent> events = core().macros().events(selectedMacroId());
+    RecordListDatas = QList<MacroEvent>(events.begin(), events.end());
+    reloadRecordTable();
+    row = row >= 0 && row < RecordListDatas.size() ? row : -1;
+    setRecordTableSelect(row);
+    recordSelectIndex = row;
+    updateMoveButtons();
+    updateMemoryGauge();
+}
+
+void KeyboardViewMacro::showAlert(int messageKey, const QString& information) {
+    auto* alert = new AlertSheet(AlertSheet::Style::warning, AlertSheet::Buttons::ok, uiText(messageKey),
+                                 information, context().alertParent);
+    alert->open();
+}
+
+void KeyboardViewMacro::changeDelay(int row, const QString& text) {
+    const std::int64_t id = selectedMacroId();
+    if (recording() || id <= 0 || row < 0 || row >= RecordListDatas.size() ||
+        RecordListDatas[row].kind != MacroEventKind::delay) {
+        return;
+    }
+    const std::optional<std::int64_t> ms = wholeFieldNumber(text);
+    if (!ms) {
+        showDelayRefusedAlert();  // the delay stays as it was
+        return;
+    }
+    if (*ms == RecordListDatas[row].value) {
+        return;  // unchanged: nothing stored, nothing sent
+    }
+    if (core().macros().setDelay(id, static_cast<std::size_t>(row), *ms) != EditResult::done) {
+        host().showNotStored();
+    }
+    showStoredEvents(row);
+}
+
+void KeyboardViewMacro::changeKey(int row, int usage) {
+    const std::int64_t id = selectedMacroId();
+    if (recording() || id <= 0 || row < 0 || row >= RecordListDatas.size() ||
+        RecordListDatas[row].value == usage) {
+        return;
+    }
+    switch (core().macros().setKey(id, static_cast<std::size_t>(row), usage)) {
+    case EditResult::done: break;
+    case EditResult::invalid: showAlert(kTextKeyNotChanged, uiText(kTextReleaseBeforePress)); break;
+    case EditResult::notStored: host().showNotStored(); break;
+    }
+    showStoredEvents(row);
+}
+
+void KeyboardViewMacro::moveRecordItem(int from, int to) {
+    const std::int64_t id = selectedMacroId();
+    const int count = static_cast<int>(RecordListDatas.size());
+    if (recording() || id <= 0 || from < 0 || from >= count || to < 0 || to >= count || from == to) {
+        return;
+    }
+    switch (
+        core().macros().moveEvent(id, static_cast<std::size_t>(from), static_cast<std::size_t>(to))) {
+    case EditResult::done: showStoredEvents(to); return;
+    case EditResult::invalid: showAlert(kTextNotMoved, uiText(kTextReleaseBeforePress)); break;
+    case EditResult::notStored: host().showNotStored(); break;
+    }
+    showStoredEvents(from);
+}
+
+void KeyboardViewMacro::button_action_moveup() {
+    moveRecordItem(recordSelectIndex, recordSelectIndex - 1);
+}
+
+void KeyboardViewMacro::button_action_movedown() {
+    moveRecordItem(recordSelectIndex, recordSelectIndex + 1);
+}
+
+void KeyboardViewMacro::updateMoveButtons() {
+    const int row = recordSelectIndex;
+    const bool movable = controlsEnabled_ && !recording() && row >= 0 && row < RecordListDatas.size();
+    record_btn_moveup->setEnabled(movable && row > 0);
+    record_btn_movedown->setEnabled(movable && row + 1 < RecordListDatas.size());
+}
+
+void KeyboardViewMacro::button_action_applydelay() {
+    const std::int64_t id = selectedMacroId();
+    if (recording() || id <= 0 || !defaultdelay_radiobutton->isChecked()) {
+        return;
+    }
+    if (delaytime_edit->hasFocus()) {
+        delaytime_edit->clearFocus();  // ends the edit, which applies the field's rule
+    }
+    const std::optional<std::int64_t> ms = wholeFieldNumber(delaytime_edit->text());
+    if (!ms) {
+        showDelayRefusedAlert();
+        return;
+    }
+    switch (core().macros().spaceEvents(id, *ms)) {
+    case EditResult::done: break;
+    case EditResult::invalid: {
+        const std::vector<MacroEvent> events(RecordListDatas.begin(), RecordListDatas.end());
+        const std::vector<MacroEvent> spaced = korvelin::MacroBook::spacedEvents(events, *ms);
+        showMemoryFullAlert(kTextChangeWouldNotFit,
+                            memoryUseWith(QList<MacroEvent>(spaced.begin(), spaced.end())));
+        return;
+    }
+    case EditResult::notStored: host().showNotStored(); break;
+    }
+    showStoredEvents(-1);
+}
+
+int KeyboardViewMacro::insertPosition() const {
+    const int count = static_cast<int>(RecordListDatas.size());
+    const int s = recordSelectIndex;
+    if (s < 0 || count == 0) {
+        return count;
+    }
+    return std::min(insertevent_combox->currentIndex() == kInsertAfter ? s + 1 : s, count);
+}
+
+void KeyboardViewMacro::button_action_typetext() {
+    const std::int64_t id = selectedMacroId();
+    const QString text = typetext_edit->text();
+    if (recording() || id <= 0 || text.isEmpty()) {
+        return;
+    }
+    const korvelin::TextInserted typed =
+        core().macros().insertText(id, static_cast<std::size_t>(insertPosition()), text.toStdString());
+    QStringList skipped;
+    for (const std::string& character : typed.skipped) {
+        skipped.append(QString::fromStdString(character));
+    }
+    const QString skippedText = uiText(kTextSkippedList).arg(skipped.join(QLatin1Char(' ')));
+    switch (typed.result) {
+    case EditResult::done:
+        typetext_edit->clear();
+        showStoredEvents(recordSelectIndex);
+        break;
+    case EditResult::invalid:
+        if (typed.eventCount > 0) {
+            showMemoryFullAlert(kTextChangeWouldNotFit, typed.memory);
+            return;
+        }
+        break;  // nothing to type: said below
+    case EditResult::notStored: host().showNotStored(); return;
+    }
+    if (!skipped.isEmpty()) {
+        showAlert(kTextCharactersSkipped, skippedText);
+    }
+}
+
+void KeyboardViewMacro::button_action_duplicatemacro() {
+    const std::int64_t id = selectedMacroId();
+    if (!context().storeOpen() || recording() || id <= 0 || MacroListDatas.size() >= kMaxMacroCount) {
+        return;
+    }
+    if (const protocol::MacroMemoryUse use = core().macros().memoryUseWithCopyOf(id); !use.fits()) {
+        showMemoryFullAlert(kTextChangeWouldNotFit, use);
+        return;
+    }
+    QList<QString> names;
+    for (const QVariantMap& row : MacroListDatas) {
+        names.append(row.value(kText).toString());
+    }
+    const QString name = nextCopyName(uiText(kTextCopyName),
+                                      MacroListDatas[macroSelectIndex].value(kText).toString(), names,
+                                      MacroListDelegate::kMaxNameLength);
+    const korvelin::MacroAdded added = core().macros().duplicate(id, name.toStdString());
+    if (added.result != EditResult::done) {
+        host().showNotStored();
+        return;
+    }
+    MacroListDatas.append(QVariantMap{
+        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(added.id)}});
+    reloadMacroTable();
+    showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
+    updateMemoryGauge();
 }

@@ -11,9 +11,11 @@
 
 #include "Core/MacroBook.h"
 #include "Protocol/MacroTable.h"
+#include "View/KeyboardVIew/DataSource/EventListTable.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
 
 class LocalKeyMonitor;
+class MacroListDelegate;
 class MacroMemoryGauge;
 class PageListTable;
 class QButtonGroup;
@@ -21,6 +23,7 @@ class QComboBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TagTextField;
@@ -143,6 +146,33 @@ public:
     // they would pass the macro memory), shows the stored events again and returns false. With
     // no macro to store them for it sends the macro table as stored and returns true.
     [[nodiscard]] bool SaveMacroRecordDataToDB();
+
+    // ---- Editing comforts (each one macro book call; refusals are said with a message) ----
+    // A double click on event `row`: a delay gets a field for its milliseconds (a whole number
+    // up to kMaxFieldDelayMs, else refused with a message), a key press or release a field that
+    // takes the next key pressed while it has the focus. Mouse rows are not edited.
+    void editRecordItem(int row);
+    // The delay of event `row` typed as `text` (from its field).
+    void changeDelay(int row, const QString& text);
+    // Event `row` and its partner become events of the key `usage`.
+    void changeKey(int row, int usage);
+    // Moves event `from` to position `to`; the selection follows it. A move that would release a
+    // key or button before its press is refused with a message.
+    void moveRecordItem(int from, int to);
+    void button_action_moveup();
+    void button_action_movedown();
+    // With the default delay mode: puts the default delay between every two events of the
+    // selected macro and stores the mode.
+    void button_action_applydelay();
+    // Inserts the key events that type the text of the type-text field at the insert position;
+    // characters no key types are listed in a message and skipped.
+    void button_action_typetext();
+    // A copy of the selected macro ("<name> copy"), selected; nothing at kMaxMacroCount,
+    // refused with a message when it would not fit the macro memory.
+    void button_action_duplicatemacro();
+    // The key editor of the event list when it has the focus (it then takes the keys).
+    QLineEdit* focusedKeyEditor() const;
+
     // Sends the macro table (when the stored macros fit) and shows the memory gauge.
     void SaveMacroToKeyboard();
     // Shows how full the macro memory is with the stored macros.
@@ -191,7 +221,7 @@ public:
     QPointer<QLabel> macro_label_recordlist;
     QPointer<QLabel> macro_label_insertevent;
     QPointer<PageListTable> macro_tableview;
-    QPointer<PageListTable> record_tableview;
+    QPointer<EventListTable> record_tableview;
     QPointer<QPushButton> macro_btn_newmacro;
     QPointer<QPushButton> macro_btn_deletemacro;
     QPointer<QPushButton> record_button;
@@ -209,6 +239,12 @@ public:
     QPointer<TagTextField> insertevent_edit;
     QPointer<QPushButton> insertevent_button;
     QPointer<MacroMemoryGauge> macro_memory_gauge;
+    QPointer<QPushButton> macro_btn_duplicate;
+    QPointer<QPushButton> record_btn_moveup;
+    QPointer<QPushButton> record_btn_movedown;
+    QPointer<QPushButton> delay_btn_apply;
+    QPointer<QLineEdit> typetext_edit;
+    QPointer<QPushButton> typetext_button;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -237,12 +273,20 @@ private:
     // The message that a delay must be a whole number.
     void showDelayRefusedAlert();
     std::int64_t selectedMacroId() const;
+    // Shows the selected macro's stored events with event `row` selected (-1: none).
+    void showStoredEvents(int row);
+    void updateMoveButtons();
+    // Where inserted events go: the insert position against the selected event, or the end.
+    int insertPosition() const;
+    void showAlert(int messageKey, const QString& information);
+    void eventEditorClosed();
 
     QPointer<QFrame> delayPanel_;
     QPointer<QFrame> insertPanel_;
     QPointer<QLabel> delayUnitLabel_;
     QPointer<QButtonGroup> insertKindGroup_;
     QPointer<QButtonGroup> delayModeGroup_;
+    QPointer<MacroListDelegate> eventDelegate_;
     bool controlsEnabled_ = false;
     // Last text each number field kept (what a refused text gives way to).
     QString keptDelayTime_ = QString::fromLatin1(kFieldFallbackText);

@@ -1,6 +1,7 @@
 #include "View/KeyboardVIew/DataSource/MacroListDelegate.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -105,29 +106,53 @@ QSize MacroListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 }
 
 QWidget* MacroListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                         const QModelIndex&) const {
-    if (kind_ != Kind::macros) {
+                                         const QModelIndex& index) const {
+    const auto editorKind = static_cast<EventEditor>(index.data(kEditorRole).toInt());
+    if (kind_ == Kind::events && editorKind == EventEditor::none) {
         return nullptr;
     }
     auto* editor = new QLineEdit(parent);
-    editor->setObjectName(QStringLiteral("macroNameEditor"));
-    editor->setMaxLength(kMaxNameLength);
     editor->setStyleSheet(
         palette::styleSheet("QLineEdit { background: @fieldBackground; color: @text;"
                             "  border: 1px solid @highlightOrange; }"));
+    if (kind_ == Kind::macros) {
+        editor->setObjectName(QStringLiteral("macroNameEditor"));
+        editor->setMaxLength(kMaxNameLength);
+    } else if (editorKind == EventEditor::delay) {
+        editor->setObjectName(QString::fromLatin1(kDelayEditorName));
+    } else {
+        editor->setObjectName(QString::fromLatin1(kKeyEditorName));
+        editor->setReadOnly(true);
+        editor->setPlaceholderText(keyPrompt_);
+    }
     return editor;
+}
+
+bool MacroListDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The key editor takes every key: the page chooses the key, nothing else sees it.
+    if (watched->objectName() == QLatin1String(kKeyEditorName) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+         event->type() == QEvent::ShortcutOverride)) {
+        event->accept();
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 void MacroListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                              const QModelIndex&) const {
-    editor->setGeometry(option.rect.adjusted(kNameLeft - 4, 3, -4, -3));
+    const int left = kind_ == Kind::macros ? kNameLeft : kEventTextLeft;
+    editor->setGeometry(option.rect.adjusted(left - 4, 3, -4, -3));
 }
 
 void MacroListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        line->setText(index.data().toString().left(kMaxNameLength));
-        line->selectAll();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line == nullptr || line->objectName() == QLatin1String(kKeyEditorName)) {
+        return;
     }
+    line->setText(kind_ == Kind::macros ? index.data().toString().left(kMaxNameLength)
+                                        : index.data(kEditTextRole).toString());
+    line->selectAll();
 }
 
 void MacroListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
@@ -138,8 +163,23 @@ void MacroListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     }
     // Emitted once the list has finished with the editor: the receiver may rebuild the list.
     const int row = index.row();
-    const QString text = line->text().left(kMaxNameLength);
     auto* self = const_cast<MacroListDelegate*>(this);
+    if (kind_ == Kind::events) {
+        if (line->objectName() == QLatin1String(kKeyEditorName)) {
+            const int usage = line->property(kKeyUsageProperty).toInt();
+            if (usage > 0) {
+                QMetaObject::invokeMethod(
+                    self, [self, row, usage] { emit self->keyChosen(row, usage); },
+                    Qt::QueuedConnection);
+            }
+        } else {
+            const QString text = line->text();
+            QMetaObject::invokeMethod(
+                self, [self, row, text] { emit self->delayEdited(row, text); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    const QString text = line->text().left(kMaxNameLength);
     QMetaObject::invokeMethod(
         self, [self, row, text] { emit self->nameEdited(row, text); }, Qt::QueuedConnection);
 }
