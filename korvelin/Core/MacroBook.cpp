@@ -529,22 +529,19 @@ MacroBook::StoredMacros MacroBook::storedMacros(std::int64_t id) const {
     if (store == nullptr) {
         return stored;
     }
-    std::vector<MacroInfo> macros;
-    store->queryAllMacroData(macros);
+    std::vector<MacroEventList> macros;
+    if (!store->queryMacroEventLists(macros)) {
+        return stored;
+    }
     stored.records.reserve(macros.size());
-    for (const MacroInfo& info : macros) {
-        if (info.macroId == id) {
+    for (const MacroEventList& macro : macros) {
+        if (macro.macroId == id) {
             stored.position = stored.records.size();
         }
-        std::vector<RecordInfo> rows;
-        store->queryMacroRecord(info.macroId, rows);
-        std::stable_sort(rows.begin(), rows.end(), [](const RecordInfo& a, const RecordInfo& b) {
-            return a.recordIndex < b.recordIndex;
-        });
         auto& list = stored.records.emplace_back();
-        list.reserve(rows.size());
-        for (const RecordInfo& row : rows) {
-            list.push_back({row.recordType, row.recordValue});
+        list.reserve(macro.events.size());
+        for (const MacroEventList::Event& event : macro.events) {
+            list.push_back({event.recordType, event.recordValue});
         }
     }
     return stored;

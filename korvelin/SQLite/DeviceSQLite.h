@@ -120,7 +120,8 @@ public:
     [[nodiscard]] bool queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue,
                                        ProfileKey& data);
     // Appends every assignment of the profile and layer in table order; true when the query ran.
-    [[nodiscard]] bool queryKeysProfile(int64_t profile, int64_t fnlayer, std::vector<ProfileKey>& dataArray);
+    [[nodiscard]] bool queryKeysProfile(int64_t profile, int64_t fnlayer,
+                                        std::vector<ProfileKey>& dataArray);
 
     // ---- Settings ----
     // Inserts a settings row without looking for an existing one.
@@ -181,6 +182,9 @@ public:
     // Deletes the macro, its events and the key assignments that play it (macroType 4 with
     // macroValue = the macro); all or nothing.
     [[nodiscard]] bool deleteMacroProfile(int64_t macorId);
+    // Every macro in table order, each with its events in play order (by "record_index", equal
+    // indexes in table order), read at once. False, with `macros` unchanged, on failure.
+    [[nodiscard]] bool queryMacroEventLists(std::vector<MacroEventList>& macros);
     // Appends the macro's events in table order; returns dataArray's size.
     int64_t queryMacroRecord(int64_t macorId, std::vector<RecordInfo>& dataArray);
     // Inserts one event (recordId not used); the new "record_id", 0 on failure.

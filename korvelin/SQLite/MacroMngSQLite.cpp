@@ -30,6 +30,9 @@ constexpr const char* kDeleteMacroKeys =
     R"(DELETE FROM "t_keyprofile" WHERE "macroType" = ? AND "macroValue" = ?)";
 constexpr const char* kReadEvents =
     R"(SELECT "record_id", "macro_id", "record_type", "record_index", "record_value", "record_desc" FROM "t_macrorecord" WHERE "macro_id" = ? ORDER BY "record_id")";
+// Macros without events come as one row with NULL event columns.
+constexpr const char* kReadEventLists =
+    R"(SELECT m."macro_id", r."record_type", r."record_value" FROM "t_macro_data" AS m LEFT JOIN "t_macrorecord" AS r ON r."macro_id" = m."macro_id" ORDER BY m."macro_id", r."record_index", r."record_id")";
 constexpr const char* kInsertEvent =
     R"(INSERT INTO "t_macrorecord" ("macro_id", "record_type", "record_index", "record_desc", "record_value") VALUES (?, ?, ?, ?, ?))";
 constexpr const char* kDeleteEvents = R"(DELETE FROM "t_macrorecord" WHERE "macro_id" = ?)";
@@ -65,6 +68,28 @@ int64_t DeviceSQLite::queryAllMacroData(std::vector<MacroInfo>& dataArray) {
         }
     }
     return static_cast<int64_t>(dataArray.size());
+}
+
+bool DeviceSQLite::queryMacroEventLists(std::vector<MacroEventList>& macros) {
+    if (!db) {
+        return false;
+    }
+    std::vector<MacroEventList> lists;
+    Query query(*db, kReadEventLists);
+    while (query.next()) {
+        const int64_t id = query.int64(0);
+        if (lists.empty() || lists.back().macroId != id) {
+            lists.push_back({id, {}});
+        }
+        if (!query.isNull(1)) {
+            lists.back().events.push_back({query.int64(1), query.int64(2)});
+        }
+    }
+    if (!query.ok()) {
+        return false;
+    }
+    macros = std::move(lists);
+    return true;
 }
 
 bool DeviceSQLite::queryMacroInfo(int64_t macorId, MacroInfo& info) {

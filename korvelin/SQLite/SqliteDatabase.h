@@ -111,6 +111,8 @@ public:
     bool ok() const { return ok_; }
 
     int64_t int64(int column) const;
+    // True when the column of the current row holds NULL.
+    bool isNull(int column) const;
     std::string text(int column) const;
 
 private:

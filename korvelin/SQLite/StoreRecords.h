@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One profile ("t_profile").
 struct ProfileData {
@@ -75,4 +76,14 @@ struct RecordInfo {
     int64_t recordIndex = 0;  // "record_index": position in the macro's event list, from 0
     int64_t recordValue = 0;  // "record_value": key code, mouse button or delay in milliseconds
     std::string recordDesc;   // "record_desc": text shown in the event list
+};
+
+// One macro's events as they are played: type and value of each (see RecordInfo).
+struct MacroEventList {
+    struct Event {
+        int64_t recordType = 0;
+        int64_t recordValue = 0;
+    };
+    int64_t macroId = 0;
+    std::vector<Event> events;
 };

@@ -44,6 +44,35 @@ TEST_F(StoreTest, NewMacroStartsWithDefaultsAndNoEvents) {
     EXPECT_EQ(all[0].delayTime, 250);
 }
 
+// The download reads every macro at once: events by index whatever order they were written in
+// (equal indexes as written), and a macro without events still holds its place.
+TEST_F(StoreTest, EventListsOfAllMacrosComeInPlayOrder) {
+    auto store = open();
+    const int64_t a = store->addMacroProfile("A");
+    const int64_t empty = store->addMacroProfile("Empty");
+    const int64_t b = store->addMacroProfile("B");
+    ASSERT_GT(store->addMacroRecord({0, b, 3, 2, 7, "G"}), 0);
+    ASSERT_GT(store->addMacroRecord({0, a, 2, 1, 5, "B"}), 0);
+    ASSERT_GT(store->addMacroRecord({0, b, 2, 0, 7, "G"}), 0);
+    ASSERT_GT(store->addMacroRecord({0, a, 1, 0, 10, "10"}), 0);
+    ASSERT_GT(store->addMacroRecord({0, b, 1, 1, 20, "20"}), 0);
+    ASSERT_GT(store->addMacroRecord({0, b, 1, 1, 30, "30"}), 0);
+
+    std::vector<MacroEventList> lists{{99, {}}};
+    ASSERT_TRUE(store->queryMacroEventLists(lists));
+    std::vector<std::string> seen;
+    for (const MacroEventList& macro : lists) {
+        std::string line = std::to_string(macro.macroId) + ":";
+        for (const MacroEventList::Event& e : macro.events) {
+            line += " " + std::to_string(e.recordType) + "/" + std::to_string(e.recordValue);
+        }
+        seen.push_back(line);
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{std::to_string(a) + ": 1/10 2/5", std::to_string(empty) + ":",
+                                        std::to_string(b) + ": 2/7 1/20 1/30 3/7"}));
+}
+
 TEST_F(StoreTest, SavedEventListsComeBackPerMacroInListOrder) {
     auto store = open();
     const int64_t a = store->addMacroProfile("A");

@@ -1,6 +1,5 @@
 #include "View/KeyboardVIew/KeyboardViewSendMacroData.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "Protocol/CommandReport.h"
@@ -10,19 +9,15 @@
 using namespace protocol;
 
 std::vector<std::vector<MacroRecord>> storedMacroRecords(DeviceSQLite& db) {
-    std::vector<MacroInfo> macros;
-    db.queryAllMacroData(macros);
+    std::vector<MacroEventList> macros;
+    if (!db.queryMacroEventLists(macros)) return {};
     std::vector<std::vector<MacroRecord>> events;
     events.reserve(macros.size());
-    for (const MacroInfo& macro : macros) {
-        std::vector<RecordInfo> records;
-        db.queryMacroRecord(macro.macroId, records);
-        std::stable_sort(records.begin(), records.end(), [](const RecordInfo& a, const RecordInfo& b) {
-            return a.recordIndex < b.recordIndex;
-        });
+    for (const MacroEventList& macro : macros) {
         auto& list = events.emplace_back();
-        list.reserve(records.size());
-        for (const RecordInfo& r : records) list.push_back({r.recordType, r.recordValue});
+        list.reserve(macro.events.size());
+        for (const MacroEventList::Event& e : macro.events)
+            list.push_back({e.recordType, e.recordValue});
     }
     return events;
 }
