@@ -204,6 +204,7 @@ constexpr LanguageText kTexts2[] = {
     {896, "没有此按键功能：%1"},
     {897, "没有此灯光效果：%1"},
     {898, "键盘未接收更改：将在 Korvelin 下次连接键盘时再次发送"},
+    {950, "按键层"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -205,6 +205,7 @@ constexpr LanguageText kTexts2[] = {
     {896, "沒有此按鍵功能：%1"},
     {897, "沒有此燈光效果：%1"},
     {898, "鍵盤未接收變更：將在 Korvelin 下次連接鍵盤時再次傳送"},
+    {950, "按鍵層"},
 };
 static_assert(isSortedByKey(kTexts2));
 

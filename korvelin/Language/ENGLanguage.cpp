@@ -213,6 +213,7 @@ constexpr LanguageText kTexts2[] = {
     {897, "No such lighting effect: %1"},
     {898,
      "The keyboard did not take the change: it is sent again the next time Korvelin connects to it"},
+    {950, "Key layer"},
 };
 static_assert(isSortedByKey(kTexts2));
 
