@@ -749,7 +749,11 @@ TEST_F(UserLightPage, TheColourPanelPaintsTheMarkedKeysAndClosesWithThePage) {
     EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{10, 20, 30}));
     EXPECT_EQ(swatch->btn_color(), QColor(10, 20, 30)) << "the swatch follows the panel";
 
+    // The painting is not applied: leaving asks first.
     controller_->customkey_btn->click();
+    expectUnappliedPaintQuestion();
+    answerNo();
+    EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeCustomKey);
     EXPECT_FALSE(panel.isOpen());
 }
 
