@@ -3,6 +3,7 @@
 add_library(kv_catalogue STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LayoutKeyMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyCode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyGroups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyListBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LayoutCustomKeyMap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomKeyCodeMap.cpp

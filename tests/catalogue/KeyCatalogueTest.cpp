@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Catalogue/KeyCode.h"
+#include "Catalogue/KeyGroups.h"
 #include "Catalogue/KeyListBuilder.h"
 #include "Catalogue/LayoutKeyMap.h"
 
@@ -216,6 +217,45 @@ TEST(CurrentKeyboard, StartsEmptyThenFollowsTheModel) {
     // Refilling does not accumulate.
     rebuildKeyCodeLists();
     EXPECT_EQ(G_KB_FlagKeys.size() + G_KB_NormalKeys.size(), 109u);
+}
+
+// The key groups of this keyboard, by standard name: every key of a group and no other.
+TEST(KeyGroups, GroupsOfTheKeyboardByName) {
+    const auto names = [](KeyGroup group) {
+        std::set<std::string> out;
+        for (int code : keyGroupCodes(group, KB_108K_SuperKeyCodeMap())) {
+            for (const auto& [name, entry] : KB_108K_SuperKeyNameMap()) {
+                if (entry.key_code == code) {
+                    out.insert(name);
+                }
+            }
+        }
+        return out;
+    };
+    std::set<std::string> letters;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        letters.insert(std::string(1, c));
+    }
+    EXPECT_EQ(names(KeyGroup::letters), letters);
+    EXPECT_EQ(names(KeyGroup::digits),
+              (std::set<std::string>{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9", "i0"}));
+    EXPECT_EQ(names(KeyGroup::functionRow),
+              (std::set<std::string>{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11",
+                                     "f12"}));
+    EXPECT_EQ(names(KeyGroup::modifiers),
+              (std::set<std::string>{"capsLock", "leftShift", "rightShift", "leftControl",
+                                     "rightControl", "leftWin", "leftAlt", "rightAlt", "fn"}));
+    EXPECT_EQ(names(KeyGroup::navigation),
+              (std::set<std::string>{"delete", "home", "pageUp", "pageDown", "upArrow", "leftArrow",
+                                     "downArrow", "rightArrow"}));
+    // Keys of no group: Escape, the number row's and the letter rows' signs, Tab, Enter, Space,
+    // Backspace.
+    for (int code : {41, 53, 45, 43, 40, 44, 42, 54}) {
+        for (KeyGroup group : {KeyGroup::letters, KeyGroup::digits, KeyGroup::functionRow,
+                               KeyGroup::modifiers, KeyGroup::navigation}) {
+            EXPECT_FALSE(inKeyGroup(group, code)) << code;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The key page inside the application's window content, driven through its widgets, with the
 // virtual keyboard plugged in: every edit is stored and reaches the keyboard.
 
+#include <gmock/gmock.h>
+
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,11 +12,15 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "AppDelegate.h"
 #include "Catalogue/CustomKeyCodeMap.h"
 #include "Catalogue/KeyCode.h"
 #include "Catalogue/KeyListBuilder.h"
+#include "DownloadNames.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
@@ -22,6 +28,7 @@
 #include "KeyPageFixture.h"
 #include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
+#include "Protocol/KeyTable.h"
 #include "Protocol/ReportFormat.h"
 #include "Protocol/SlotTables.h"
 #include "View/KeyboardVIew/CustomKeyViewController.h"
@@ -45,6 +52,11 @@
 #include "resources/KorvelinImages.h"
 
 namespace {
+
+using ::testing::Each;
+using ::testing::Eq;
+using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr int kWaitMs = 20000;
 // Layout index, key code and key index of the keys used here.
@@ -148,9 +160,16 @@ TEST_F(KeyPage, FirstConnectionDownloadsTheTopLayerOnceAndShowsNoMarks) {
     EXPECT_EQ(keyTableDownloads(protocol::kCmdKeyTableFn), 0);
     EXPECT_EQ(picture().keyMacro(kLayoutA), "A");
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
-    // Built and labelled; the layer buttons hidden, the profile buttons (import and export too) shown.
-    EXPECT_TRUE(page_->keyPage().customkey_btn_toplayer->isHidden());
+    // Built, labelled and shown: the layer and Fn switch buttons and the profile buttons (import
+    // and export too).
+    for (QWidget* button : {static_cast<QWidget*>(page_->keyPage().customkey_btn_toplayer.data()),
+                            static_cast<QWidget*>(page_->keyPage().customkey_btn_fnlayer.data()),
+                            static_cast<QWidget*>(page_->keyPage().customkey_btn_defaultkey.data()),
+                            static_cast<QWidget*>(page_->keyPage().customkey_btn_fnkey.data())}) {
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    }
     EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->title(), QString::fromStdString(languageText(91)));
+    EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->title(), QString::fromStdString(languageText(602)));
     EXPECT_FALSE(page_->keyPage().customkey_btn_import->isHidden());
     EXPECT_FALSE(page_->keyPage().customkey_btn_add->isHidden());
 }
@@ -350,6 +369,147 @@ TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {
     EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
     center_.post(notify::kTextButtonAction, 0);
     EXPECT_EQ(settled()->memory().systemSettings->fnMode, 0);
+}
+
+// The Fn switch buttons, clicked: the mode is stored for profile 1 and sent with the system
+// settings; the chosen button is drawn in orange.
+TEST_F(KeyPage, FnSwitchButtonsStoreTheModeAndSendTheSystemSettings) {
+    struct Case {
+        const char* name;
+        QPointer<TextButton> KeyboardViewKeyFunc::*button;
+        std::string stored;
+        int sent;
+    };
+    const Case cases[] = {
+        {"toggle", &KeyboardViewKeyFunc::customkey_btn_fnkey, "1", 1},
+        {"momentary", &KeyboardViewKeyFunc::customkey_btn_defaultkey, "0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settled()->clearObservations();
+        TextButton* button = page_->keyPage().*c.button;
+        mouseClick(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+        EXPECT_EQ(page_->core().store()->getConfigData(1, "fnfunction"), c.stored);
+        EXPECT_EQ(testsupport::downloadsOf(*settled()), std::vector<std::string>{"system"});
+        ASSERT_TRUE(settled()->memory().systemSettings.has_value());
+        EXPECT_EQ(settled()->memory().systemSettings->fnMode, c.sent);
+        EXPECT_EQ(button->textColor(), QColor(202, 81, 0));
+    }
+}
+
+// Remapping a key on the Fn layer, chosen with its button, sends the Fn layer's table exactly as
+// stored; the top layer is neither changed in the store nor sent.
+TEST_F(KeyPage, ARemapOnTheFnLayerSendsTheFnTableAndLeavesTheTopLayer) {
+    clickKey(kLayoutCaps);
+    pickCell(kCellF1);  // a top-layer assignment that must stay
+    const auto topBefore = settled()->memory().rawKeyTable[0];
+    ASSERT_TRUE(topBefore.has_value());
+    settled()->clearObservations();
+
+    SelectButton* fnLayer = page_->keyPage().customkey_btn_fnlayer;
+    mouseClick(fnLayer, QPointF(fnLayer->width() / 2.0, fnLayer->height() / 2.0));
+    ASSERT_EQ(page_->keyPage().currentFnLayer, KeyboardViewKeyFunc::kLayerFn);
+    // The marks follow the layer: Caps Lock is remapped on the top layer only.
+    EXPECT_FALSE(picture().keyView(kLayoutCaps)->isMacro());
+    EXPECT_TRUE(settled()->received().empty()) << "a layer switch sends nothing";
+
+    clickKey(kLayoutA);
+    pickCell(kCellF1);
+    clickKey(kLayoutCaps);
+    chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
+    ASSERT_TRUE(stored(kCodeA, 1).has_value());
+    EXPECT_FALSE(stored(kCodeA, 0).has_value());
+    EXPECT_EQ(stored(kCodeCaps, 0)->macroValue, 58);
+    EXPECT_EQ(stored(kCodeCaps, 1)->macroType, 2);
+
+    // Downloads of one table queued close together may go out as one.
+    EXPECT_THAT(testsupport::downloadsOf(*settled()), Not(IsEmpty()));
+    EXPECT_THAT(testsupport::downloadsOf(*settled()), Each(Eq("keys fn")));
+    EXPECT_TRUE(settled()->problems().empty());
+    const protocol::KeyAssignment fnKeys[] = {
+        {kCodeA, 3, 58, 0, 0},
+        {kCodeCaps, 2, 1, 0, 0},
+    };
+    const protocol::SlotImage expected =
+        protocol::buildKeyTable(fnKeys, std::span<const std::int64_t>{}, KB_108K_SuperKeyCodeMap());
+    ASSERT_TRUE(settled()->memory().rawKeyTable[1].has_value());
+    EXPECT_EQ(*settled()->memory().rawKeyTable[1], expected);
+    EXPECT_EQ(settled()->memory().rawKeyTable[0], topBefore);
+
+    // Back on the top layer the top layer's marks show again.
+    SelectButton* topLayer = page_->keyPage().customkey_btn_toplayer;
+    mouseClick(topLayer, QPointF(topLayer->width() / 2.0, topLayer->height() / 2.0));
+    EXPECT_EQ(page_->keyPage().currentFnLayer, KeyboardViewKeyFunc::kLayerTop);
+    EXPECT_EQ(picture().keyMacro(kLayoutCaps), "F1");
+    EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
+}
+
+// The tool-tip, the picker's mark and the custom-function window work on the layer shown.
+TEST_F(KeyPage, ToolTipPickerAndCustomWindowFollowTheLayerShown) {
+    clickKey(kLayoutA);
+    pickCell(kCellF1);  // top layer: F1
+    center_.post(notify::kSelectButtonAction, KeyboardViewKeyFunc::kLayerFn);
+    clickKey(kLayoutA);
+    EXPECT_EQ(picker().selectedIndex(), -1) << "A has no assignment on the Fn layer";
+    chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
+    mouseMove(&picture(), QPointF(1, 1));
+    mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
+    ASSERT_NE(page_->keyPage().keyboardToolTips, nullptr);
+    EXPECT_EQ(page_->keyPage().keyboardToolTips->label_keymacro()->text().toStdString(),
+              languageText(102));
+
+    settled()->clearObservations();
+    clickKey(kLayoutCaps);
+    chooseMenu(KeyMenuWindowController::kMenuIdCustomKey);
+    CustomKeyViewController* content = page_->keyPage().customKeyWindow->contentViewController();
+    content->ResetFunctionType(2);  // Mouse
+    content->key_savedatabtn->click();
+    ASSERT_TRUE(stored(kCodeCaps, 1).has_value());
+    EXPECT_FALSE(stored(kCodeCaps, 0).has_value());
+    EXPECT_THAT(testsupport::downloadsOf(*settled()), Not(IsEmpty()));
+    EXPECT_THAT(testsupport::downloadsOf(*settled()), Each(Eq("keys fn")));
+    EXPECT_TRUE(picture().keyView(kLayoutCaps)->isMacro());
+
+    center_.post(notify::kSelectButtonAction, KeyboardViewKeyFunc::kLayerTop);
+    mouseMove(&picture(), QPointF(1, 1));
+    mouseMove(&picture(), picture().keyRectInView(kLayoutA).center());
+    EXPECT_EQ(page_->keyPage().keyboardToolTips->label_keymacro()->text(), "F1");
+    clickKey(kLayoutA);
+    EXPECT_EQ(picker().selectedIndex(), kCellF1);
+}
+
+// Selecting a profile sends its top layer and, when it or the profile before it has keys on the
+// Fn layer, its Fn layer too: the keyboard never keeps another profile's Fn layer.
+TEST_F(KeyPage, ProfileSelectionSendsTheFnLayerWhenEitherProfileHasOne) {
+    page_->keyPage().customkey_btn_add->click();  // profile 2, selected
+    page_->keyPage().customkey_btn_add->click();  // profile 3, selected
+    auto* list = page_->keyPage().customkey_keyprofile.data();
+    const auto selectRow = [list](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
+    };
+    selectRow(1);
+    center_.post(notify::kSelectButtonAction, KeyboardViewKeyFunc::kLayerFn);
+    clickKey(kLayoutA);
+    pickCell(kCellF1);  // profile 2's Fn layer
+    center_.post(notify::kSelectButtonAction, KeyboardViewKeyFunc::kLayerTop);
+    struct Step {
+        int row;
+        std::vector<std::string> downloads;
+        int fnA;  // A's slot of the keyboard's Fn layer afterwards
+    };
+    const Step steps[] = {
+        {0, {"keys top", "keys fn", "lighting"}, protocol::kSlotEmpty},  // leaves profile 2
+        {2, {"keys top", "lighting"}, protocol::kSlotEmpty},             // neither has any
+        {1, {"keys top", "keys fn", "lighting"}, protocol::kSlotKeyboard},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.row);
+        settled()->clearObservations();
+        selectRow(step.row);
+        EXPECT_EQ(testsupport::downloadsOf(*settled()), step.downloads);
+        EXPECT_EQ(slotOf(kKeyIndexA, 1).kind, step.fnA);
+    }
 }
 
 TEST_F(KeyPage, HoverShowsTheToolTipAndHidesTheMenu) {

@@ -4,6 +4,8 @@
 
 #include <QColorDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Catalogue/KeyGroups.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
@@ -753,7 +756,11 @@ TEST_F(UserLightPage, TheColourPanelPaintsTheMarkedKeysAndClosesWithThePage) {
     EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{10, 20, 30}));
     EXPECT_EQ(swatch->btn_color(), QColor(10, 20, 30)) << "the swatch follows the panel";
 
+    // The painting is not applied: leaving asks first.
     controller_->customkey_btn->click();
+    expectUnappliedPaintQuestion();
+    answerNo();
+    EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeCustomKey);
     EXPECT_FALSE(panel.isOpen());
 }
 
@@ -1034,3 +1041,313 @@ TEST_F(UserLightPage, ImportAsksAboutUnappliedPaintingFirst) {
 }
 
 }  // namespace
+
+// ---- Marking and painting comforts ----
+
+namespace {
+
+// A mouse event with keyboard modifiers held (Control, Alt).
+void sendMouseWith(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButton button,
+                   Qt::MouseButtons held, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void clickButton(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+std::set<int> codesOf(KeyGroup group) {
+    const std::vector<int> codes = keyGroupCodes(group, KB_108K_SuperKeyCodeMap());
+    return {codes.begin(), codes.end()};
+}
+
+std::set<int> allCodes() {
+    std::set<int> codes;
+    for (const auto& [code, entry] : KB_108K_SuperKeyCodeMap()) {
+        codes.insert(code);
+    }
+    return codes;
+}
+
+}  // namespace
+
+// Every way of marking keys marks exactly the expected keys; painting them and Apply stores
+// exactly those colours and the keyboard shows them.
+TEST_F(UserLightPage, EveryMarkingActionMarksTheKeysThatApplyStoresAndSends) {
+    storeSchemes({{}});
+    start();
+    const auto ctrlClick = [this](int code) {
+        const QPointF p = centreOf(code);
+        sendMouseWith(&picture(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+        sendMouseWith(&picture(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier);
+    };
+    const auto altDrag = [this](QPointF from, QPointF to) {
+        sendMouseWith(&picture(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+                      Qt::AltModifier);
+        sendMouseWith(&picture(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        sendMouseWith(&picture(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton,
+                      Qt::AltModifier);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> mark;
+        std::set<int> marked;
+        std::map<int, std::uint32_t> painted;  // colours given before the marking
+    };
+    std::set<int> uncoloured = allCodes();
+    uncoloured.erase(kCodeA);
+    const Case cases[] = {
+        {"Ctrl+A",
+         [this] { QTest::keyClick(controller_.get(), Qt::Key_A, Qt::ControlModifier); },
+         allCodes(),
+         {}},
+        {"Escape clears",
+         [this] {
+             QTest::keyClick(controller_.get(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(controller_.get(), Qt::Key_Escape);
+             EXPECT_TRUE(checkedCodes().empty());
+             clickKey(kCodeE);
+         },
+         {kCodeE},
+         {}},
+        {"Ctrl-click toggles",
+         [&] {
+             clickKey(kCodeA);
+             ctrlClick(kCodeS);
+             ctrlClick(kCodeD);
+             ctrlClick(kCodeA);
+         },
+         {kCodeS, kCodeD},
+         {}},
+        {"Alt-drag removes",
+         [&] {
+             mouseDrag(&picture(), centreOf(kCodeQ), centreOf(kCodeD));
+             altDrag(centreOf(kCodeW), centreOf(kCodeS) + QPointF(4, 0));
+         },
+         {kCodeQ, kCodeE, kCodeA, kCodeD},
+         {}},
+        {"letters",
+         [this] { clickButton(page().userlight_btn_mark_letters); },
+         codesOf(KeyGroup::letters),
+         {}},
+        {"digits",
+         [this] { clickButton(page().userlight_btn_mark_digits); },
+         codesOf(KeyGroup::digits),
+         {}},
+        {"F-row",
+         [this] { clickButton(page().userlight_btn_mark_frow); },
+         codesOf(KeyGroup::functionRow),
+         {}},
+        {"modifiers",
+         [this] { clickButton(page().userlight_btn_mark_modifiers); },
+         codesOf(KeyGroup::modifiers),
+         {}},
+        {"navigation",
+         [this] { clickButton(page().userlight_btn_mark_navigation); },
+         codesOf(KeyGroup::navigation),
+         {}},
+        {"not coloured",
+         [this] {
+             clickKey(kCodeA);
+             clickPreset(kPresetRed);
+             clickButton(page().userlight_btn_mark_uncoloured);
+         },
+         uncoloured,
+         {{kCodeA, kRed}}},
+        {"all then none then a group",
+         [this] {
+             clickButton(page().userlight_btn_mark_all);
+             clickButton(page().userlight_btn_mark_none);
+             EXPECT_TRUE(checkedCodes().empty());
+             clickButton(page().userlight_btn_mark_digits);
+         },
+         codesOf(KeyGroup::digits),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page().userlight_btn_resetcolor->click();  // every key black and unmarked
+        ASSERT_TRUE(checkedCodes().empty());
+        c.mark();
+        EXPECT_EQ(checkedCodes(), c.marked);
+        EXPECT_EQ(page().userlight_mark_count->text().toStdString(),
+                  QString::fromStdString(languageText(960)).arg(c.marked.size()).toStdString());
+        clickPreset(kPresetBlue);
+        page().userlight_btn_apply->click();
+        std::map<int, std::uint32_t> expected = c.painted;
+        for (int code : c.marked) {
+            expected[code] = kBlue;
+        }
+        std::map<int, std::int64_t> expectedStored(expected.begin(), expected.end());
+        EXPECT_EQ(storedColours(1), expectedStored);
+        EXPECT_EQ(keyboardLitKeys(), expected);
+    }
+}
+
+// The brush paints the keys it is pressed and dragged over at once, with the current colour,
+// and leaves the marks alone; the page says the painting is not applied until Apply.
+TEST_F(UserLightPage, TheBrushPaintsTheKeysItIsDraggedOver) {
+    storeSchemes({{{kCodeF, kGreen}}});
+    start();
+    clickKey(kCodeF);
+    clickPreset(kPresetGreen);  // F marked and green as stored: nothing to apply
+    EXPECT_TRUE(page().userlight_paint_state->text().isEmpty());
+    clickButton(page().userlight_btn_tool_brush);
+    EXPECT_TRUE(page().userlight_btn_tool_brush->isChecked());
+    EXPECT_FALSE(page().userlight_btn_tool_mark->isChecked());
+    clickPreset(kPresetBlue);  // paints the marked F as well
+    mousePress(&picture(), centreOf(kCodeQ));
+    EXPECT_EQ(shownColour(kCodeQ), kBlue) << "painted at once";
+    EXPECT_EQ(page().userlight_paint_state->text().toStdString(), languageText(965));
+    mouseDragTo(&picture(), centreOf(kCodeW));
+    mouseDragTo(&picture(), centreOf(kCodeE));
+    mouseRelease(&picture(), centreOf(kCodeE));
+    EXPECT_EQ(shownColour(kCodeW), kBlue);
+    EXPECT_EQ(shownColour(kCodeE), kBlue);
+    EXPECT_EQ(shownColour(kCodeR), 0u);
+    EXPECT_EQ(checkedCodes(), std::set<int>{kCodeF}) << "the brush leaves the marks";
+    EXPECT_TRUE(settled()->received().empty()) << "painting sends nothing";
+
+    page().userlight_btn_apply->click();
+    EXPECT_TRUE(page().userlight_paint_state->text().isEmpty());
+    const std::map<int, std::uint32_t> expected = {
+        {kCodeQ, kBlue}, {kCodeW, kBlue}, {kCodeE, kBlue}, {kCodeF, kBlue}};
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>(expected.begin(), expected.end())));
+    EXPECT_EQ(keyboardLitKeys(), expected);
+
+    // Back to marking: a click marks again.
+    clickButton(page().userlight_btn_tool_mark);
+    clickKey(kCodeR);
+    EXPECT_EQ(checkedCodes(), std::set<int>{kCodeR});
+    EXPECT_EQ(shownColour(kCodeR), 0u);
+}
+
+// Fill paints every key that is not marked with the current colour; the marked keys keep
+// theirs.
+TEST_F(UserLightPage, FillPaintsEveryKeyThatIsNotMarked) {
+    storeSchemes({{{kCodeA, kGreen}}});
+    start();
+    clickKey(kCodeD);
+    clickPreset(kPresetRed);  // D red, the current colour red
+    clickKey(kCodeS);         // only S marked, still black
+    clickButton(page().userlight_btn_tool_fill);
+    EXPECT_EQ(shownColour(kCodeS), 0u) << "the marked key keeps its colour";
+    EXPECT_EQ(shownColour(kCodeA), kRed);
+    EXPECT_EQ(shownColour(kCodeD), kRed);
+    EXPECT_EQ(checkedCodes(), std::set<int>{kCodeS});
+    EXPECT_EQ(page().userlight_paint_state->text().toStdString(), languageText(965));
+    EXPECT_TRUE(settled()->received().empty());
+    page().userlight_btn_apply->click();
+    std::map<int, std::uint32_t> expected;
+    for (int code : allCodes()) {
+        if (code != kCodeS) {
+            expected[code] = kRed;
+        }
+    }
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>(expected.begin(), expected.end())));
+    EXPECT_EQ(keyboardLitKeys(), expected);
+}
+
+// The eyedropper takes a key's colour into the swatch and the fields, then hands back to the
+// tool used before; the brush then paints with it.
+TEST_F(UserLightPage, TheEyedropperTakesAKeysColour) {
+    storeSchemes({{{kCodeA, 0x123456}}});
+    start();
+    clickButton(page().userlight_btn_tool_brush);
+    clickButton(page().userlight_btn_tool_eyedropper);
+    EXPECT_TRUE(page().userlight_btn_tool_eyedropper->isChecked());
+    clickKey(kCodeA);
+    EXPECT_EQ(page().userlight_colors->swatch()->btn_color(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{0x12, 0x34, 0x56}));
+    EXPECT_EQ(page().userlight_edit_hex->text(), "#123456");
+    EXPECT_TRUE(page().userlight_btn_tool_brush->isChecked()) << "back to the brush";
+    EXPECT_TRUE(page().userlight_paint_state->text().isEmpty()) << "picking paints nothing";
+    clickKey(kCodeS);  // the brush
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, 0x123456}, {kCodeS, 0x123456}}));
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, 0x123456}, {kCodeS, 0x123456}}));
+}
+
+// The hex field shows the current colour and takes "#RRGGBB" (or "RRGGBB"), painting the
+// marked keys; any other text gives way to the current colour when editing ends.
+TEST_F(UserLightPage, TheHexFieldTakesAColour) {
+    storeSchemes({{}});
+    start();
+    clickPreset(kPresetRed);
+    EXPECT_EQ(page().userlight_edit_hex->text(), "#FF0000");
+    clickKey(kCodeA);
+    QLineEdit* hex = page().userlight_edit_hex;
+    const auto type = [hex](const QString& text) {
+        hex->setFocus();
+        hex->selectAll();
+        QTest::keyClicks(hex, text);
+        QTest::keyClick(hex, Qt::Key_Return);
+    };
+    type(QStringLiteral("#80ff00"));
+    EXPECT_EQ(shownColour(kCodeA), 0x80FF00u);
+    EXPECT_EQ(page().userlight_edit_color->color(), (lightcolor::RgbColor{128, 255, 0}));
+    EXPECT_EQ(page().userlight_colors->swatch()->btn_color(), QColor(128, 255, 0));
+    EXPECT_EQ(hex->text(), "#80FF00");
+    for (const char* bad : {"#12", "#GG0000", "blue"}) {
+        type(QString::fromLatin1(bad));
+        EXPECT_EQ(hex->text(), "#80FF00") << bad;
+        EXPECT_EQ(shownColour(kCodeA), 0x80FF00u) << bad;
+    }
+    type(QStringLiteral("0000c8"));
+    EXPECT_EQ(shownColour(kCodeA), 0x0000C8u);
+    // The R/G/B fields and the hex field agree both ways.
+    typeIntoField(0, QStringLiteral("16"));
+    EXPECT_EQ(hex->text(), "#1000C8");
+    EXPECT_TRUE(settled()->received().empty());
+    page().userlight_btn_apply->click();
+    EXPECT_EQ(storedColours(1), (std::map<int, std::int64_t>{{kCodeA, 0x1000C8}}));
+    EXPECT_EQ(keyboardLitKeys(), (std::map<int, std::uint32_t>{{kCodeA, 0x1000C8}}));
+}
+
+// Leaving the page with painting that is not applied asks first: NO discards it (the page
+// shows what the scheme stores), YES applies it; without painting nothing is asked.
+TEST_F(UserLightPage, LeavingThePageWithUnappliedPaintingAsks) {
+    storeSchemes({{{kCodeA, kRed}}});
+    start();
+    struct Case {
+        const char* name;
+        bool apply;
+        std::map<int, std::uint32_t> lit;
+    };
+    const Case cases[] = {
+        {"NO", false, {{kCodeA, kRed}}},
+        {"YES", true, {{kCodeA, kRed}, {kCodeW, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller_->userlight_btn->click();
+        ASSERT_EQ(controller_->viewType, KeyboardViewController::kViewTypeUserLight);
+        clickKey(kCodeW);
+        clickPreset(kPresetBlue);
+        EXPECT_EQ(page().userlight_paint_state->text().toStdString(), languageText(965));
+        controller_->light_btn->click();
+        expectUnappliedPaintQuestion();
+        EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeUserLight)
+            << "the page stays until the answer";
+        if (c.apply) {
+            answerAlert();
+        } else {
+            answerNo();
+        }
+        EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeLight);
+        EXPECT_EQ(shownColour(kCodeW), c.apply ? kBlue : 0u);
+        EXPECT_TRUE(page().userlight_paint_state->text().isEmpty());
+        std::map<int, std::int64_t> stored(c.lit.begin(), c.lit.end());
+        EXPECT_EQ(storedColours(1), stored);
+        // Back on the page, the keyboard shows the scheme as stored.
+        controller_->userlight_btn->click();
+        EXPECT_EQ(keyboardLitKeys(), c.lit);
+    }
+    // Nothing painted: no question.
+    controller_->customkey_btn->click();
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(controller_->viewType, KeyboardViewController::kViewTypeCustomKey);
+}

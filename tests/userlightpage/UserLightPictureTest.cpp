@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Catalogue/KeyListBuilder.h"
 #include "UserLightFixture.h"
@@ -121,3 +123,70 @@ TEST_F(UserLightPicture, PressesWithOtherButtonsMarkNothing) {
 }
 
 }  // namespace
+
+// A band started with Control held adds the keys it touches to the marks held at the press,
+// one started with Alt held removes them; shrinking the band gives the keys it leaves their
+// marks of the press back.
+TEST_F(UserLightPicture, ControlAndAltBandsAddToAndRemoveFromTheMarks) {
+    const auto send = [this](QEvent::Type type, QPointF p, Qt::MouseButtons held,
+                             Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(type, p, view->mapToGlobal(p), Qt::LeftButton, held, modifiers);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifier modifier;
+        std::vector<int> marked;
+    };
+    const Case cases[] = {
+        {"Control",
+         Qt::ControlModifier,
+         {key(kCodeQ).layoutIndex, key(kCodeW).layoutIndex, key(kCodeE).layoutIndex,
+          key(kCodeA).layoutIndex, key(kCodeD).layoutIndex}},
+        {"Alt", Qt::AltModifier, {key(kCodeA).layoutIndex, key(kCodeD).layoutIndex}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A, W and D marked before.
+        view->setCheckedKeys({key(kCodeA).layoutIndex, key(kCodeW).layoutIndex, key(kCodeD).layoutIndex},
+                             false);
+        send(QEvent::MouseButtonPress, centreOf(kCodeQ), Qt::LeftButton, c.modifier);
+        send(QEvent::MouseMove, centreOf(kCodeD) + QPointF(0, -8), Qt::LeftButton, c.modifier);
+        // Back to the Q row only: D and the others below it show their marks of the press.
+        send(QEvent::MouseMove, centreOf(kCodeE) + QPointF(4, 5), Qt::LeftButton, c.modifier);
+        send(QEvent::MouseButtonRelease, centreOf(kCodeE) + QPointF(4, 5), Qt::NoButton, c.modifier);
+        std::vector<int> expected = c.marked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(view->checkedKeys(), expected);
+    }
+}
+
+// The brush paints keys under the pointer while the button is held; a press between keys
+// paints nothing, and nothing is marked. The eyedropper only reports the pressed key's colour.
+TEST_F(UserLightPicture, TheBrushPaintsAndTheEyedropperReports) {
+    view->setTool(KeyboardUserLightView::Tool::brush);
+    view->setBrushColor(QColor(0, 0, 255));
+    int painted = 0;
+    QObject::connect(view.get(), &KeyboardUserLightView::keysPainted, [&painted] { ++painted; });
+    const QRectF s = view->keyRectInView(key(kCodeS).layoutIndex);
+    const QRectF d = view->keyRectInView(key(kCodeD).layoutIndex);
+    mousePress(view.get(), QPointF((s.right() + d.left()) / 2.0, s.center().y()));
+    EXPECT_EQ(painted, 0);
+    mouseDragTo(view.get(), centreOf(kCodeD));
+    mouseDragTo(view.get(), centreOf(kCodeD) + QPointF(2, 0));  // the same key: no new paint
+    mouseRelease(view.get(), centreOf(kCodeD));
+    mouseDragTo(view.get(), centreOf(kCodeF));  // button released: nothing
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(view->keyColor(key(kCodeD).layoutIndex), QColor(0, 0, 255));
+    EXPECT_EQ(view->keyColor(key(kCodeF).layoutIndex), QColor(Qt::black));
+    EXPECT_TRUE(view->checkedKeys().empty());
+
+    view->setTool(KeyboardUserLightView::Tool::eyedropper);
+    std::vector<QColor> picked;
+    QObject::connect(view.get(), &KeyboardUserLightView::colourPicked,
+                     [&picked](const QColor& colour) { picked.push_back(colour); });
+    mouseClick(view.get(), centreOf(kCodeD));
+    mouseClick(view.get(), centreOf(kCodeF));
+    EXPECT_EQ(picked, (std::vector<QColor>{QColor(0, 0, 255), QColor(Qt::black)}));
+    EXPECT_TRUE(view->checkedKeys().empty());
+}

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "Core/KeyboardCore.h"
 #include "View/KeyboardVIew/PageContext.h"
 
@@ -35,6 +37,12 @@ public:
     virtual void enter() {}
     // Every click of the page's button, also while the page is already shown (after enter()).
     virtual void buttonClicked() {}
+    // Whether the page may be taken off the window now. A page that must first ask the user
+    // returns false and calls `proceed` once it may be left (proceed then repeats the switch).
+    virtual bool confirmLeave(const std::function<void()>& proceed) {
+        (void)proceed;
+        return true;
+    }
     // The page is about to be taken off the window.
     virtual void leave() {}
     // The home view has come over the pages (the page may still be the current one).

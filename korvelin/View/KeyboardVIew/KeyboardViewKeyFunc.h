@@ -15,6 +15,7 @@ class KBToolTipsWindowController;
 class KeyMenuWindowController;
 class KeyboardView;
 class PageListTable;
+class QLabel;
 class QPushButton;
 class SelectButton;
 class TextButton;
@@ -57,7 +58,7 @@ public:
     // ---- Building ----
     void initCustomKeyKBLayout();
     void initCustomKeyFunc();
-    // Builds the profile, layer and Fn switch buttons; labels them and hides those without use.
+    // Builds the profile, layer and Fn switch buttons and labels them.
     void initCustomKeyControls();
     // Puts the current language's texts on the layer and Fn switch buttons.
     void labelCustomKeyControls();
@@ -71,7 +72,9 @@ public:
     // Shows the assignments of (current profile, currentFnLayer) on the picture; clears the
     // picker's selection.
     void showKeyMacroMarks();
-    // Shows the assignments of (current profile, currentFnLayer) and downloads that key table.
+    // Shows the assignments of (current profile, currentFnLayer) and downloads the current
+    // profile's key tables: the top layer, then the Fn layer when it is shown or when this
+    // profile or the one whose tables were sent before has assignments on it.
     void loadKeyMacroData();
     // Hides the key menu and the tool-tip, which float over the window.
     void hideKeyPageWindows();
@@ -95,8 +98,8 @@ public:
     void textButtonAction(const Notification& notification);
     void keyTableItemViewEdit(const Notification& notification);
     void MenuItemMouseUpAction(const Notification& notification);
-    // The custom-function window closed: after a Save the page shows and downloads the
-    // assignments again; a cancelled window changed nothing and sends nothing.
+    // The custom-function window closed: after a Save the page shows the assignments again and
+    // downloads the layer shown; a cancelled window changed nothing and sends nothing.
     void customKeywindowCloseDid(const Notification& notification);
 
     // ---- Profile list (KeyboardViewProfile.cpp) ----
@@ -151,6 +154,9 @@ public:
     QPointer<SelectButton> customkey_btn_fnlayer;
     QPointer<TextButton> customkey_btn_defaultkey;
     QPointer<TextButton> customkey_btn_fnkey;
+    // Captions over the layer buttons and over the Fn switch buttons.
+    QPointer<QLabel> customkey_layer_caption;
+    QPointer<QLabel> customkey_fnswitch_caption;
     // Created on first use and reused; parented to the window content.
     QPointer<KeyMenuWindowController> keyboardKeyMenu;
     QPointer<KBToolTipsWindowController> keyboardToolTips;
@@ -166,8 +172,12 @@ private:
     QWidget* floatingParent() const;
     std::int64_t currentProfile() const { return core().currentProfile(); }
     korvelin::KeyLayer currentLayer() const;
+    // Whether `profile` has assignments on the Fn layer (false for no profile).
+    bool hasFnLayerKeys(std::int64_t profile) const;
 
     // Profile whose name is being edited in the profile list (0: none).
     std::int64_t editingProfileId_ = 0;
     bool loadingProfileList_ = false;
+    // Profile whose key tables loadKeyMacroData() sent last (0: none yet).
+    std::int64_t keysSentProfile_ = 0;
 };

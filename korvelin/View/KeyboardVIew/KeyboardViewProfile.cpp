@@ -23,7 +23,7 @@ void KeyboardViewController::getAllProfile() {
     restoreLanguage();
     LanguageSwicth();
 
-    // The Fn switch buttons are hidden at interface build; the key page draws them.
+    // The Fn switch buttons show the stored Fn-key mode.
     keyPage().loadFnSwitchMode();
 
     loadKeyProfile();

@@ -358,6 +358,11 @@ void KeyboardViewController::switchToPage(int type) {
         return;
     }
     if (viewType != type) {
+        const PageEntry* current = pageEntry(viewType);
+        if (current != nullptr && current->page != nullptr &&
+            !current->page->confirmLeave([this, type] { switchToPage(type); })) {
+            return;
+        }
         removePreView();
         next->page->view()->show();
         next->page->view()->raise();

@@ -1,9 +1,16 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <string>
@@ -67,6 +74,22 @@ constexpr int kDividerMargin = 20;
 constexpr int kActionButtonWidth = 120;
 constexpr int kActionButtonHeight = 36;
 constexpr int kActionButtonGap = 16;
+// Marking, in the list's column under the scheme buttons: a caption, the group buttons two to a
+// row, All and None, then the count.
+constexpr int kMarkCaptionY = 296;
+constexpr int kCaptionHeight = 18;
+constexpr int kMarkButtonsY = 318;
+constexpr int kMarkRowStep = kButtonHeight + 6;
+constexpr int kMarkButtonWidth = (kListBoxWidth - kButtonGap) / 2;
+// The hex field right of the R/G/B fields.
+constexpr int kHexFieldWidth = 80;
+constexpr int kHexGap = 14;
+// Painting tools in a row at the top of the colour panel's right part; the state line under
+// Reset and Apply.
+constexpr int kToolsY = 334;
+constexpr int kToolButtonGap = 10;
+constexpr int kRightPartMargin = 20;
+constexpr int kPaintStateGap = 14;
 
 // Text keys.
 constexpr int kTextReset = 560;
@@ -91,6 +114,28 @@ constexpr int kTextExportFailed = 917;
 
 // Ending of a scheme file's name.
 constexpr const char* kSchemeFileSuffix = ".korvelin-schemes.json";
+constexpr int kTextMarkKeys = 951;
+constexpr int kTextLetters = 952;
+constexpr int kTextDigits = 953;
+constexpr int kTextFunctionRow = 954;
+constexpr int kTextModifiers = 955;
+constexpr int kTextNavigation = 956;
+constexpr int kTextUncoloured = 957;
+constexpr int kTextAll = 958;
+constexpr int kTextNone = 959;
+constexpr int kTextMarkedCount = 960;
+constexpr int kTextToolMark = 961;
+constexpr int kTextToolBrush = 962;
+constexpr int kTextToolFill = 963;
+constexpr int kTextToolEyedropper = 964;
+constexpr int kTextNotApplied = 965;
+constexpr int kTextMarkTip = 966;
+constexpr int kTextBrushTip = 967;
+constexpr int kTextFillTip = 968;
+constexpr int kTextEyedropperTip = 969;
+constexpr int kTextNavigationTip = 970;
+constexpr int kTextHexTip = 971;
+constexpr int kTextUncolouredTip = 972;
 
 // Keys of a scheme list row.
 const QString kRowLight = QStringLiteral("light");
@@ -103,6 +148,13 @@ QString buttonStyle() {
         .arg(palette::controlSurface().name(), palette::text().name(),
              palette::selectionOrange().name());
 }
+
+QString toolButtonStyle() {
+    return buttonStyle() + QStringLiteral("QPushButton:checked { background: %1; color: %2; }")
+                               .arg(palette::highlightOrange().name(), palette::text().name());
+}
+
+QString hexText(const QColor& colour) { return colour.name(QColor::HexRgb).toUpper(); }
 
 QColor keyColour(const korvelin::RgbColour& colour) {
     return lightcolor::screenColor({colour.red, colour.green, colour.blue});
@@ -161,7 +213,38 @@ KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget
     userlight_keyboardctrl->setObjectName(QStringLiteral("userlight_keyboardctrl"));
     // The input monitor keeps the left Shift key's state.
     userlight_keyboardctrl->setShiftHeld([] { return shiftKeyStatus == kKeyPressed; });
+    connect(userlight_keyboardctrl, &KeyboardUserLightView::marksChanged, this,
+            &KeyboardViewUserLight::showMarkCount);
+    connect(userlight_keyboardctrl, &KeyboardUserLightView::keysPainted, this,
+            &KeyboardViewUserLight::showPaintState);
+    connect(userlight_keyboardctrl, &KeyboardUserLightView::colourPicked, this,
+            &KeyboardViewUserLight::eyedropperPicked);
     buildControls();
+    buildMarkingControls();
+    buildPaintTools();
+    labelControls();
+    // Ctrl+A and Escape pressed in the page's window (see eventFilter).
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardViewUserLight::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && view()->isVisible()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Text fields keep their own keys; other windows (dialogs, the colour panel) theirs.
+        if (widget != nullptr && widget->window() == view()->window() &&
+            qobject_cast<QLineEdit*>(widget) == nullptr) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::SelectAll)) {
+                markAllKeys();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                clearMarks();
+                return true;
+            }
+        }
+    }
+    return KeyboardPage::eventFilter(watched, event);
 }
 
 KeyboardViewUserLight::~KeyboardViewUserLight() = default;
@@ -181,13 +264,174 @@ void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
 void KeyboardViewUserLight::covered() { ColorPanel::closeShared(view()); }
 
 void KeyboardViewUserLight::applyLanguage() {
-    // Scheme names are shown as stored; only the buttons carry texts of the tables.
+    // Scheme names are shown as stored; only the controls carry texts of the tables.
+    labelControls();
+}
+
+void KeyboardViewUserLight::labelControls() {
     userlight_btn_resetcolor->setText(uiText(kTextReset));
     userlight_btn_apply->setText(uiText(kTextApply));
     userlight_btn_import->setToolTip(uiText(kTextImportSchemes));
     userlight_btn_export->setToolTip(uiText(kTextExportSchemes));
     userlight_export_selected->setText(uiText(kTextSelectedScheme));
     userlight_export_all->setText(uiText(kTextAllSchemes));
+    userlight_mark_caption->setText(uiText(kTextMarkKeys));
+    const std::pair<QPushButton*, int> texts[] = {
+        {userlight_btn_mark_letters, kTextLetters},
+        {userlight_btn_mark_digits, kTextDigits},
+        {userlight_btn_mark_frow, kTextFunctionRow},
+        {userlight_btn_mark_modifiers, kTextModifiers},
+        {userlight_btn_mark_navigation, kTextNavigation},
+        {userlight_btn_mark_uncoloured, kTextUncoloured},
+        {userlight_btn_mark_all, kTextAll},
+        {userlight_btn_mark_none, kTextNone},
+        {userlight_btn_tool_mark, kTextToolMark},
+        {userlight_btn_tool_brush, kTextToolBrush},
+        {userlight_btn_tool_fill, kTextToolFill},
+        {userlight_btn_tool_eyedropper, kTextToolEyedropper},
+    };
+    for (const auto& [button, text] : texts) {
+        button->setText(uiText(text));
+    }
+    userlight_btn_mark_navigation->setToolTip(uiText(kTextNavigationTip));
+    userlight_btn_mark_uncoloured->setToolTip(uiText(kTextUncolouredTip));
+    userlight_btn_tool_mark->setToolTip(uiText(kTextMarkTip));
+    userlight_btn_tool_brush->setToolTip(uiText(kTextBrushTip));
+    userlight_btn_tool_fill->setToolTip(uiText(kTextFillTip));
+    userlight_btn_tool_eyedropper->setToolTip(uiText(kTextEyedropperTip));
+    userlight_edit_hex->setToolTip(uiText(kTextHexTip));
+    showMarkCount();
+    showPaintState();
+}
+
+bool KeyboardViewUserLight::confirmLeave(const std::function<void()>& proceed) {
+    if (leaveSettled_ || !hasUnappliedPaint()) {
+        return true;
+    }
+    settleUnappliedPaint([this, proceed] {
+        leaveSettled_ = true;
+        proceed();
+        leaveSettled_ = false;
+    });
+    return false;
+}
+
+void KeyboardViewUserLight::buildMarkingControls() {
+    userlight_mark_caption = new QLabel(view());
+    userlight_mark_caption->setObjectName(QStringLiteral("userlight_mark_caption"));
+    userlight_mark_caption->setGeometry(kListBoxX, kMarkCaptionY, kListBoxWidth, kCaptionHeight);
+    struct MarkButton {
+        QPointer<QPushButton>* button;
+        const char* name;
+        std::function<void(bool add)> mark;
+    };
+    const MarkButton buttons[] = {
+        {&userlight_btn_mark_letters, "userlight_btn_mark_letters",
+         [this](bool add) { markKeyGroup(KeyGroup::letters, add); }},
+        {&userlight_btn_mark_digits, "userlight_btn_mark_digits",
+         [this](bool add) { markKeyGroup(KeyGroup::digits, add); }},
+        {&userlight_btn_mark_frow, "userlight_btn_mark_frow",
+         [this](bool add) { markKeyGroup(KeyGroup::functionRow, add); }},
+        {&userlight_btn_mark_modifiers, "userlight_btn_mark_modifiers",
+         [this](bool add) { markKeyGroup(KeyGroup::modifiers, add); }},
+        {&userlight_btn_mark_navigation, "userlight_btn_mark_navigation",
+         [this](bool add) { markKeyGroup(KeyGroup::navigation, add); }},
+        {&userlight_btn_mark_uncoloured, "userlight_btn_mark_uncoloured",
+         [this](bool add) { markUncolouredKeys(add); }},
+        {&userlight_btn_mark_all, "userlight_btn_mark_all", [this](bool) { markAllKeys(); }},
+        {&userlight_btn_mark_none, "userlight_btn_mark_none", [this](bool) { clearMarks(); }},
+    };
+    int i = 0;
+    for (const MarkButton& b : buttons) {
+        auto* button = new QPushButton(view());
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(buttonStyle());
+        button->setGeometry(kListBoxX + (i % 2) * (kMarkButtonWidth + kButtonGap),
+                            kMarkButtonsY + (i / 2) * kMarkRowStep, kMarkButtonWidth, kButtonHeight);
+        // Shift held while clicking adds the group to the marks.
+        connect(button, &QPushButton::clicked, this, [mark = b.mark] {
+            mark(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        });
+        *b.button = button;
+        ++i;
+    }
+    userlight_mark_count = new QLabel(view());
+    userlight_mark_count->setObjectName(QStringLiteral("userlight_mark_count"));
+    userlight_mark_count->setGeometry(kListBoxX, kMarkButtonsY + ((i + 1) / 2) * kMarkRowStep,
+                                      kListBoxWidth, kCaptionHeight);
+    for (QLabel* label : {userlight_mark_caption.data(), userlight_mark_count.data()}) {
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                                 .arg(palette::secondaryText().name()));
+    }
+}
+
+void KeyboardViewUserLight::buildPaintTools() {
+    // The hex field right of the R/G/B fields.
+    userlight_edit_hex = new QLineEdit(view());
+    userlight_edit_hex->setObjectName(QStringLiteral("userlight_edit_hex"));
+    userlight_edit_hex->setMaxLength(7);
+    userlight_edit_hex->setGeometry(kColorX + ColorRgbFields::kWidth + kHexGap, kFieldsY, kHexFieldWidth,
+                                    ColorRgbFields::kHeight);
+    userlight_edit_hex->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 3px; padding: 0 4px; }")
+            .arg(palette::fieldBackground().name(), palette::text().name(),
+                 palette::controlBorder().name()));
+    userlight_edit_hex->setText(hexText(currentColour()));
+    connect(userlight_edit_hex, &QLineEdit::textEdited, this, &KeyboardViewUserLight::hexColorEdited);
+    connect(userlight_edit_hex, &QLineEdit::editingFinished, this, [this] {
+        // A text that is no colour gives way to the current colour.
+        userlight_edit_hex->setText(hexText(currentColour()));
+    });
+
+    // Tools in a row over Reset and Apply.
+    const int left = kDividerX + kRightPartMargin;
+    const int width = kColorBoxX + kColorBoxWidth - kRightPartMargin - left;
+    const int toolWidth = (width - 3 * kToolButtonGap) / 4;
+    struct ToolButton {
+        QPointer<QPushButton>* button;
+        const char* name;
+    };
+    const ToolButton tools[] = {
+        {&userlight_btn_tool_mark, "userlight_btn_tool_mark"},
+        {&userlight_btn_tool_brush, "userlight_btn_tool_brush"},
+        {&userlight_btn_tool_fill, "userlight_btn_tool_fill"},
+        {&userlight_btn_tool_eyedropper, "userlight_btn_tool_eyedropper"},
+    };
+    int x = left;
+    for (const ToolButton& t : tools) {
+        auto* button = new QPushButton(view());
+        button->setObjectName(QString::fromLatin1(t.name));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(toolButtonStyle());
+        button->setGeometry(x, kToolsY, toolWidth, kActionButtonHeight);
+        x += toolWidth + kToolButtonGap;
+        *t.button = button;
+    }
+    for (QPushButton* button : {userlight_btn_tool_mark.data(), userlight_btn_tool_brush.data(),
+                                userlight_btn_tool_eyedropper.data()}) {
+        button->setCheckable(true);
+    }
+    userlight_btn_tool_mark->setChecked(true);
+    connect(userlight_btn_tool_mark, &QPushButton::clicked, this,
+            [this] { setPaintTool(KeyboardUserLightView::Tool::mark); });
+    connect(userlight_btn_tool_brush, &QPushButton::clicked, this,
+            [this] { setPaintTool(KeyboardUserLightView::Tool::brush); });
+    connect(userlight_btn_tool_eyedropper, &QPushButton::clicked, this,
+            [this] { setPaintTool(KeyboardUserLightView::Tool::eyedropper); });
+    connect(userlight_btn_tool_fill, &QPushButton::clicked, this,
+            &KeyboardViewUserLight::fillUnmarkedKeys);
+
+    userlight_paint_state = new QLabel(view());
+    userlight_paint_state->setObjectName(QStringLiteral("userlight_paint_state"));
+    userlight_paint_state->setAlignment(Qt::AlignCenter);
+    userlight_paint_state->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
+                                             .arg(palette::hoverTint().name()));
+    userlight_paint_state->setGeometry(
+        left, userlight_btn_apply->geometry().bottom() + 1 + kPaintStateGap, width, kCaptionHeight);
 }
 
 void KeyboardViewUserLight::buildControls() {
@@ -371,6 +615,7 @@ bool KeyboardViewUserLight::hasUnappliedPaint() const {
 void KeyboardViewUserLight::pictureSettled() {
     settledColours_ = pictureColours(*userlight_keyboardctrl);
     colourBeforePanel_.clear();
+    showPaintState();
 }
 
 void KeyboardViewUserLight::settleUnappliedPaint(const std::function<void()>& next) {
@@ -618,7 +863,13 @@ void KeyboardViewUserLight::resetUserLightKeyColor() {
 void KeyboardViewUserLight::showColour(const QColor& colour) {
     userlight_colors->setSwatchColor(colour);
     userlight_edit_color->setColor(lightcolor::storedColor(colour));
+    userlight_keyboardctrl->setBrushColor(colour);
+    if (userlight_edit_hex != nullptr) {
+        userlight_edit_hex->setText(hexText(colour));
+    }
 }
+
+QColor KeyboardViewUserLight::currentColour() const { return userlight_colors->swatch()->btn_color(); }
 
 void KeyboardViewUserLight::paintMarkedKeys(const QColor& colour, bool fromPanel) {
     if (!fromPanel) {
@@ -629,6 +880,7 @@ void KeyboardViewUserLight::paintMarkedKeys(const QColor& colour, bool fromPanel
         }
     }
     userlight_keyboardctrl->setCheckItemColor(colour);
+    showPaintState();
 }
 
 void KeyboardViewUserLight::colorButtonAction(int tag) {
@@ -661,6 +913,7 @@ void KeyboardViewUserLight::userLightColorPanelCancelled(const QColor& initial) 
     }
     colourBeforePanel_.clear();
     showColour(initial);
+    showPaintState();
 }
 
 void KeyboardViewUserLight::controlTextDidChange(int tag, const QString& text) {
@@ -685,9 +938,98 @@ void KeyboardViewUserLight::setUserLightRGBValue(int r_value, int g_value, int b
     const lightcolor::RgbColor colour{r_value != 0 ? r_value : fields.r,
                                       g_value != 0 ? g_value : fields.g,
                                       b_value != 0 ? b_value : fields.b};
-    // The fields already show the colour (the one being typed in too); the swatch follows.
-    userlight_colors->setSwatchColor(lightcolor::screenColor(colour));
-    paintMarkedKeys(lightcolor::screenColor(colour), false);
+    // The fields already show the colour (the one being typed in too); the swatch, the hex
+    // field and the brush follow.
+    const QColor screen = lightcolor::screenColor(colour);
+    userlight_colors->setSwatchColor(screen);
+    userlight_keyboardctrl->setBrushColor(screen);
+    userlight_edit_hex->setText(hexText(screen));
+    paintMarkedKeys(screen, false);
+}
+
+// ---- Marking ----
+
+void KeyboardViewUserLight::markAllKeys() { userlight_keyboardctrl->setAllChecks(true); }
+
+void KeyboardViewUserLight::clearMarks() { userlight_keyboardctrl->setAllChecks(false); }
+
+void KeyboardViewUserLight::markKeyGroup(KeyGroup group, bool add) {
+    std::vector<int> indexes;
+    for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+        if (inKeyGroup(group, key.keycode)) {
+            indexes.push_back(key.index);
+        }
+    }
+    userlight_keyboardctrl->setCheckedKeys(indexes, add);
+}
+
+void KeyboardViewUserLight::markUncolouredKeys(bool add) {
+    std::vector<int> indexes;
+    for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+        if (userlight_keyboardctrl->keyColor(key.index) == QColor(Qt::black)) {
+            indexes.push_back(key.index);
+        }
+    }
+    userlight_keyboardctrl->setCheckedKeys(indexes, add);
+}
+
+void KeyboardViewUserLight::showMarkCount() {
+    if (userlight_mark_count == nullptr) {
+        return;
+    }
+    userlight_mark_count->setText(
+        uiText(kTextMarkedCount).arg(static_cast<int>(userlight_keyboardctrl->checkedKeys().size())));
+}
+
+// ---- Painting tools ----
+
+void KeyboardViewUserLight::setPaintTool(KeyboardUserLightView::Tool tool) {
+    using Tool = KeyboardUserLightView::Tool;
+    if (tool == Tool::eyedropper && userlight_keyboardctrl->tool() != Tool::eyedropper) {
+        toolBeforeEyedropper_ = userlight_keyboardctrl->tool();
+    }
+    userlight_keyboardctrl->setTool(tool);
+    userlight_btn_tool_mark->setChecked(tool == Tool::mark);
+    userlight_btn_tool_brush->setChecked(tool == Tool::brush);
+    userlight_btn_tool_eyedropper->setChecked(tool == Tool::eyedropper);
+}
+
+void KeyboardViewUserLight::eyedropperPicked(const QColor& colour) {
+    colourBeforePanel_.clear();
+    showColour(colour);
+    setPaintTool(toolBeforeEyedropper_);
+}
+
+void KeyboardViewUserLight::fillUnmarkedKeys() {
+    colourBeforePanel_.clear();
+    const QColor colour = currentColour();
+    for (const KeyData& key : userlight_keyboardctrl->kbKeyArrayHover()) {
+        KeyColorView* view = userlight_keyboardctrl->keyColorView(key.index);
+        if (view != nullptr && !userlight_keyboardctrl->selectKeyView(key.index)->keyCheck()) {
+            view->setBackgroundColor(colour);
+        }
+    }
+    showPaintState();
+}
+
+void KeyboardViewUserLight::hexColorEdited(const QString& text) {
+    static const QRegularExpression kHexColour(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+    const QRegularExpressionMatch match = kHexColour.match(text.trimmed());
+    if (!match.hasMatch()) {
+        return;
+    }
+    const QColor colour(QLatin1Char('#') + match.captured(1));
+    userlight_colors->setSwatchColor(colour);
+    userlight_edit_color->setColor(lightcolor::storedColor(colour));
+    userlight_keyboardctrl->setBrushColor(colour);
+    paintMarkedKeys(colour, false);
+}
+
+void KeyboardViewUserLight::showPaintState() {
+    if (userlight_paint_state == nullptr) {
+        return;
+    }
+    userlight_paint_state->setText(hasUnappliedPaint() ? uiText(kTextNotApplied) : QString());
 }
 
 void KeyboardViewUserLight::resetKeyColor() {

@@ -10,16 +10,19 @@
 #include <map>
 #include <vector>
 
+#include "Catalogue/KeyGroups.h"
 #include "Core/SchemeModel.h"
 #include "View/KeyboardVIew/KeyboardPage.h"
+#include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/UserLightItemView.h"
 
 class ColorPresetBar;
 class ColorRgbFields;
-class KeyboardUserLightView;
 class PageListTable;
 class QAction;
 class QFrame;
+class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 
@@ -36,8 +39,16 @@ class QPushButton;
 // of them is loaded, as an added scheme is) and export the selected scheme or all schemes as
 // stored.
 //
-// The colour controls show the colour that painting uses: the swatch and the R/G/B fields
-// always agree, and follow the presets, the fields (as they are typed) and the colour panel.
+// The colour controls show the colour that painting uses: the swatch, the R/G/B fields and the
+// hex field always agree, and follow the presets, the fields (as they are typed), the colour
+// panel and the eyedropper.
+//
+// Marking: besides the picture's own clicks and band, Ctrl+A marks every key and Escape clears
+// the marks; the group buttons mark a key group of the catalogue (with Shift held they add it
+// to the marks); the page counts the marked keys. Painting tools: the brush paints the keys it
+// is dragged over, Fill paints every key that is not marked, the eyedropper takes a key's
+// colour into the colour controls and hands back to the tool used before. The page says when
+// the picture holds painting that is not applied, and asks before leaving it.
 class KeyboardViewUserLight : public KeyboardPage {
     Q_OBJECT
 
@@ -69,6 +80,8 @@ public:
     void leave() override;
     void covered() override;
     void applyLanguage() override;
+    // Painting that is not applied is never dropped without asking (YES applies it first).
+    bool confirmLeave(const std::function<void()>& proceed) override;
 
     // ---- Building ----
     // Builds (or rebuilds) the page's picture from the current keyboard maps.
@@ -136,6 +149,22 @@ public:
     // Clears every key colour and mark of the picture (factory restore).
     void resetKeyColor();
 
+    // ---- Marking ----
+    void markAllKeys();
+    void clearMarks();
+    // Marks the keys of `group`; with `add`, in addition to the keys marked already.
+    void markKeyGroup(KeyGroup group, bool add);
+    // Marks the keys shown black; with `add`, in addition to the keys marked already.
+    void markUncolouredKeys(bool add);
+
+    // ---- Painting tools ----
+    void setPaintTool(KeyboardUserLightView::Tool tool);
+    // Paints every key that is not marked with the current colour.
+    void fillUnmarkedKeys();
+    // The hex field's text was edited: a colour "#RRGGBB" (the "#" may be left out) becomes the
+    // current colour and paints the marked keys; other texts wait.
+    void hexColorEdited(const QString& text);
+
     // ---- State ----
     // Scheme whose colours the picture shows (values below 1: none).
     std::int64_t userlight_id = 0;
@@ -163,10 +192,43 @@ public:
     QPointer<ColorRgbFields> userlight_edit_color;
     QPointer<QPushButton> userlight_btn_resetcolor;
     QPointer<QPushButton> userlight_btn_apply;
+    // The current colour as "#RRGGBB", beside the R/G/B fields.
+    QPointer<QLineEdit> userlight_edit_hex;
+    // Marking: the caption, the group buttons, All and None, and the count of marked keys.
+    QPointer<QLabel> userlight_mark_caption;
+    QPointer<QPushButton> userlight_btn_mark_letters;
+    QPointer<QPushButton> userlight_btn_mark_digits;
+    QPointer<QPushButton> userlight_btn_mark_frow;
+    QPointer<QPushButton> userlight_btn_mark_modifiers;
+    QPointer<QPushButton> userlight_btn_mark_navigation;
+    QPointer<QPushButton> userlight_btn_mark_uncoloured;
+    QPointer<QPushButton> userlight_btn_mark_all;
+    QPointer<QPushButton> userlight_btn_mark_none;
+    QPointer<QLabel> userlight_mark_count;
+    // Painting tools (mark, brush and eyedropper are modes; fill acts at once).
+    QPointer<QPushButton> userlight_btn_tool_mark;
+    QPointer<QPushButton> userlight_btn_tool_brush;
+    QPointer<QPushButton> userlight_btn_tool_fill;
+    QPointer<QPushButton> userlight_btn_tool_eyedropper;
+    // Says whether the picture holds painting that is not applied.
+    QPointer<QLabel> userlight_paint_state;
+
+protected:
+    // Ctrl+A marks every key and Escape clears the marks while the page is shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     korvelin::SchemeModel& schemes() const { return core().schemes(); }
     void buildControls();
+    void buildMarkingControls();
+    void buildPaintTools();
+    void labelControls();
+    // The count of marked keys and whether painting waits to be applied, as they are now.
+    void showMarkCount();
+    void showPaintState();
+    // The colour that painting uses now (the swatch's).
+    QColor currentColour() const;
+    void eyedropperPicked(const QColor& colour);
     void reloadUserLightTable();
     // No scheme is loaded: the picture is cleared and Apply has nothing to store.
     void unloadScheme();
@@ -193,4 +255,8 @@ private:
     std::map<int, QColor> colourBeforePanel_;
     // True while loadUserLightData() loads a scheme (not the user's choice).
     bool loadingSchemes_ = false;
+    // Tool to hand back to after the eyedropper.
+    KeyboardUserLightView::Tool toolBeforeEyedropper_ = KeyboardUserLightView::Tool::mark;
+    // True while a page switch goes on after its question was answered.
+    bool leaveSettled_ = false;
 };

@@ -27,6 +27,20 @@ std::vector<int> KeyboardUserLightView::checkedKeys() const {
     return checked;
 }
 
+void KeyboardUserLightView::setCheckedKeys(const std::vector<int>& layoutIndexes, bool add) {
+    if (!add) {
+        for (int i = 0; i < keyCount(); ++i) {
+            selectKeyView(i)->setKeyCheck(false);
+        }
+    }
+    for (int index : layoutIndexes) {
+        if (validIndex(index)) {
+            selectKeyView(index)->setKeyCheck(true);
+        }
+    }
+    emit marksChanged();
+}
+
 void KeyboardUserLightView::resetKeyColor() {
     setAllKeyColor(Qt::black);
     setAllChecks(false);
@@ -44,6 +58,15 @@ void KeyboardUserLightView::setCheckItemColor(const QColor& color) {
 void KeyboardUserLightView::setAllChecks(bool on) {
     for (int i = 0; i < keyCount(); ++i) {
         selectKeyView(i)->setKeyCheck(on);
+    }
+    emit marksChanged();
+}
+
+void KeyboardUserLightView::paintWithBrush(int layoutIndex) {
+    KeyColorView* view = validIndex(layoutIndex) ? keyColorView(layoutIndex) : nullptr;
+    if (view != nullptr && view->backgroundColor() != brushColor_) {
+        view->setBackgroundColor(brushColor_);
+        emit keysPainted();
     }
 }
 
@@ -88,17 +111,46 @@ void KeyboardUserLightView::mousePressEvent(QMouseEvent* event) {
     pressed_ = true;
     ptMouseDown_ = event->position();
     const int pressedKey = keyIndexAt(ptMouseDown_);
+    if (tool_ == Tool::eyedropper) {
+        if (pressedKey != -1) {
+            emit colourPicked(keyColor(pressedKey));
+        }
+        return;
+    }
+    if (tool_ == Tool::brush) {
+        paintWithBrush(pressedKey);
+        return;
+    }
     if (pressedKey != -1) {
         setSelectKeyItem(pressedKey);
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    markMode_ = (modifiers & Qt::AltModifier)       ? MarkMode::remove
+                : (modifiers & Qt::ControlModifier) ? MarkMode::add
+                                                    : MarkMode::replace;
+    checksAtPress_.assign(static_cast<std::size_t>(keyCount()), false);
+    for (int i = 0; i < keyCount(); ++i) {
+        checksAtPress_[static_cast<std::size_t>(i)] = selectKeyView(i)->keyCheck();
+    }
+    if (markMode_ != MarkMode::replace) {
+        // Control toggles the pressed key, Alt removes it; a press between keys changes nothing.
+        if (pressedKey != -1) {
+            selectKeyView(pressedKey)
+                ->setKeyCheck(markMode_ == MarkMode::add && !selectKeyView(pressedKey)->keyCheck());
+            emit marksChanged();
+        }
+        return;
     }
     if (!validIndex(selectKeyItem())) {
         return;
     }
     const bool shift = shiftHeld_ && shiftHeld_();
-    if (!shift) {
-        setAllChecks(false);
+    for (int i = 0; i < keyCount(); ++i) {
+        if (!shift || i == selectKeyItem()) {
+            selectKeyView(i)->setKeyCheck(i == selectKeyItem());
+        }
     }
-    selectKeyView(selectKeyItem())->setKeyCheck(true);
+    emit marksChanged();
 }
 
 void KeyboardUserLightView::mouseMoveEvent(QMouseEvent* event) {
@@ -107,6 +159,13 @@ void KeyboardUserLightView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPointF point = event->position();
+    if (tool_ == Tool::brush) {
+        paintWithBrush(keyIndexAt(point));
+        return;
+    }
+    if (tool_ != Tool::mark) {
+        return;
+    }
     const auto dx = static_cast<float>(point.x() - ptMouseDown_.x());
     const auto dy = static_cast<float>(point.y() - ptMouseDown_.y());
     if (std::fabs(dx) <= kBandThreshold && std::fabs(dy) <= kBandThreshold) {
@@ -116,8 +175,16 @@ void KeyboardUserLightView::mouseMoveEvent(QMouseEvent* event) {
                           std::fabs(dx), std::fabs(dy));
     frameSelectView_.setGeometry(frameSelect_.toRect());
     for (int i = 0; i < keyCount(); ++i) {
-        selectKeyView(i)->setKeyCheck(keyRectInView(i).intersects(frameSelect_));
+        const bool inBand = keyRectInView(i).intersects(frameSelect_);
+        const bool before = static_cast<std::size_t>(i) < checksAtPress_.size() &&
+                            checksAtPress_[static_cast<std::size_t>(i)];
+        switch (markMode_) {
+        case MarkMode::replace: selectKeyView(i)->setKeyCheck(inBand); break;
+        case MarkMode::add: selectKeyView(i)->setKeyCheck(before || inBand); break;
+        case MarkMode::remove: selectKeyView(i)->setKeyCheck(before && !inBand); break;
+        }
     }
+    emit marksChanged();
 }
 
 void KeyboardUserLightView::mouseReleaseEvent(QMouseEvent* event) {

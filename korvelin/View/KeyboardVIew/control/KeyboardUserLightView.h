@@ -26,6 +26,11 @@
 //            band spans the press point and the pointer, and exactly the keys it touches are
 //            marked (keys outside lose their mark, Shift or not); smaller moves change nothing.
 //   release  the band is hidden; the marks stay.
+// With Control held a press toggles the pressed key's mark and the band adds the keys it
+// touches to the marks held at the press; with Alt held a press removes the pressed key's mark
+// and the band removes the keys it touches from them. Control and Alt win over Shift.
+// Other tools: the brush paints every key the pointer presses or is dragged over with the brush
+// colour at once (marks untouched); the eyedropper reports the colour of the pressed key.
 // Painting changes only the picture; storing and sending are the page's.
 class KeyboardUserLightView : public KeyboardLightView {
     Q_OBJECT
@@ -36,6 +41,9 @@ public:
 
     // Whether the left Shift key is held now.
     using ShiftHeld = std::function<bool()>;
+
+    // What a left-button press on a key does.
+    enum class Tool { mark, brush, eyedropper };
 
     explicit KeyboardUserLightView(QWidget* parent = nullptr);
 
@@ -50,7 +58,27 @@ public:
 
     // Layout indexes of the marked keys, ascending.
     std::vector<int> checkedKeys() const;
+    // Marks the keys at `layoutIndexes` (invalid ones are ignored); unless `add`, every other
+    // key loses its mark.
+    void setCheckedKeys(const std::vector<int>& layoutIndexes, bool add);
+    // Every key gets, or loses, its mark.
+    void setAllChecks(bool on);
 
+    Tool tool() const { return tool_; }
+    void setTool(Tool tool) { tool_ = tool; }
+    // Colour the brush paints with.
+    QColor brushColor() const { return brushColor_; }
+    void setBrushColor(const QColor& colour) { brushColor_ = colour; }
+
+signals:
+    // The set of marked keys may have changed.
+    void marksChanged();
+    // The brush gave keys a new colour.
+    void keysPainted();
+    // The eyedropper was pressed on a key with this colour.
+    void colourPicked(const QColor& colour);
+
+public:
     const FrameSelectView& frameSelectView() const { return frameSelectView_; }
     // Where the last press happened, and the band of the last drag beyond the threshold.
     QPointF ptMouseDown() const { return ptMouseDown_; }
@@ -67,7 +95,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void setAllChecks(bool on);
+    // How the marks at the press change with the band or a press.
+    enum class MarkMode { replace, add, remove };
+    void paintWithBrush(int layoutIndex);
 
     FrameSelectView frameSelectView_{this};
     ShiftHeld shiftHeld_;
@@ -75,4 +105,9 @@ private:
     QRectF frameSelect_;
     // A left-button press on the picture has not been released yet.
     bool pressed_ = false;
+    Tool tool_ = Tool::mark;
+    QColor brushColor_ = Qt::black;
+    MarkMode markMode_ = MarkMode::replace;
+    // Marks held when the press happened (for the band of Control and Alt).
+    std::vector<bool> checksAtPress_;
 };
