@@ -27,8 +27,9 @@
 #include "SQLite/StoreRecords.h"
 
 namespace kvsql {
+class ChangeLog;
 class Database;
-}
+}  // namespace kvsql
 
 class DeviceSQLite {
 public:
@@ -81,6 +82,11 @@ public:
     // operations nest inside it. False when undone or without a connection.
     [[nodiscard]] bool runAllOrNothing(const std::function<bool()>& steps);
 
+    // The rows the edits write, for taking back and writing again (SQLite/ChangeLog.h); null
+    // without a connection. It leaves out the program's own bookkeeping: the settings rows of
+    // the selected profile, the unfinished downloads and the interface language.
+    kvsql::ChangeLog* changeLog() const { return changes_.get(); }
+
     // ---- Factory contents and reset ----
     // Fills an empty "t_profile" and an empty "t_configdata" (first profile, global settings).
     // False when a row could not be written.
@@ -120,7 +126,8 @@ public:
     [[nodiscard]] bool queryKeyProfile(int64_t profile, int64_t fnlayer, int64_t keyValue,
                                        ProfileKey& data);
     // Appends every assignment of the profile and layer in table order; true when the query ran.
-    [[nodiscard]] bool queryKeysProfile(int64_t profile, int64_t fnlayer, std::vector<ProfileKey>& dataArray);
+    [[nodiscard]] bool queryKeysProfile(int64_t profile, int64_t fnlayer,
+                                        std::vector<ProfileKey>& dataArray);
 
     // ---- Settings ----
     // Inserts a settings row without looking for an existing one.
@@ -210,5 +217,6 @@ private:
     std::string path_;
     std::string factoryLanguage_;
     bool unusableFile_ = false;
-    std::unique_ptr<kvsql::Database> db;  // empty without a connection
+    std::unique_ptr<kvsql::Database> db;         // empty without a connection
+    std::unique_ptr<kvsql::ChangeLog> changes_;  // made with the connection, ends before it
 };
