@@ -112,6 +112,7 @@ void EditHistory::setLimit(std::size_t steps) {
 }
 
 EditResult EditHistory::undo() {
+    groupDepth_ = 0;
     endStep();
     if (done_.empty()) {
         return EditResult::invalid;
@@ -128,6 +129,7 @@ EditResult EditHistory::undo() {
 }
 
 EditResult EditHistory::redo() {
+    groupDepth_ = 0;
     endStep();
     if (undone_.empty()) {
         return EditResult::invalid;
@@ -205,8 +207,9 @@ EditName EditHistory::nameOf(const std::vector<RowChange>& changes) const {
                             EditKind::renameMacro)) {
         return *step;
     }
+    // Schemes are not renamed by the models; another change of the row is named generally.
     if (auto step = rowStep(changes, kSchemes, kSchemeName, EditKind::addScheme, EditKind::deleteScheme,
-                            EditKind::renameScheme)) {
+                            EditKind::change)) {
         return *step;
     }
     const RowChange* macro = firstOf(changes, kMacros);

@@ -30,7 +30,6 @@ enum class EditKind {
     lighting,
     addScheme,
     deleteScheme,
-    renameScheme,
     applyScheme,
     resetScheme,
     settings,
@@ -77,8 +76,9 @@ public:
     std::size_t undoCount() const { return done_.size(); }
     std::size_t redoCount() const { return undone_.size(); }
 
-    // Takes back the last step (after ending the one being recorded). invalid when there is
-    // none; notStored when the store refused (the store and the history are as before).
+    // Takes back the last step (after ending the one being recorded and any group left open).
+    // invalid when there is none; notStored when the store refused (the store and the history
+    // are as before).
     EditResult undo();
     // Makes the last step undone again.
     EditResult redo();
@@ -92,6 +92,15 @@ public:
     // from the rows it changed: a profile, macro or scheme added, deleted or renamed by its
     // name; else by what it changed most.
     void nameStep(EditName name);
+
+    // While one exists, what the store writes is no step (the window showing the store again).
+    class Unrecorded {
+    public:
+        explicit Unrecorded(EditHistory& history) : pause_(history.log()) {}
+
+    private:
+        kvsql::ChangeLog::Pause pause_;
+    };
 
     void setLimit(std::size_t steps);
     std::size_t limit() const { return limit_; }

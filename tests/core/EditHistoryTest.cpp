@@ -445,6 +445,7 @@ TEST_F(EditHistoryTest, AStepOfAnotherProfileSendsNothing) {
     ASSERT_EQ(core().keys().assign(added.id, keyFunction(kKeyA, KeyLayer::top, kKeyB)),
               EditResult::done);
     endEvent();
+    settled();
     keyboard_.clearObservations();
     ASSERT_EQ(history().undo(), EditResult::done);
     EXPECT_TRUE(downloads().empty());
