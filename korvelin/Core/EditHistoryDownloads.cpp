@@ -55,7 +55,6 @@ void EditHistory::sendChanges(const std::vector<RowChange>& changes) {
     }
 
     bool macroTable = false;
-    bool macroNumbers = false;  // macros added or deleted: the keys' macro numbers move
     bool lighting = false;
     bool systemSettings = false;
     std::set<std::int64_t> layers;
@@ -63,8 +62,6 @@ void EditHistory::sendChanges(const std::vector<RowChange>& changes) {
     for (const RowChange& change : changes) {
         if (change.table == kMacros || change.table == kMacroEvents) {
             macroTable = true;
-            macroNumbers = macroNumbers ||
-                           (change.table == kMacros && change.kind != RowChange::Kind::update);
         } else if (change.table == kKeyAssignments) {
             if (concerns(change, kProfileId, profile)) {
                 const std::set<std::int64_t> changed = profilesOf(change, kKeyLayer);
@@ -89,7 +86,9 @@ void EditHistory::sendChanges(const std::vector<RowChange>& changes) {
     if (macroTable) {
         core_.downloadMacroTable();
     }
-    if (macroNumbers) {
+    if (macroTable) {
+        // The keys that play macros point into the macro table, whose numbering and contents
+        // the step may have changed.
         layers.insert(std::begin(kLayers), std::end(kLayers));
     }
     if (!profileGone) {

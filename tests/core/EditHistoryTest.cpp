@@ -115,15 +115,20 @@ class EditHistoryTest : public coretest::CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        // The keyboard starts with everything the current profile has.
+        sendEverything();
+        history().clear();
+    }
+
+    // The keyboard gets everything the current profile has, as the store holds it now.
+    void sendEverything() {
         for (const auto layer : {KeyLayer::top, KeyLayer::fn}) {
-            core().downloadKeyTable(kProfile, static_cast<std::int64_t>(layer));
+            core().downloadKeyTable(core().currentProfile(), static_cast<std::int64_t>(layer));
         }
         core().downloadMacroTable();
         core().downloadSystemSettings();
-        core().downloadLightMode();
+        core().forgetLastLighting();
+        core().sendActiveLighting();
         settled();
-        history().clear();
     }
 
     korvelin::EditHistory& history() { return core().history(); }
@@ -159,6 +164,12 @@ protected:
         }
         EXPECT_EQ(now.store.size(), expected.store.size()) << when;
         EXPECT_EQ(now.keyboard, expected.keyboard) << when;
+        EXPECT_EQ(now.keyboard.top, expected.keyboard.top) << when;
+        EXPECT_EQ(now.keyboard.fn, expected.keyboard.fn) << when;
+        EXPECT_EQ(now.keyboard.macros, expected.keyboard.macros) << when;
+        EXPECT_EQ(now.keyboard.system, expected.keyboard.system) << when;
+        EXPECT_EQ(now.keyboard.lighting, expected.keyboard.lighting) << when;
+        EXPECT_EQ(now.keyboard.colours, expected.keyboard.colours) << when;
     }
 };
 
@@ -591,6 +602,9 @@ TEST_F(EditHistoryTest, TwoHundredRandomEditsUndoneAndRedoneWhole) {
         }
     }
     ASSERT_EQ(made, 200);
+    // A model may leave an image the store changes unsent when the keyboard does not need it
+    // yet (a macro renamed); the state to return to is the store's whole.
+    sendEverything();
     const Snapshot end = snapshot();
 
     while (history().canUndo()) {

@@ -75,6 +75,11 @@ void KeyboardViewController::initEditHistoryUI() {
     };
     undo_btn = makeButton("undo_btn", QStringLiteral("\u21B6"), kHistoryButtonsY);
     redo_btn = makeButton("redo_btn", QStringLiteral("\u21B7"), kHistoryButtonsY + kHistoryButtonHeight);
+    // Under the home view, as the page buttons are.
+    if (nodevice_view != nullptr) {
+        undo_btn->stackUnder(nodevice_view);
+        redo_btn->stackUnder(nodevice_view);
+    }
     connect(undo_btn, &QPushButton::clicked, this, &KeyboardViewController::undoEdit);
     connect(redo_btn, &QPushButton::clicked, this, &KeyboardViewController::redoEdit);
 
