@@ -13,6 +13,7 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewController.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewUI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardManage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewHistory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewDownload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/PageContext.h

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Helper/DeviceComm.h"
+#include "SQLite/ChangeLog.h"
 #include "SQLite/DeviceSQLite.h"
 #include "SQLite/SettingKeys.h"
 #include "View/KeyboardVIew/KeyboardViewSendData.h"
@@ -38,8 +39,10 @@ KeyboardCore::KeyboardCore(CoreHost& host, std::string storeFile)
 KeyboardCore::~KeyboardCore() { endDownloadQueue(); }
 
 void KeyboardCore::openStore(const std::string& factoryLanguage) {
+    history_.clear();
     store_.reset();  // one connection to the file at a time
     store_ = std::make_unique<DeviceSQLite>(storeFile_, factoryLanguage);
+    history_.attach();
 }
 
 std::optional<std::string> KeyboardCore::peekLanguage(const std::string& storeFile) {
@@ -94,6 +97,8 @@ void KeyboardCore::selectProfile(std::int64_t profile) {
     if (!store_) {
         return;
     }
+    // The selection and the records a profile lacked are not edits the user takes back.
+    const kvsql::ChangeLog::Pause bookkeeping(store_->changeLog());
     const std::string number = std::to_string(profile);
     if (store_->getConfigData(setting::kSettingsProfile, setting::kCurrentProfile) != number &&
         !store_->setConfigData(setting::kSettingsProfile, setting::kCurrentProfile, number)) {

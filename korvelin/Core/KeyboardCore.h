@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Core/DownloadQueue.h"
+#include "Core/EditHistory.h"
 #include "Core/KeyAssignmentModel.h"
 #include "Core/LightingModel.h"
 #include "Core/MacroBook.h"
@@ -78,10 +79,12 @@ public:
     ProfileModel& profiles() { return profiles_; }
     // Profile reset, factory restore, and a store file that cannot be used.
     StoreMaintenance& maintenance() { return maintenance_; }
+    // The edits made through the models, to take back and make again.
+    EditHistory& history() { return history_; }
 
     // ---- Store (KeyboardCore.cpp) ----
     // Opens the store file again (one connection at a time); a new file gets the factory contents
-    // with `factoryLanguage` ("1033", "2052" or "1028").
+    // with `factoryLanguage` ("1033", "2052" or "1028"). The edit history starts empty.
     void openStore(const std::string& factoryLanguage);
     // The open store or null; the editing models and the download sequences use it.
     DeviceSQLite* store() const { return store_.get(); }
@@ -160,6 +163,8 @@ public:
     void afterDownloads(std::function<void()> call);
 
 private:
+    friend class EditHistory;  // ends its steps after the event through host_.post
+
     using DownloadBuild = std::function<void(const KeyboardLink&)>;
     // A download the keyboard has not got in full yet: queued to the sender, or kept because it
     // went away part-way, was away when the download was due, or a former run ended before the
@@ -225,6 +230,7 @@ private:
     SystemSettingsModel system_{*this};
     ProfileModel profiles_{*this};
     StoreMaintenance maintenance_{*this};
+    EditHistory history_{*this};
 };
 
 }  // namespace korvelin

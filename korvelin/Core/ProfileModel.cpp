@@ -83,8 +83,16 @@ ProfileAdded ProfileModel::add(const std::string& name) {
         return {EditResult::invalid, 0};
     }
     DeviceSQLite* store = core_.store();
-    const std::int64_t id = store != nullptr ? store->addProfile(name) : 0;
-    if (id <= 0) {
+    if (store == nullptr) {
+        return {EditResult::notStored, 0};
+    }
+    // With its lighting and settings records, so taking the addition back leaves none behind.
+    std::int64_t id = 0;
+    const bool stored = store->runAllOrNothing([&] {
+        id = store->addProfile(name);
+        return id > 0 && store->writeLightProfile(id);
+    });
+    if (!stored) {
         return {EditResult::notStored, 0};
     }
     return {EditResult::done, id};

@@ -47,7 +47,8 @@ public:
     // of profiles after the addition, or the next number whose name is free. None when the
     // stored names cannot be read.
     std::optional<std::string> newProfileName() const;
-    // Adds a profile named `name`; invalid for a name that is empty or only blanks.
+    // Adds a profile named `name` with its lighting and settings records; invalid for a name that
+    // is empty or only blanks.
     ProfileAdded add(const std::string& name);
     // Renames profile `id`; invalid for a name that is empty or only blanks, or no such profile.
     EditResult rename(std::int64_t id, const std::string& name);

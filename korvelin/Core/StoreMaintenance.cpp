@@ -15,6 +15,12 @@ namespace {
 // The keyboard's Fn layer (0 is the top layer).
 constexpr std::int64_t kFnLayer = 1;
 
+std::string profileName(const std::vector<ProfileData>& profiles, std::int64_t profile) {
+    const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                    [profile](const ProfileData& p) { return p.profId == profile; });
+    return found != profiles.end() ? found->name : std::string();
+}
+
 }  // namespace
 
 StoreFileState StoreMaintenance::fileState() const {
@@ -46,7 +52,11 @@ EditResult StoreMaintenance::resetProfile(std::int64_t profile) {
                      [profile](const ProfileData& p) { return p.profId == profile; })) {
         return EditResult::invalid;
     }
-    return store->resetProfile(profile) ? EditResult::done : EditResult::notStored;
+    if (!store->resetProfile(profile)) {
+        return EditResult::notStored;
+    }
+    core_.history().nameStep({EditKind::resetProfile, profileName(profiles, profile)});
+    return EditResult::done;
 }
 
 EditResult StoreMaintenance::restoreFactory() {
@@ -54,6 +64,8 @@ EditResult StoreMaintenance::restoreFactory() {
     if (store == nullptr || !store->isOpen() || !store->restoreFactory()) {
         return EditResult::notStored;
     }
+    // Nothing before the restore can be taken back into the factory contents.
+    core_.history().clear();
     return EditResult::done;
 }
 

@@ -3,6 +3,8 @@
 find_package(nlohmann_json 3 REQUIRED)
 add_library(kv_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DownloadQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditHistory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditHistoryDownloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/JsonFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyAssignmentModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyboardCore.cpp

@@ -9,10 +9,12 @@
 #include <system_error>
 #include <utility>
 
+#include "SQLite/ChangeLog.h"
 #include "SQLite/SettingKeys.h"
 #include "SQLite/SqliteDatabase.h"
 #include "SQLite/StoreByte.h"
 #include "SQLite/StoreLocation.h"
+#include "SQLite/StoreTables.h"
 
 using kvsql::Query;
 using kvsql::Transaction;
@@ -146,6 +148,12 @@ constexpr const char* kUpdateSetting =
 constexpr const char* kReadSetting =
     R"(SELECT "value" FROM "t_configdata" WHERE "profId" = ? AND "key" = ? ORDER BY "keyId" LIMIT 1)";
 constexpr const char* kDeleteSettings = R"(DELETE FROM "t_configdata" WHERE "profId" = ?)";
+constexpr const char* kReadSettingRow =
+    R"(SELECT "keyId", "value" FROM "t_configdata" WHERE "profId" = ? AND "key" = ? ORDER BY "keyId" LIMIT 1)";
+constexpr const char* kInsertSettingAt =
+    R"(INSERT INTO "t_configdata" ("keyId", "key", "profId", "value") VALUES (?, ?, ?, ?))";
+constexpr const char* kMoveSetting =
+    R"(UPDATE "t_configdata" SET "keyId" = ? WHERE "profId" = ? AND "key" = ?)";
 constexpr const char* kDeleteProfileSettings =
     R"(DELETE FROM "t_configdata" WHERE "profId" = ? AND "key" IN (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
 constexpr const char* kDeleteSetting = R"(DELETE FROM "t_configdata" WHERE "profId" = ? AND "key" = ?)";
@@ -366,6 +374,20 @@ bool insertFactoryContents(kvsql::Database& db, int64_t profile, std::string_vie
     return tx.commit();
 }
 
+// The store's own tables (SQLite's are left out of the change log).
+constexpr std::string_view kStoreTablePrefix = "t_";
+
+// A settings row the program writes by itself, not an edit: which profile is selected, the
+// downloads not finished, the interface language.
+bool isBookkeeping(const kvsql::RowChange& change) {
+    if (change.table != storetable::kSettings) {
+        return false;
+    }
+    const std::string key = change.text(storetable::kSettingKey);
+    return key == setting::kCurrentProfile || key == setting::kUnfinishedDownloads ||
+           key == setting::kLanguage;
+}
+
 }  // namespace
 
 // ---- Connection and schema ----
@@ -412,6 +434,9 @@ DeviceSQLite::DeviceSQLite(const std::string& device, std::string factoryLanguag
     }
     db = std::move(connection);
     createTable();
+    changes_ = std::make_unique<kvsql::ChangeLog>(*db, [](const kvsql::RowChange& change) {
+        return change.table.starts_with(kStoreTablePrefix) && !isBookkeeping(change);
+    });
     printDiagnostic(kConnectSuccess);
 }
 
@@ -551,35 +576,43 @@ bool DeviceSQLite::resetProfile(int64_t profile) {
         return fail();
     }
     // Profile 1 holds the application-wide settings: they survive the reset with their factory
-    // values, except the interface language and the selected profile, which are kept.
-    std::string language;
-    std::optional<std::string> selectedProfile;
-    if (profile == kGlobalProfile) {
-        Query read(*db, kReadSetting);
-        read.bind(kGlobalProfile, kLanguageKey);
+    // values, except the interface language and the selected profile, which are kept as they
+    // were, in their rows.
+    struct KeptRow {
+        int64_t id = 0;
+        std::string value;
+    };
+    const auto readKept = [this](std::string_view key, std::optional<KeptRow>& kept) {
+        Query read(*db, kReadSettingRow);
+        read.bind(kGlobalProfile, key);
         if (read.next()) {
-            language = read.text(0);
+            kept = KeptRow{read.int64(0), read.text(1)};
         }
-        Query readSelected(*db, kReadSetting);
-        readSelected.bind(kGlobalProfile, setting::kCurrentProfile);
-        if (readSelected.next()) {
-            selectedProfile = readSelected.text(0);
-        }
-        if (!read.ok() || !readSelected.ok()) {
-            return fail();
-        }
+        return read.ok();
+    };
+    std::optional<KeptRow> language;
+    std::optional<KeptRow> selectedProfile;
+    if (profile == kGlobalProfile &&
+        (!readKept(kLanguageKey, language) || !readKept(setting::kCurrentProfile, selectedProfile))) {
+        return fail();
     }
     if (!Query(*db, kDeleteKeyAssignments).bind(profile).run() ||
         !Query(*db, kDeleteSettings).bind(profile).run()) {
         return fail();
     }
     if (profile == kGlobalProfile &&
-        !insertGlobalSettings(*db, kGlobalProfile, language.empty() ? factoryLanguage_ : language)) {
+        !insertGlobalSettings(
+            *db, kGlobalProfile,
+            !language || language->value.empty() ? factoryLanguage_ : language->value)) {
         return fail();
     }
-    if (selectedProfile && !Query(*db, kInsertSetting)
-                                .bind(setting::kCurrentProfile, kGlobalProfile, *selectedProfile)
-                                .run()) {
+    if (language && !Query(*db, kMoveSetting).bind(language->id, kGlobalProfile, kLanguageKey).run()) {
+        return fail();
+    }
+    if (selectedProfile &&
+        !Query(*db, kInsertSettingAt)
+             .bind(selectedProfile->id, setting::kCurrentProfile, kGlobalProfile, selectedProfile->value)
+             .run()) {
         return fail();
     }
     if (!markSelectedEffect(*db, profile, kResetSelectedEffect) ||

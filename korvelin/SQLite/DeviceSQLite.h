@@ -27,8 +27,9 @@
 #include "SQLite/StoreRecords.h"
 
 namespace kvsql {
+class ChangeLog;
 class Database;
-}
+}  // namespace kvsql
 
 class DeviceSQLite {
 public:
@@ -80,6 +81,11 @@ public:
     // true and it can be committed, else all of it is undone. The store's own all-or-nothing
     // operations nest inside it. False when undone or without a connection.
     [[nodiscard]] bool runAllOrNothing(const std::function<bool()>& steps);
+
+    // The rows the edits write, for taking back and writing again (SQLite/ChangeLog.h); null
+    // without a connection. It leaves out the program's own bookkeeping: the settings rows of
+    // the selected profile, the unfinished downloads and the interface language.
+    kvsql::ChangeLog* changeLog() const { return changes_.get(); }
 
     // ---- Factory contents and reset ----
     // Fills an empty "t_profile" and an empty "t_configdata" (first profile, global settings).
@@ -214,5 +220,6 @@ private:
     std::string path_;
     std::string factoryLanguage_;
     bool unusableFile_ = false;
-    std::unique_ptr<kvsql::Database> db;  // empty without a connection
+    std::unique_ptr<kvsql::Database> db;         // empty without a connection
+    std::unique_ptr<kvsql::ChangeLog> changes_;  // made with the connection, ends before it
 };

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "SQLite/ChangeLog.h"
+
 namespace kvsql {
 
 namespace {
@@ -176,6 +178,9 @@ Transaction::Transaction(Database& db) : db_(db) {
     open_ = db_.exec(kSavepointBegin);
     if (open_) {
         ++db_.transactionDepth_;
+        if (db_.changeLog_ != nullptr) {
+            logMark_ = db_.changeLog_->mark();
+        }
     }
 }
 
@@ -206,6 +211,9 @@ void Transaction::rollback() {
     --db_.transactionDepth_;
     if (db_.transactionDepth_ == 0 && sqlite3_get_autocommit(db_.handle()) == 0) {
         db_.execQuietly(kRollbackAll);
+    }
+    if (db_.changeLog_ != nullptr) {
+        db_.changeLog_->dropAfter(logMark_);
     }
 }
 

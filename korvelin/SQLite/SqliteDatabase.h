@@ -5,6 +5,7 @@
 // statement, and a nestable all-or-nothing transaction.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kvsql {
+
+class ChangeLog;
 
 struct ConnectionCloser {
     void operator()(sqlite3* db) const;
@@ -58,6 +61,7 @@ public:
     sqlite3* handle() const { return db_.get(); }
 
 private:
+    friend class ChangeLog;
     friend class Query;
     friend class Transaction;
 
@@ -74,6 +78,8 @@ private:
     // Prepared statements by SQL text; destroyed before the connection closes.
     std::unordered_map<std::string, CachedStatement> cache_;
     int transactionDepth_ = 0;
+    // Records the rows written, when there is one (ChangeLog sets it).
+    ChangeLog* changeLog_ = nullptr;
     std::string error_;
     int errorCode_ = 0;
 };
@@ -154,6 +160,8 @@ private:
 
     Database& db_;
     bool open_ = false;
+    // Where the connection's change log stood when the transaction opened.
+    std::size_t logMark_ = 0;
 };
 
 }  // namespace kvsql

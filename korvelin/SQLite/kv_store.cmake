@@ -1,5 +1,6 @@
 # kv_store: the configuration store (SQLite), std and SQLite only.
 add_library(kv_store STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ChangeLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceSQLite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MacroSQLite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightSQLite.cpp

@@ -16,13 +16,16 @@
 
 namespace {
 
+// A text number no table has.
+constexpr int kMissingKey = 99999;
+
 TEST(LanguageText, CurrentLanguageStartsSimplifiedAndSelectsTheTable) {
     EXPECT_EQ(curLanguage(), kLanguageSimplifiedChinese);
     EXPECT_EQ(languageText(2), "是");
     setCurLanguage(kLanguageEnglish);
     EXPECT_EQ(languageText(2), "YES");
     setCurLanguage(kLanguageTraditionalChinese);
-    EXPECT_EQ(languageText(999), "CHT");
+    EXPECT_EQ(languageText(kMissingKey), "CHT");
     setCurLanguage(kLanguageSimplifiedChinese);
 }
 
@@ -33,11 +36,11 @@ TEST(LanguageText, LookupAndFallbacks) {
         std::string text;
     };
     const Case cases[] = {
-        {1033, 999, "ENG"},
-        {2052, 999, "CHS"},
-        {1028, 999, "CHT"},
-        {1041, 999, "ENG"},
-        {0, 999, "ENG"},
+        {1033, kMissingKey, "ENG"},
+        {2052, kMissingKey, "CHS"},
+        {1028, kMissingKey, "CHT"},
+        {1041, kMissingKey, "ENG"},
+        {0, kMissingKey, "ENG"},
         {1033, 2, "YES"},
         {1033, 3, "NO"},
         {2052, 2, "是"},

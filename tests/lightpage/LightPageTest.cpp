@@ -860,3 +860,35 @@ TEST_F(LightPage, TheLanguageSwitchRelabelsThePageAndKeepsTheEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LightPage, AWholeSliderDragIsOneStepOfTheEditHistory) {
+    chooseEffect(kRowStatic);
+    QSlider* slider = page().light_slider_brightness_ctrl;
+    slider->setValue(0);
+    page().flushSliderEdits();
+    QCoreApplication::processEvents();
+    const int before = sent().brightness;
+    const std::size_t steps = controller_->core().history().undoCount();
+
+    // Each move is an event of its own; the step ends with the release.
+    const int y = slider->height() / 2;
+    mousePress(slider, QPointF(7, y));  // on the handle
+    for (int x = 7; x <= slider->width(); x += 20) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), slider->mapToGlobal(QPointF(x, y)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        QCoreApplication::processEvents();
+    }
+    mouseRelease(slider, QPointF(slider->width(), y));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(slider->value(), 15);
+    EXPECT_EQ(controller_->core().history().undoCount(), steps + 1);
+
+    controller_->undoEdit();
+    EXPECT_EQ(slider->value(), before);
+    EXPECT_EQ(sent().brightness, before);
+}
+
+}  // namespace

@@ -67,6 +67,7 @@ KeyboardViewController::~KeyboardViewController() {
 void KeyboardViewController::viewDidLoad() {
     window()->setWindowTitle(keyboardTitle);
     initViewUI();
+    initEditHistoryUI();
     registerNotification();
 }
 

@@ -75,7 +75,7 @@ KeyboardAccessSetup systemKeyboardAccessSetup(QObject* owner);
 // connection, store), KeyboardViewProfile.cpp (profile selection and the lighting the keyboard
 // ends on), KeyboardViewDownload.cpp (downloads), LanguageSwitch.cpp (the language switch over
 // every page), KeyboardViewAccess.cpp (the home view's message when the keyboard may not be
-// opened, and its fix).
+// opened, and its fix), KeyboardViewHistory.cpp (undo and redo).
 //
 // Threads: everything runs on the main thread. The device watch runs on a thread of its own;
 // its notifications are handed to the main thread whole and in order. The sender of the
@@ -211,6 +211,17 @@ public:
     void resetUserLightKeyColor() override;
     void clearListSelections() override;
 
+    // ---- Undo and redo (KeyboardViewHistory.cpp) ----
+    // Takes back the last edit / makes the last one undone again, then every page shows the
+    // store again and the feedback line names the step. Nothing happens while a recording or a
+    // key capture takes the keys, or without an open store.
+    void undoEdit();
+    void redoEdit();
+    // The buttons name the steps there are (after every change of the history, a language switch).
+    void showEditHistory();
+    QPointer<QPushButton> undo_btn;
+    QPointer<QPushButton> redo_btn;
+
     // ---- The core ----
     // The store, the keyboard's transport and its downloads; lives as long as the controller.
     korvelin::KeyboardCore& core() const { return *core_; }
@@ -317,6 +328,12 @@ private:
     // Main thread: runs the calls queued by postToMainThread. The queue is handed over under
     // postedMutex_, so what a posting thread wrote is seen whole by the main thread.
     Q_INVOKABLE void runPostedCalls();
+
+    void initEditHistoryUI();
+    bool editHistoryBusy() const;
+    void runEditHistoryStep(korvelin::EditResult result, const QString& label);
+    // Every page loads what it shows from the store again.
+    void showStoreAgain();
 
     // Closes a question about the keyboard's data as NO and says why (the keyboard went away).
     void closeKeyboardQuestions();

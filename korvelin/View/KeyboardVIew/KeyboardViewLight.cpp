@@ -206,6 +206,12 @@ void KeyboardViewLight::buildControls() {
         value->setStyleSheet(labelStyle());
         value->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
         value->setGeometry(kValueX, y, kValueWidth, kRowHeight);
+        // A whole drag is one step of the edit history.
+        connect(slider, &QSlider::sliderPressed, this, [this] { core().history().beginGroup(); });
+        connect(slider, &QSlider::sliderReleased, this, [this] {
+            flushSliderEdits();
+            core().history().endGroup();
+        });
         return slider;
     };
 

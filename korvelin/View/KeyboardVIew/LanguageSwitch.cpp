@@ -23,5 +23,6 @@ void KeyboardViewController::LanguageSwicth() {
     // The Fn switch colours follow the stored mode again.
     keyPage().loadFnSwitchMode();
     access_panel->applyLanguage();
+    showEditHistory();
     layoutHomeView();
 }
