@@ -160,6 +160,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the key at `layoutIndex` does on the layer shown, for the picture's accessible
+    // names: "disabled", "sends <assignment>", or empty for its own function.
+    QString keyDescription(int layoutIndex) const;
     QWidget* floatingParent() const;
     std::int64_t currentProfile() const { return core().currentProfile(); }
     korvelin::KeyLayer currentLayer() const;

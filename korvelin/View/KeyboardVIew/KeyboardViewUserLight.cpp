@@ -14,6 +14,7 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
@@ -61,6 +62,8 @@ constexpr int kActionButtonGap = 16;
 
 // Text keys.
 constexpr int kTextReset = 560;
+constexpr int kTextKeyboardKeys = 1006;
+constexpr int kTextUserLightingSchemes = 1030;
 constexpr int kTextApply = 561;
 constexpr int kTextApplied = 779;
 constexpr int kTextRestored = 780;
@@ -125,6 +128,7 @@ KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget
     userlight_list_box->setStyleSheet(palette::panelStyleSheet());
     userlight_list_box->setGeometry(kListBoxX, kListBoxY, kListBoxWidth, kListBoxHeight);
     userlight_table = new PageListTable(listid::kUserLightList, kRowName, view);
+    setAccessibleText(userlight_table, kTextUserLightingSchemes);
     userlight_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
                                  kListBoxHeight - 2 * kListInset);
     rowViews_ = LightTableItemDelegate::install(*userlight_table, &korvelinImage);
@@ -136,6 +140,7 @@ KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget
 
     userlight_keyboardctrl = new KeyboardUserLightView(view);
     userlight_keyboardctrl->setObjectName(QStringLiteral("userlight_keyboardctrl"));
+    setAccessibleText(userlight_keyboardctrl, kTextKeyboardKeys);
     // The input monitor keeps the left Shift key's state.
     userlight_keyboardctrl->setShiftHeld([] { return shiftKeyStatus == kKeyPressed; });
     buildControls();

@@ -6,6 +6,7 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 
 // Puts the texts of the current language on the window: the title, then each page in turn
 // (key, macro, lighting, user lighting, settings). Lists whose texts depend on the language are
@@ -24,4 +25,6 @@ void KeyboardViewController::LanguageSwicth() {
     keyPage().loadFnSwitchMode();
     access_panel->applyLanguage();
     layoutHomeView();
+    showPageButtonTexts();
+    refreshAccessibleTexts(this);
 }
