@@ -235,6 +235,9 @@ constexpr LanguageText kTexts2[] = {
     {1028, "默认延迟（毫秒）"},
     {1029, "要插入的按键或延迟"},
     {1030, "自定义灯光方案"},
+    {1031, "添加方案"},
+    {1032, "删除方案"},
+    {1033, "重命名方案"},
 };
 static_assert(isSortedByKey(kTexts2));
 

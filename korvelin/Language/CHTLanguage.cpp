@@ -236,6 +236,9 @@ constexpr LanguageText kTexts2[] = {
     {1028, "預設延遲（毫秒）"},
     {1029, "要插入的按鍵或延遲"},
     {1030, "自訂燈光方案"},
+    {1031, "新增方案"},
+    {1032, "刪除方案"},
+    {1033, "重新命名方案"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -244,6 +244,9 @@ constexpr LanguageText kTexts2[] = {
     {1028, "Default delay in milliseconds"},
     {1029, "Key or delay to insert"},
     {1030, "User lighting schemes"},
+    {1031, "Add scheme"},
+    {1032, "Delete scheme"},
+    {1033, "Rename scheme"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -13,6 +13,7 @@ class CustomKeyFuncView;
 class CustomKeyWindowController;
 class KBToolTipsWindowController;
 class KeyMenuWindowController;
+class FindKeyButton;
 class KeyboardView;
 class PageListTable;
 class QPushButton;
@@ -138,6 +139,8 @@ public:
     // ---- Widgets ----
     QPointer<PageListTable> customkey_keyprofile;
     QPointer<KeyboardView> customkey_keyboardctrl;
+    // Selects on the picture the key pressed on the keyboard while it is on.
+    QPointer<FindKeyButton> customkey_btn_findkey;
     QPointer<CustomKeyFuncView> customkey_funcctrl;
     QPointer<QPushButton> customkey_btn_add;
     QPointer<QPushButton> customkey_btn_del;

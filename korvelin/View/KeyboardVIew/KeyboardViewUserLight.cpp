@@ -20,6 +20,7 @@
 #include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/ColorValues.h"
+#include "View/KeyboardVIew/control/FindKeyButton.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"
@@ -43,6 +44,12 @@ constexpr int kSchemeButtonsY = 256;
 constexpr int kSchemeButtonWidth = 58;
 constexpr int kButtonGap = 8;
 constexpr int kButtonHeight = 28;
+// "Find key", under the scheme buttons.
+constexpr int kFindKeyY = 292;
+const char* const kFindKeyStyle =
+    "QPushButton { background: @controlSurface; color: @text; border: none; border-radius: 4px; }"
+    "QPushButton:hover { background: @controlSurfaceHover; }"
+    "QPushButton:checked { background: @selectionOrange; color: white; }";
 // The picture, and the colour panel under it: swatch and presets over the R/G/B fields at
 // the left, Reset and Apply right of a divider.
 constexpr int kPictureX = 210;
@@ -64,6 +71,9 @@ constexpr int kActionButtonGap = 16;
 constexpr int kTextReset = 560;
 constexpr int kTextKeyboardKeys = 1006;
 constexpr int kTextUserLightingSchemes = 1030;
+constexpr int kTextAddScheme = 1031;
+constexpr int kTextDeleteScheme = 1032;
+constexpr int kTextRenameScheme = 1033;
 constexpr int kTextApply = 561;
 constexpr int kTextApplied = 779;
 constexpr int kTextRestored = 780;
@@ -141,6 +151,14 @@ KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget
     userlight_keyboardctrl = new KeyboardUserLightView(view);
     userlight_keyboardctrl->setObjectName(QStringLiteral("userlight_keyboardctrl"));
     setAccessibleText(userlight_keyboardctrl, kTextKeyboardKeys);
+    userlight_btn_findkey = new FindKeyButton(view);
+    userlight_btn_findkey->setGeometry(kListBoxX, kFindKeyY, kListBoxWidth, kButtonHeight);
+    userlight_btn_findkey->setStyleSheet(palette::styleSheet(kFindKeyStyle));
+    connect(userlight_btn_findkey, &FindKeyButton::keyPressed, this, [this](std::uint16_t usage) {
+        if (const KeyCodeEntry* entry = findKeyCode(G_KB_SuperKeyCodeMap, usage)) {
+            userlight_keyboardctrl->findKey(entry->layout_index);
+        }
+    });
     // The input monitor keeps the left Shift key's state.
     userlight_keyboardctrl->setShiftHeld([] { return shiftKeyStatus == kKeyPressed; });
     buildControls();
@@ -163,6 +181,9 @@ void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
 void KeyboardViewUserLight::covered() { ColorPanel::closeShared(view()); }
 
 void KeyboardViewUserLight::applyLanguage() {
+    if (userlight_btn_findkey != nullptr) {
+        userlight_btn_findkey->applyLanguage();
+    }
     // Scheme names are shown as stored; only the buttons carry texts of the tables.
     userlight_btn_resetcolor->setText(uiText(kTextReset));
     userlight_btn_apply->setText(uiText(kTextApply));
@@ -188,7 +209,6 @@ void KeyboardViewUserLight::buildControls() {
         auto* button = new QPushButton(QString::fromUtf8(b.title), view());
         button->setObjectName(QString::fromLatin1(b.name));
         button->setProperty("tag", b.tag);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(buttonStyle());
         button->setGeometry(x, kSchemeButtonsY, kSchemeButtonWidth, kButtonHeight);
@@ -197,6 +217,9 @@ void KeyboardViewUserLight::buildControls() {
                 [this, tag = b.tag] { userlight_button_profile(tag); });
         *b.button = button;
     }
+    setToolTipText(userlight_btn_add, kTextAddScheme);
+    setToolTipText(userlight_btn_del, kTextDeleteScheme);
+    setToolTipText(userlight_btn_edit, kTextRenameScheme);
     userlight_btn_edit->hide();
     userlight_btn_import->hide();
     userlight_btn_export->hide();
@@ -226,7 +249,6 @@ void KeyboardViewUserLight::buildControls() {
     userlight_btn_apply->setGeometry(resetX + kActionButtonWidth + kActionButtonGap, actionsY,
                                      kActionButtonWidth, kActionButtonHeight);
     for (QPushButton* button : {userlight_btn_resetcolor.data(), userlight_btn_apply.data()}) {
-        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(buttonStyle());
     }

@@ -6,6 +6,8 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPicture.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPictureAccessible.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPictureAccessible.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/FindKeyButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control/FindKeyButton.h
   ${CMAKE_CURRENT_LIST_DIR}/control/FocusRing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/FocusRing.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyView.cpp

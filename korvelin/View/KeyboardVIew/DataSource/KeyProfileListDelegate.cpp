@@ -31,7 +31,7 @@ KeyProfileListDelegate* KeyProfileListDelegate::install(QAbstractItemView* list,
     list->setItemDelegate(delegate);
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
-    list->setFocusPolicy(Qt::NoFocus);
+    list->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
     if (auto* table = qobject_cast<QTableView*>(list)) {
         table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     }

@@ -51,7 +51,7 @@ LightTableItemDelegate* LightTableItemDelegate::install(PageListTable& table, Im
     table.setItemDelegate(delegate);
     table.setMouseTracking(true);
     table.viewport()->setAttribute(Qt::WA_Hover);
-    table.setFocusPolicy(Qt::NoFocus);
+    table.setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
     table.setFrameShape(QFrame::NoFrame);
     table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -142,6 +142,14 @@ bool KeyboardPicture::keyMarked(int layoutIndex) const {
 
 void KeyboardPicture::activateKey(int) {}
 
+void KeyboardPicture::findKey(int layoutIndex) {
+    if (!validIndex(layoutIndex)) {
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    setKeyCursor(layoutIndex);
+}
+
 void KeyboardPicture::pressKey(int layoutIndex) {
     if (!isEvent_ || !validIndex(layoutIndex)) {
         return;

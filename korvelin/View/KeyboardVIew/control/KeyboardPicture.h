@@ -108,6 +108,9 @@ public:
     int keyToward(int from, int arrowKey) const;
     // Moves the key cursor to the key and does what Enter does there (nothing outside the list).
     void pressKey(int layoutIndex);
+    // Shows the key the user looked for: moves the key cursor there and gives the picture the
+    // focus. Subclasses also choose or mark it. Nothing outside the list.
+    virtual void findKey(int layoutIndex);
 
     // ---- Assistive technology ----
     // The key's name as people read it (its full name in the current name map, else its

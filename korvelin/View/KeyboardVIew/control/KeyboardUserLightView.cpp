@@ -73,6 +73,15 @@ QString KeyboardUserLightView::keyStateText(int layoutIndex) const {
     return colour.isEmpty() ? marked : QStringLiteral("%1, %2").arg(colour, marked);
 }
 
+void KeyboardUserLightView::findKey(int layoutIndex) {
+    if (!validIndex(layoutIndex)) {
+        return;
+    }
+    KeyboardLightView::findKey(layoutIndex);
+    setSelectKeyItem(layoutIndex);
+    selectKeyView(layoutIndex)->setKeyCheck(true);
+}
+
 void KeyboardUserLightView::activateKey(int layoutIndex) {
     setSelectKeyItem(layoutIndex);
     SelectKeyView* marks = selectKeyView(layoutIndex);

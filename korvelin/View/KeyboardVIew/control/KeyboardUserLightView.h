@@ -53,6 +53,8 @@ public:
 
     // The key's colour, and "marked" when it carries the mark.
     QString keyStateText(int layoutIndex) const override;
+    // The key becomes selectKeyItem and gets the mark (the other marks stay).
+    void findKey(int layoutIndex) override;
 
     const FrameSelectView& frameSelectView() const { return frameSelectView_; }
     // Where the last press happened, and the band of the last drag beyond the threshold.

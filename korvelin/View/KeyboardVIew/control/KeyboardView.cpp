@@ -172,6 +172,20 @@ QString KeyboardView::keyStateText(int layoutIndex) const {
     return uiText(kTextSends).arg(keyMacro(layoutIndex));
 }
 
+void KeyboardView::findKey(int layoutIndex) {
+    if (!validIndex(layoutIndex)) {
+        return;
+    }
+    KeyboardPicture::findKey(layoutIndex);
+    if (layoutIndex != selectKeyItem()) {
+        if (validIndex(selectKeyItem())) {
+            keyView(selectKeyItem())->setSelect(false);
+        }
+        setSelectKeyItem(layoutIndex);
+        keyView(layoutIndex)->setSelect(true);
+    }
+}
+
 void KeyboardView::activateKey(int layoutIndex) {
     if (layoutIndex != selectKeyItem()) {
         if (validIndex(selectKeyItem())) {

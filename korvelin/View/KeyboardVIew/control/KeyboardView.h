@@ -48,6 +48,8 @@ public:
     // Without a describer a key with an assignment mark "sends" its assignment text.
     void setKeyDescriber(KeyDescriber describer) { describer_ = std::move(describer); }
     QString keyStateText(int layoutIndex) const override;
+    // The key becomes the selected one (no menu opens).
+    void findKey(int layoutIndex) override;
     // The key's item under the image; nullptr for an index outside the list. Good until the
     // next build.
     KeyView* keyView(int layoutIndex);
