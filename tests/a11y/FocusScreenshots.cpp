@@ -5,8 +5,10 @@
 // Run with QT_FONT_DPI=144 (150 % font scaling) and another OUTPUT_DIR for the scaled views.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 
 #include <iostream>
@@ -14,6 +16,7 @@
 
 #include "Language/LanguageText.h"
 #include "ScreenshotWindow.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
@@ -55,7 +58,10 @@ int main(int argc, char** argv) {
     }
     KeyboardViewController& window = shot.controller();
     shot.window.activateWindow();
-    QTest::qWaitForWindowActive(&shot.window);
+    if (!QTest::qWaitForWindowActive(&shot.window)) {
+        std::cerr << "the window did not become active\n";
+        return 1;
+    }
     if (chinese) {
         window.configPage().combo_language->setCurrentIndex(1);
     }
@@ -67,18 +73,19 @@ int main(int argc, char** argv) {
         QWidget* focus;
     };
     const Shot shots[] = {
-        {"home", 1, window.keyboard_connect},
         {"keys", 2, window.keyPage().customkey_keyboardctrl},
         {"macros", 3, window.macroPage().macro_tableview},
         {"lighting", 4, window.lightPage().light_mode_table},
         {"user-lighting", 5, window.userLightPage().userlight_keyboardctrl},
         {"settings", 6, window.configPage().combo_language},
+        // Last: the home view stays over the pages until its keyboard picture is pressed.
+        {"home", 1, window.keyboard_connect.data()},
     };
     int failures = 0;
     for (const Shot& s : shots) {
         press(shot.window, Qt::Key_0 + s.number, Qt::ControlModifier);
         tabTo(shot.window, s.focus);
-        if (auto* picture = qobject_cast<KeyboardPicture*>(s.focus)) {
+        if (qobject_cast<KeyboardPicture*>(s.focus) != nullptr) {
             for (int i = 0; i < 3; ++i) press(shot.window, Qt::Key_Down);
             press(shot.window, Qt::Key_Right);
         }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSlider>
 #include <QTest>
 
 #include <map>
@@ -15,7 +16,9 @@
 #include "Protocol/SlotTables.h"
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/ColorButton.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
@@ -183,6 +186,35 @@ TEST_F(KeyboardOnly, UserLightingPaintsThreeKeysAndAppliesThem) {
     for (int code : {kCodeQ, kCodeW, kCodeE}) {
         EXPECT_EQ((*colours)[static_cast<std::size_t>(key(code).light_index)], kRed) << code;
     }
+}
+
+TEST_F(KeyboardOnly, LightingChoosesAnEffectAndSetsItsBrightness) {
+    press(Qt::Key_4, Qt::ControlModifier);
+    KeyboardViewLight& page = window_->lightPage();
+    ASSERT_TRUE(tabTo(page.light_mode_table));
+    const int row = page.light_mode_table->selectedRow();
+    ASSERT_GT(row, 0);
+    const int before = settled().memory().lightMode ? settled().memory().lightMode->mode : -1;
+    press(Qt::Key_Up);
+    EXPECT_EQ(page.light_mode_table->selectedRow(), row - 1);
+    ASSERT_TRUE(settled().memory().lightMode.has_value());
+    const int mode = settled().memory().lightMode->mode;
+    EXPECT_NE(mode, before) << "the effect chosen by the arrow reached the keyboard";
+
+    QSlider* brightness = page.light_slider_brightness_ctrl;
+    ASSERT_TRUE(tabTo(brightness));
+    const int value = brightness->value() > 0 ? brightness->value() - 1 : 1;
+    press(brightness->value() > 0 ? Qt::Key_Left : Qt::Key_Right);
+    ASSERT_EQ(brightness->value(), value);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return settled().memory().lightMode && settled().memory().lightMode->brightness == value;
+        },
+        a11ytest::kWaitMs));
+    EXPECT_EQ(settled().memory().lightMode->mode, mode);
+    lightData stored;
+    ASSERT_TRUE(window_->core().store()->queryLightInfo(1, mode, stored));
+    EXPECT_EQ(stored.data[9], value);
 }
 
 TEST_F(KeyboardOnly, SettingsChangeTheLanguage) {

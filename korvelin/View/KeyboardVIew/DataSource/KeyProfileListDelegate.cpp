@@ -32,6 +32,7 @@ KeyProfileListDelegate* KeyProfileListDelegate::install(QAbstractItemView* list,
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
     list->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
+    list->setTabKeyNavigation(false);       // Tab leaves the list; it never changes the row
     if (auto* table = qobject_cast<QTableView*>(list)) {
         table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     }

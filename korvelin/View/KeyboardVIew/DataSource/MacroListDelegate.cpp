@@ -46,6 +46,7 @@ MacroListDelegate* MacroListDelegate::install(QAbstractItemView* list, Kind kind
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
     list->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
+    list->setTabKeyNavigation(false);       // Tab leaves the list; it never changes the row
     list->setEditTriggers(kind == Kind::macros
                               ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               : QAbstractItemView::NoEditTriggers);

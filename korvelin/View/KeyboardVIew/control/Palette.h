@@ -92,6 +92,7 @@ inline QString styleSheet(const char* sheet) {
     static const NamedColour kNamed[] = {
         {QLatin1StringView("highlightOrange"), &highlightOrange},
         {QLatin1StringView("highlightOrangeHover"), &highlightOrangeHover},
+        {QLatin1StringView("selectionOrange"), &selectionOrange},
         {QLatin1StringView("windowBackground"), &windowBackground},
         {QLatin1StringView("pageBackground"), &pageBackground},
         {QLatin1StringView("text"), &text},
