@@ -1,5 +1,6 @@
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "Core/KeyboardCore.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 namespace {
 
 // ---- Texts ----
+constexpr int kTextKeyboardLighting = 1007;
 constexpr int kTextLanguage = 603;
 constexpr int kTextGameMode = 605;
 constexpr int kTextLockCommand = 606;
@@ -205,6 +207,7 @@ void KeyboardViewConfig::initConfigKBLayout() {
     // The keyboard in its catalogue colours, built like the lighting page's picture.
     config_keyboardctrl = new KeyboardLightView(view());
     config_keyboardctrl->setObjectName(QStringLiteral("config_keyboardctrl"));
+    setAccessibleText(config_keyboardctrl, kTextKeyboardLighting);
     buildLightPicture(*config_keyboardctrl, korvelinImage(QStringLiteral("img_keyboard_layout")));
     config_keyboardctrl->move(kPictureX, kPictureY);
     loadColorfulLight(*config_keyboardctrl);

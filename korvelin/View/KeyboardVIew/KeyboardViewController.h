@@ -31,6 +31,7 @@
 class DeviceComm;
 class DeviceSQLite;
 class FeedbackLine;
+class FocusRing;
 class HIDDeviceMonitor;
 class KeyboardAccessPanel;
 class Keylogger;
@@ -283,6 +284,10 @@ public:
     QPointer<QPushButton> config_btn;
     // Name of the image the device picture shows.
     QString keyboardConnectImage;
+    // The six page buttons from the top: home, keys, macros, lighting, user lighting, settings.
+    QList<QPushButton*> pageButtons() const;
+    // Makes the keyboard focus visible in the window and its windows.
+    FocusRing* focusRing() const { return focusRing_; }
 
 signals:
     // The first connection's loading (ConnectDevice) has finished.
@@ -309,6 +314,9 @@ private:
     static constexpr int kPageBuildSteps = 5;
     int pageBuildStep_ = 0;  // pages built so far
     QPushButton* buildPageButton(const QString& name, const QString& image, int y);
+    // Page buttons' accessible names and tool-tips (name and shortcut) in the current language.
+    void showPageButtonTexts();
+    FocusRing* focusRing_ = nullptr;  // child of this
     void showPageButton(QPushButton* button, const QString& image, bool highlighted);
     const PageEntry* pageEntry(int type) const;
     KeyboardPage* builtPage(int type) const;  // nullptr before buildPages()

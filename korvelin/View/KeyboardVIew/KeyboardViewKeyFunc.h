@@ -13,6 +13,7 @@ class CustomKeyFuncView;
 class CustomKeyWindowController;
 class KBToolTipsWindowController;
 class KeyMenuWindowController;
+class FindKeyButton;
 class KeyboardView;
 class PageListTable;
 class QLabel;
@@ -144,6 +145,8 @@ public:
     // ---- Widgets ----
     QPointer<PageListTable> customkey_keyprofile;
     QPointer<KeyboardView> customkey_keyboardctrl;
+    // Selects on the picture the key pressed on the keyboard while it is on.
+    QPointer<FindKeyButton> customkey_btn_findkey;
     QPointer<CustomKeyFuncView> customkey_funcctrl;
     QPointer<QPushButton> customkey_btn_add;
     QPointer<QPushButton> customkey_btn_del;
@@ -169,6 +172,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the key at `layoutIndex` does on the layer shown, for the picture's accessible
+    // names: "disabled", "sends <assignment>", or empty for its own function.
+    QString keyDescription(int layoutIndex) const;
     QWidget* floatingParent() const;
     std::int64_t currentProfile() const { return core().currentProfile(); }
     korvelin::KeyLayer currentLayer() const;

@@ -14,6 +14,7 @@
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
@@ -47,6 +48,9 @@ const QString kRowMode = QStringLiteral("mode");
 
 // Text keys.
 constexpr int kTextRandomColor = 530;
+constexpr int kTextKeyboardLighting = 1007;
+constexpr int kTextLightingEffects = 1020;
+constexpr int kTextDirectionFirst = 1024;  // left, right, up, down
 constexpr int kTextBrightness = 531;
 constexpr int kTextSpeed = 532;
 constexpr int kTextLightSleepTime = 535;
@@ -142,6 +146,7 @@ KeyboardViewLight::KeyboardViewLight(const PageContext& context, QWidget* view)
     lightlist_area_box->setGeometry(kListBoxX, kListBoxY, kListBoxWidth, kListBoxHeight);
 
     light_mode_table = new PageListTable(listid::kLightMode, kRowText, view);
+    setAccessibleText(light_mode_table, kTextLightingEffects);
     light_mode_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
                                   kListBoxHeight - 2 * kListInset);
     LightTableItemDelegate::install(*light_mode_table, &korvelinImage);
@@ -156,6 +161,7 @@ KeyboardViewLight::KeyboardViewLight(const PageContext& context, QWidget* view)
 
     light_keyboardctrl = new KeyboardLightView(view);
     light_keyboardctrl->setObjectName(QStringLiteral("light_keyboardctrl"));
+    setAccessibleText(light_keyboardctrl, kTextKeyboardLighting);
     light_keyboardctrl->setGeometry(kPictureX, kPageHeight - kPictureBottom - kKeyboardPictureHeight,
                                     kKeyboardPictureWidth, kKeyboardPictureHeight);
 
@@ -223,6 +229,8 @@ void KeyboardViewLight::buildControls() {
     showRandomColorSwitch(false);
     connect(light_btn_randomcolor, &QPushButton::clicked, this,
             &KeyboardViewLight::light_button_randomcolor);
+    // The labels name their controls for assistive technology, in the label's language.
+    light_label_randomcolor->setBuddy(light_btn_randomcolor);
 
     // Brightness and speed.
     light_label_brightness = makeLabel("light_label_brightness", kRowsY + kRowPitch);
@@ -235,6 +243,8 @@ void KeyboardViewLight::buildControls() {
         makeSlider("light_slider_speed", "light_value_speed", kRowsY + 2 * kRowPitch, light_value_speed);
     connect(light_slider_speed_ctrl, &QSlider::valueChanged, this,
             &KeyboardViewLight::light_slider_speed);
+    light_label_brightness->setBuddy(light_slider_brightness_ctrl);
+    light_label_speed->setBuddy(light_slider_speed_ctrl);
 
     // Direction: up and down share the places of left and right; only one pair is shown.
     const int directionY = kRowsY + 3 * kRowPitch - (kDirectionImageSize - kRowHeight) / 2;
@@ -244,6 +254,8 @@ void KeyboardViewLight::buildControls() {
         button->setGeometry(kControlX + slot * (kDirectionImageSize + kDirectionGap), directionY,
                             kDirectionImageSize, kDirectionImageSize);
         showImage(button, directionImageName(tag, false));
+        setAccessibleText(button, kTextDirectionFirst + slot +
+                                      (tag == kDirectionTagUp || tag == kDirectionTagDown ? 2 : 0));
         button->hide();
         connect(button, &QPushButton::clicked, this, [this, tag] { light_button_direction(tag); });
         return button;

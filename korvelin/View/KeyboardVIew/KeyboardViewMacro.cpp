@@ -27,6 +27,7 @@
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
@@ -116,6 +117,8 @@ constexpr int kTextStoredPastLimit = 724;       // %1 bytes needed, %2 the limit
 constexpr int kTextDelayRefused = 725;
 constexpr int kTextDelayWholeNumber = 726;
 constexpr int kTextPressKeyToInsert = 727;
+constexpr int kTextDefaultDelayField = 1028;
+constexpr int kTextInsertValueField = 1029;
 constexpr int kTextKeyDownPrefix = 771;
 constexpr int kTextKeyUpPrefix = 772;
 constexpr int kTextDelayPrefix = 773;
@@ -300,6 +303,7 @@ void KeyboardViewMacro::buildControls() {
     macro_label_macrolist = label("macro_label_macrolist", kMacroListX, kLabelY, kMacroListWidth);
     macro_tableview = new PageListTable(listid::kMacroList, kText, page);
     macro_tableview->setGeometry(kMacroListX, kListY, kMacroListWidth, kMacroListHeight);
+    setAccessibleText(macro_tableview, kTextMacroList);
     auto* names = MacroListDelegate::install(macro_tableview, MacroListDelegate::Kind::macros);
     connect(names, &MacroListDelegate::nameEdited, this, &KeyboardViewMacro::renameMacro);
     macro_btn_duplicate =
@@ -316,6 +320,7 @@ void KeyboardViewMacro::buildControls() {
     macro_label_recordlist = label("macro_label_recordlist", kEventListX, kLabelY, kEventListWidth);
     record_tableview = new EventListTable(listid::kRecordList, kText, page);
     record_tableview->setGeometry(kEventListX, kListY, kEventListWidth, kListHeight);
+    setAccessibleText(record_tableview, kTextMacroRecord);
     eventDelegate_ = MacroListDelegate::install(record_tableview, MacroListDelegate::Kind::events);
     connect(record_tableview, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { editRecordItem(index.row()); });
@@ -362,6 +367,7 @@ void KeyboardViewMacro::buildControls() {
     delayModeGroup_->addButton(defaultdelay_radiobutton);
     delaytime_edit = new TagTextField(kTagDelayTime, delayPanel_, &context().center);
     delaytime_edit->setObjectName(QStringLiteral("delaytime_edit"));
+    setAccessibleText(delaytime_edit, kTextDefaultDelayField);
     delaytime_edit->setGeometry(kPanelPadding + kDelayRadioWidth, defaultdelay_radiobutton->y(),
                                 kDelayFieldWidth, kRowHeight);
     delayUnitLabel_ = new QLabel(QStringLiteral("ms"), delayPanel_);
@@ -403,6 +409,7 @@ void KeyboardViewMacro::buildControls() {
     mousevent_combox->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
     insertevent_edit = new TagTextField(kTagInsertEvent, insertPanel_, &context().center);
     insertevent_edit->setObjectName(QStringLiteral("insertevent_edit"));
+    setAccessibleText(insertevent_edit, kTextInsertValueField);
     insertevent_edit->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
     insertevent_button = button("insertevent_button", insertPanel_, &KeyboardViewMacro::insertNewEvent);
     insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY, kInsertButtonWidth,

@@ -1,6 +1,8 @@
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
@@ -12,7 +14,9 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
+#include "View/KeyboardVIew/control/FocusRing.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "resources/KorvelinImages.h"
 
@@ -36,6 +40,14 @@ constexpr int kTextNoKeyboard = 774;
 constexpr int kTextNoKeyboardHint = 775;
 constexpr int kTextKeyboardConnected = 776;
 constexpr int kTextKeyboardConnectedHint = 777;
+// Names of the page buttons, top to bottom; Ctrl+1 ... Ctrl+6 press them in this order.
+constexpr int kTextPageHome = 1000;
+constexpr int kTextPageKeys = 1001;
+constexpr int kTextPageMacros = 1002;
+constexpr int kTextPageLighting = 1003;
+constexpr int kTextPageUserLighting = 1004;
+constexpr int kTextPageSettings = 1005;
+constexpr int kTextOpenKeyboardSettings = 1016;
 // On the home view's windowBackground: text 13.5:1, secondaryText 10.3:1.
 const char* const kHomeTitleStyle =
     "QLabel { color: @text; background: transparent; font-size: 16px; font-weight: bold; }";
@@ -53,7 +65,7 @@ QPushButton* KeyboardViewController::buildPageButton(const QString& name, const 
     auto* button = new QPushButton(this);
     button->setObjectName(name);
     button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(0, y, kPageButtonSize, kPageButtonSize);
     button->setIconSize(QSize(kPageButtonSize, kPageButtonSize));
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
@@ -139,7 +151,7 @@ void KeyboardViewController::initViewUI() {
     keyboard_connect = new QPushButton(nodevice_view);
     keyboard_connect->setObjectName(QStringLiteral("keyboard_connect"));
     keyboard_connect->setFlat(true);
-    keyboard_connect->setFocusPolicy(Qt::NoFocus);
+    keyboard_connect->setFocusPolicy(Qt::StrongFocus);
     keyboard_connect->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     keyboard_connect->setIconSize(QSize(kDevicePictureWidth, kDevicePictureHeight));
     connect(keyboard_connect, &QPushButton::clicked, this,
@@ -161,6 +173,19 @@ void KeyboardViewController::initViewUI() {
 
     feedback_line = new FeedbackLine(this, kPageOriginX);
 
+    // Ctrl+1 ... Ctrl+6 press the page buttons in their order from the top.
+    int number = 1;
+    for (QPushButton* button : pageButtons()) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + number++)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+        });
+    }
+    showPageButtonTexts();
+    focusRing_ = new FocusRing(this);
+
     // Open on the key page under the home view, which says no keyboard is connected.
     viewType = kViewTypeCustomKey;
     showPageButton(customkey_btn, QStringLiteral("icon_menu_customkey"), true);
@@ -170,6 +195,24 @@ void KeyboardViewController::initViewUI() {
     nodevice_view->raise();
     setKeyboardConnectImage(QStringLiteral("singledevice_keyboard_none"));
     layoutHomeView();
+}
+
+QList<QPushButton*> KeyboardViewController::pageButtons() const {
+    return {home_btn, customkey_btn, macro_btn, light_btn, userlight_btn, config_btn};
+}
+
+void KeyboardViewController::showPageButtonTexts() {
+    static constexpr int kNames[] = {kTextPageHome,     kTextPageKeys,         kTextPageMacros,
+                                     kTextPageLighting, kTextPageUserLighting, kTextPageSettings};
+    int number = 1;
+    for (QPushButton* button : pageButtons()) {
+        const QString name = uiText(kNames[number - 1]);
+        const QString keys =
+            QKeySequence(Qt::CTRL | (Qt::Key_0 + number)).toString(QKeySequence::NativeText);
+        button->setAccessibleName(name);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(name, keys));
+        ++number;
+    }
 }
 
 void KeyboardViewController::showFeedback(int textKey) { feedback_line->showMessage(uiText(textKey)); }
@@ -187,6 +230,7 @@ void KeyboardViewController::showHomeMessage() {
     // The picture opens the settings only with a keyboard.
     keyboard_connect->setCursor(connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
     keyboard_connect->setToolTip(connected ? uiText(kTextKeyboardConnectedHint) : QString());
+    keyboard_connect->setAccessibleName(uiText(connected ? kTextOpenKeyboardSettings : kTextNoKeyboard));
     for (QLabel* label : {home_label_title.data(), home_label_hint.data()}) {
         label->setFixedHeight(label->heightForWidth(kHomeMessageWidth));
     }
@@ -225,7 +269,8 @@ void KeyboardViewController::buildPagesStepwise() {
     buildNextPage();
     if (!pagesBuilt()) {
         // One page per pass of the event loop, so the window answers between them.
-        QMetaObject::invokeMethod(this, &KeyboardViewController::buildPagesStepwise, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &KeyboardViewController::buildPagesStepwise,
+                                  Qt::QueuedConnection);
     }
 }
 

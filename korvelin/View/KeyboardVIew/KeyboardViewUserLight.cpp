@@ -28,11 +28,13 @@
 #include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/FileChoice.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/ColorValues.h"
+#include "View/KeyboardVIew/control/FindKeyButton.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/ScreenColor.h"
@@ -58,6 +60,10 @@ constexpr int kButtonGap = 8;
 constexpr int kButtonHeight = 28;
 // Import and export, on a row of their own under add and delete.
 constexpr int kFileButtonsY = kSchemeButtonsY + kButtonHeight + kButtonGap;
+const char* const kFindKeyStyle =
+    "QPushButton { background: @controlSurface; color: @text; border: none; border-radius: 4px; }"
+    "QPushButton:hover { background: @controlSurfaceHover; }"
+    "QPushButton:checked { background: @selectionOrange; color: white; }";
 // The picture, and the colour panel under it: swatch and presets over the R/G/B fields at
 // the left, Reset and Apply right of a divider.
 constexpr int kPictureX = 210;
@@ -76,11 +82,14 @@ constexpr int kActionButtonHeight = 36;
 constexpr int kActionButtonGap = 16;
 // Marking, in the list's column under the scheme buttons: a caption, the group buttons two to a
 // row, All and None, then the count.
-constexpr int kMarkCaptionY = 296;
 constexpr int kCaptionHeight = 18;
-constexpr int kMarkButtonsY = 318;
+constexpr int kMarkCaptionY = kFileButtonsY + kButtonHeight + 6;
+constexpr int kMarkButtonsY = kMarkCaptionY + kCaptionHeight + 4;
 constexpr int kMarkRowStep = kButtonHeight + 6;
 constexpr int kMarkButtonWidth = (kListBoxWidth - kButtonGap) / 2;
+constexpr int kMarkButtonRows = 4;
+// "Find key", under the count of marked keys.
+constexpr int kFindKeyY = kMarkButtonsY + kMarkButtonRows * kMarkRowStep + kCaptionHeight + 6;
 // The hex field right of the R/G/B fields.
 constexpr int kHexFieldWidth = 80;
 constexpr int kHexGap = 14;
@@ -93,6 +102,11 @@ constexpr int kPaintStateGap = 14;
 
 // Text keys.
 constexpr int kTextReset = 560;
+constexpr int kTextKeyboardKeys = 1006;
+constexpr int kTextUserLightingSchemes = 1030;
+constexpr int kTextAddScheme = 1031;
+constexpr int kTextDeleteScheme = 1032;
+constexpr int kTextRenameScheme = 1033;
 constexpr int kTextApply = 561;
 constexpr int kTextApplied = 779;
 constexpr int kTextRestored = 780;
@@ -200,6 +214,7 @@ KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget
     userlight_list_box->setStyleSheet(palette::panelStyleSheet());
     userlight_list_box->setGeometry(kListBoxX, kListBoxY, kListBoxWidth, kListBoxHeight);
     userlight_table = new PageListTable(listid::kUserLightList, kRowName, view);
+    setAccessibleText(userlight_table, kTextUserLightingSchemes);
     userlight_table->setGeometry(kListBoxX + 1, kListBoxY + kListInset, kListBoxWidth - 2,
                                  kListBoxHeight - 2 * kListInset);
     rowViews_ = LightTableItemDelegate::install(*userlight_table, &korvelinImage);
@@ -211,6 +226,15 @@ KeyboardViewUserLight::KeyboardViewUserLight(const PageContext& context, QWidget
 
     userlight_keyboardctrl = new KeyboardUserLightView(view);
     userlight_keyboardctrl->setObjectName(QStringLiteral("userlight_keyboardctrl"));
+    setAccessibleText(userlight_keyboardctrl, kTextKeyboardKeys);
+    userlight_btn_findkey = new FindKeyButton(view);
+    userlight_btn_findkey->setGeometry(kListBoxX, kFindKeyY, kListBoxWidth, kButtonHeight);
+    userlight_btn_findkey->setStyleSheet(palette::styleSheet(kFindKeyStyle));
+    connect(userlight_btn_findkey, &FindKeyButton::keyPressed, this, [this](std::uint16_t usage) {
+        if (const KeyCodeEntry* entry = findKeyCode(G_KB_SuperKeyCodeMap, usage)) {
+            userlight_keyboardctrl->findKey(entry->layout_index);
+        }
+    });
     // The input monitor keeps the left Shift key's state.
     userlight_keyboardctrl->setShiftHeld([] { return shiftKeyStatus == kKeyPressed; });
     connect(userlight_keyboardctrl, &KeyboardUserLightView::marksChanged, this,
@@ -264,6 +288,9 @@ void KeyboardViewUserLight::leave() { ColorPanel::closeShared(view()); }
 void KeyboardViewUserLight::covered() { ColorPanel::closeShared(view()); }
 
 void KeyboardViewUserLight::applyLanguage() {
+    if (userlight_btn_findkey != nullptr) {
+        userlight_btn_findkey->applyLanguage();
+    }
     // Scheme names are shown as stored; only the controls carry texts of the tables.
     labelControls();
 }
@@ -454,7 +481,6 @@ void KeyboardViewUserLight::buildControls() {
         auto* button = new QPushButton(QString::fromUtf8(b.title), view());
         button->setObjectName(QString::fromLatin1(b.name));
         button->setProperty("tag", b.tag);
-        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(buttonStyle());
         button->setGeometry(x, kSchemeButtonsY, kSchemeButtonWidth, kButtonHeight);
@@ -463,6 +489,9 @@ void KeyboardViewUserLight::buildControls() {
                 [this, tag = b.tag] { userlight_button_profile(tag); });
         *b.button = button;
     }
+    setToolTipText(userlight_btn_add, kTextAddScheme);
+    setToolTipText(userlight_btn_del, kTextDeleteScheme);
+    setToolTipText(userlight_btn_edit, kTextRenameScheme);
     userlight_btn_edit->hide();
     userlight_btn_import->move(kListBoxX, kFileButtonsY);
     userlight_btn_export->move(kListBoxX + kSchemeButtonWidth + kButtonGap, kFileButtonsY);
@@ -512,7 +541,6 @@ void KeyboardViewUserLight::buildControls() {
     userlight_btn_apply->setGeometry(resetX + kActionButtonWidth + kActionButtonGap, actionsY,
                                      kActionButtonWidth, kActionButtonHeight);
     for (QPushButton* button : {userlight_btn_resetcolor.data(), userlight_btn_apply.data()}) {
-        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(buttonStyle());
     }

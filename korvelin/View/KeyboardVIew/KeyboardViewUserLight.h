@@ -18,6 +18,7 @@
 
 class ColorPresetBar;
 class ColorRgbFields;
+class FindKeyButton;
 class PageListTable;
 class QAction;
 class QFrame;
@@ -177,6 +178,8 @@ public:
     QPointer<QFrame> userlight_color_box;
     QPointer<PageListTable> userlight_table;
     QPointer<KeyboardUserLightView> userlight_keyboardctrl;
+    // Marks on the picture the key pressed on the keyboard while it is on.
+    QPointer<FindKeyButton> userlight_btn_findkey;
     QPointer<QPushButton> userlight_btn_add;
     QPointer<QPushButton> userlight_btn_del;
     QPointer<QPushButton> userlight_btn_edit;

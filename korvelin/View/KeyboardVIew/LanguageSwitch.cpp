@@ -6,6 +6,7 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 
 // Puts the texts of the current language on the window: the title, then each page in turn
 // (key, macro, lighting, user lighting, settings). Lists whose texts depend on the language are
@@ -25,4 +26,6 @@ void KeyboardViewController::LanguageSwicth() {
     access_panel->applyLanguage();
     showEditHistory();
     layoutHomeView();
+    showPageButtonTexts();
+    refreshAccessibleTexts(this);
 }

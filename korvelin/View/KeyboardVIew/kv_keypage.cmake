@@ -4,6 +4,12 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyItem.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPicture.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPictureAccessible.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPictureAccessible.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/FindKeyButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control/FindKeyButton.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/FocusRing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control/FocusRing.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyView.h
   ${CMAKE_CURRENT_LIST_DIR}/control/SelectKeyView.cpp
@@ -32,4 +38,4 @@ add_library(kv_keypage STATIC
 set_target_properties(kv_keypage PROPERTIES AUTOMOC ON)
 target_include_directories(kv_keypage PUBLIC ${PROJECT_SOURCE_DIR}/korvelin)
 target_link_libraries(kv_keypage PUBLIC kv_catalogue kv_language kv_core kv_devicelink
-  kv_input kv_alert Qt6::Widgets)
+  kv_input kv_alert kv_lightwidgets Qt6::Widgets)

@@ -1,5 +1,7 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+
 #include "View/KeyboardVIew/control/TranslucentPanel.h"
+#include <QKeyEvent>
 
 #include <QPainter>
 
@@ -37,6 +39,33 @@ void KeyMenuWindowController::showAt(QPoint topLeft) {
     move(topLeft);
     show();
     raise();
+}
+
+void KeyMenuWindowController::showAt(QPoint topLeft, QWidget* returnFocus) {
+    showAt(topLeft);
+    returnFocus_ = returnFocus;
+    activateWindow();
+    defaultKey_->setFocus(Qt::TabFocusReason);
+}
+
+void KeyMenuWindowController::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape: hide(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Backtab: focusNextPrevChild(false); return;
+    case Qt::Key_Down:
+    case Qt::Key_Tab: focusNextPrevChild(true); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void KeyMenuWindowController::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (QWidget* target = returnFocus_.data()) {
+        returnFocus_.clear();
+        target->activateWindow();
+        target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void KeyMenuWindowController::paintEvent(QPaintEvent*) {

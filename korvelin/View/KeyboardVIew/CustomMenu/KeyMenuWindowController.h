@@ -26,6 +26,10 @@ public:
     // Sets the rows' texts in the interface language, places the window's top-left corner at
     // `topLeft` (screen coordinates) and brings it to the front.
     void showAt(QPoint topLeft);
+    // The same, for a menu opened from the keyboard: the window is activated with the focus on
+    // its first row; Up and Down move between the rows, Enter or Space chooses one, Escape
+    // closes the menu. When the menu is hidden the focus goes back to `returnFocus`.
+    void showAt(QPoint topLeft, QWidget* returnFocus);
 
     MenuItem* menuitem_defaultkey() const { return defaultKey_; }
     MenuItem* menuitem_diablekey() const { return disableKey_; }
@@ -33,9 +37,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QPointer<MenuItem> defaultKey_;
     QPointer<MenuItem> disableKey_;
     QPointer<MenuItem> customKey_;
+    QPointer<QWidget> returnFocus_;
 };

@@ -31,7 +31,8 @@ KeyProfileListDelegate* KeyProfileListDelegate::install(QAbstractItemView* list,
     list->setItemDelegate(delegate);
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
-    list->setFocusPolicy(Qt::NoFocus);
+    list->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
+    list->setTabKeyNavigation(false);       // Tab leaves the list; it never changes the row
     if (auto* table = qobject_cast<QTableView*>(list)) {
         table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     }

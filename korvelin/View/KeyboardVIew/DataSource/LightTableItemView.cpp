@@ -51,7 +51,8 @@ LightTableItemDelegate* LightTableItemDelegate::install(PageListTable& table, Im
     table.setItemDelegate(delegate);
     table.setMouseTracking(true);
     table.viewport()->setAttribute(Qt::WA_Hover);
-    table.setFocusPolicy(Qt::NoFocus);
+    table.setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
+    table.setTabKeyNavigation(false);       // Tab leaves the list; it never changes the row
     table.setFrameShape(QFrame::NoFrame);
     table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

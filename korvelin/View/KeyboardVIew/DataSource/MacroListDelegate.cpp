@@ -46,9 +46,11 @@ MacroListDelegate* MacroListDelegate::install(QAbstractItemView* list, Kind kind
     list->setItemDelegate(delegate);
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
-    list->setFocusPolicy(Qt::NoFocus);
-    list->setEditTriggers(kind == Kind::macros ? QAbstractItemView::DoubleClicked
-                                               : QAbstractItemView::NoEditTriggers);
+    list->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the arrows choose rows
+    list->setTabKeyNavigation(false);       // Tab leaves the list; it never changes the row
+    list->setEditTriggers(kind == Kind::macros
+                              ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
     if (auto* table = qobject_cast<QTableView*>(list)) {
         table->verticalHeader()->setDefaultSectionSize(kRowHeight);
         table->setWordWrap(false);

@@ -1,10 +1,12 @@
 #include "View/KeyboardVIew/control/ColorButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "Helper/NotificationCenter.h"
+#include "View/KeyboardVIew/control/ControlAccessible.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
@@ -25,6 +27,19 @@ ColorButton::ColorButton(int tag, QWidget* parent, NotificationCenter* center)
       btnColor_(initialColor()) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    installControlAccessible();
+}
+
+void ColorButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (acceptsClicks()) {
+        center_->post(notify::kColorButtonAction, tag_);
+    }
 }
 
 void ColorButton::setBtnColor(const QColor& colour) {

@@ -1,4 +1,5 @@
 #include "View/KeyboardVIew/control/ColorNumberField.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
 
 #include <QLabel>
 #include <QVariantMap>
@@ -8,6 +9,8 @@
 #include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
+// Accessible names of the three fields: red, green, blue.
+constexpr int kTextRed = 1021;
 // Enough for "-255" and a few stray characters; the rule handles anything longer anyway.
 constexpr int kMaxLength = 6;
 const QString kComponentLetters[] = {QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B")};
@@ -74,6 +77,7 @@ ColorRgbFields::ColorRgbFields(int firstTag, QWidget* parent, NotificationCenter
         labels_.append(label);
         auto* field = new ColorNumberField(firstTag + component, this, center);
         field->setGeometry(x + kLabelWidth, 0, kFieldWidth, kFieldHeight);
+        setAccessibleText(field, kTextRed + component);
         fields_.append(field);
         x += kLabelWidth + kFieldWidth + kGroupGap;
     }

@@ -4,7 +4,7 @@
 
 ImageButton::ImageButton(int tag, QWidget* parent) : QPushButton(parent), tag_(tag) {
     setFlat(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; Space presses it
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
 }

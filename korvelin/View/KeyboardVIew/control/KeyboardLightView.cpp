@@ -1,5 +1,7 @@
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 
+#include "View/KeyboardVIew/KeyboardViewText.h"
+
 #include "Catalogue/KeyCode.h"
 #include "Catalogue/KeyListBuilder.h"
 #include "View/KeyboardVIew/control/LabelFit.h"
@@ -11,6 +13,8 @@
 #include <cmath>
 
 namespace {
+// "red %1 green %2 blue %3".
+constexpr int kTextKeyColour = 1010;
 
 // Below this relative luminance a key's colour gives the light legend more contrast than the
 // image's black one (the light ink has luminance 0.79; the two contrasts meet at 0.155).
@@ -66,6 +70,14 @@ void KeyboardLightView::setAllKeyColor(const QColor& colour) {
 }
 
 QColor KeyboardLightView::keyFillColor(int layoutIndex) const { return keyColor(layoutIndex); }
+
+QString KeyboardLightView::keyStateText(int layoutIndex) const {
+    const QColor colour = keyColor(layoutIndex);
+    if (!colour.isValid()) {
+        return {};
+    }
+    return uiText(kTextKeyColour).arg(colour.red()).arg(colour.green()).arg(colour.blue());
+}
 
 void KeyboardLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) const {
     const KeyData& key = kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)];

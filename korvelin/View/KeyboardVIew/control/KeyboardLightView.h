@@ -31,6 +31,9 @@ public:
     // Gives every key (each entry of kbKeyArraySelect) the colour.
     void setAllKeyColor(const QColor& colour);
 
+    // The key's colour as its red, green and blue values, in the current language.
+    QString keyStateText(int layoutIndex) const override;
+
 protected:
     QColor keyFillColor(int layoutIndex) const override;
     // Over a key too dark for the image's black legend, the legend again in light ink.

@@ -47,7 +47,18 @@ class QPainter;
 //   - more drawing over everything (a selection band): override paintEvent, call this one
 //     first, then paint;
 //   - mouse: setHoverTracking(true) in the constructor for a hovered key; for drags, handle
-//     moves with a button held in an own mouseMoveEvent and pass the others to this one.
+//     moves with a button held in an own mouseMoveEvent and pass the others to this one;
+//   - keyboard: activateKey(i) is what Enter or Space does on the key cursor;
+//   - assistive technology: keyStateText(i) says what key i does or shows.
+//
+// Keyboard: the picture takes the focus (Tab or a click). While it has it, a key cursor (ringed
+// in the focus colours) sits on a key: on focus it starts on selectKeyItem(), else on the key
+// it had, else on the first key. Left and Right move it to the neighbour in the same row, Up and
+// Down to the key of the row above or below whose centre is nearest; gaps between keys are
+// crossed, the edges stop it. Enter and Space call activateKey(keyCursor()).
+//
+// Every key is an accessible item of the picture (KeyboardPictureAccessible) named by
+// keyAccessibleText(i); a change of a key's state or text is reported to assistive clients.
 class KeyboardPicture : public QWidget {
     Q_OBJECT
 
@@ -86,6 +97,36 @@ public:
     // A key's area in widget coordinates (top-left origin); empty outside the list.
     QRectF keyRectInView(int layoutIndex) const;
 
+    // ---- Keyboard use ----
+    // The key the arrows move and Enter activates; -1 for none.
+    int keyCursor() const { return keyCursor_; }
+    // Moves the key cursor (an index outside the list: none), repaints both keys and reports
+    // the new one as focused to assistive clients while the picture has the focus.
+    void setKeyCursor(int layoutIndex);
+    // The key an arrow key (Qt::Key_Left, _Right, _Up, _Down) leads to from `from`; `from`
+    // itself at an edge, -1 for an index outside the list or another key.
+    int keyToward(int from, int arrowKey) const;
+    // Moves the key cursor to the key and does what Enter does there (nothing outside the list).
+    void pressKey(int layoutIndex);
+    // Shows the key the user looked for: moves the key cursor there and gives the picture the
+    // focus. Subclasses also choose or mark it. Nothing outside the list.
+    virtual void findKey(int layoutIndex);
+
+    // ---- Assistive technology ----
+    // The key's name as people read it (its full name in the current name map, else its
+    // standard name); empty outside the list.
+    QString keyDisplayName(int layoutIndex) const;
+    // What the key does or shows now, in the current language; empty when there is nothing to
+    // add to its name. Default: nothing.
+    virtual QString keyStateText(int layoutIndex) const;
+    // The key's accessible name: "name, state" (just the name without a state text).
+    QString keyAccessibleText(int layoutIndex) const;
+    // The key is the chosen one (selectKeyItem) / carries the check mark.
+    bool keySelected(int layoutIndex) const {
+        return validIndex(layoutIndex) && layoutIndex == selectKeyItem_;
+    }
+    bool keyMarked(int layoutIndex) const;
+
 protected:
     // Replaces the image, the key list and the selection items (all unmarked) and repaints the
     // whole picture; the widget takes the image's size (a null image keeps the size). Sets the
@@ -97,9 +138,10 @@ protected:
     QRect keyGeometry(int layoutIndex) const { return keyRectInView(layoutIndex).toRect(); }
     // The list for subclasses that change the keys' texts.
     std::vector<KeyData>& keyList() { return keys_; }
-    // Set the fields without any hook or repaint.
+    // Set the fields without any hook or repaint (a new selected key is reported to assistive
+    // clients).
     void setHoverKeyItem(int layoutIndex) { hoverKeyItem_ = layoutIndex; }
-    void setSelectKeyItem(int layoutIndex) { selectKeyItem_ = layoutIndex; }
+    void setSelectKeyItem(int layoutIndex);
     // Turns hover tracking (and Qt's mouse tracking) on or off; off at first.
     void setHoverTracking(bool on);
 
@@ -116,6 +158,14 @@ protected:
     // Hover tracking moved off / onto a key (see the class comment). Default: nothing.
     virtual void hoverLeftKey(int layoutIndex);
     virtual void hoverEnteredKey(int layoutIndex);
+    // Enter or Space on the key cursor (a key of the list). Default: nothing.
+    virtual void activateKey(int layoutIndex);
+    // Tells assistive clients that key `layoutIndex` changed its state and text.
+    void reportKeyChanged(int layoutIndex);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -127,6 +177,7 @@ private:
     int keyboardType_ = 0;
     int hoverKeyItem_ = -1;
     int selectKeyItem_ = -1;
+    int keyCursor_ = -1;
     bool isEvent_ = false;
     bool bCreateImageView_ = false;
     bool customMode_ = false;

@@ -9,8 +9,13 @@
 #include <cmath>
 
 #include "Catalogue/KeyCode.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/FrameSelectView.h"
 #include "View/KeyboardVIew/control/Palette.h"
+
+namespace {
+constexpr int kTextMarked = 1011;
+}  // namespace
 
 KeyboardUserLightView::KeyboardUserLightView(QWidget* parent) : KeyboardLightView(parent) {
     setObjectName(QStringLiteral("KeyboardUserLightView"));
@@ -80,6 +85,30 @@ void KeyboardUserLightView::paintKeyOverlay(QPainter& painter, int layoutIndex) 
         painter.restore();
     }
     KeyboardLightView::paintKeyOverlay(painter, layoutIndex);
+}
+
+QString KeyboardUserLightView::keyStateText(int layoutIndex) const {
+    const QString colour = KeyboardLightView::keyStateText(layoutIndex);
+    if (!keyMarked(layoutIndex)) {
+        return colour;
+    }
+    const QString marked = uiText(kTextMarked);
+    return colour.isEmpty() ? marked : QStringLiteral("%1, %2").arg(colour, marked);
+}
+
+void KeyboardUserLightView::findKey(int layoutIndex) {
+    if (!validIndex(layoutIndex)) {
+        return;
+    }
+    KeyboardLightView::findKey(layoutIndex);
+    setSelectKeyItem(layoutIndex);
+    selectKeyView(layoutIndex)->setKeyCheck(true);
+}
+
+void KeyboardUserLightView::activateKey(int layoutIndex) {
+    setSelectKeyItem(layoutIndex);
+    SelectKeyView* marks = selectKeyView(layoutIndex);
+    marks->setKeyCheck(!marks->keyCheck());
 }
 
 void KeyboardUserLightView::paintEvent(QPaintEvent* event) {

@@ -79,12 +79,20 @@ signals:
     void colourPicked(const QColor& colour);
 
 public:
+    // The key's colour, and "marked" when it carries the mark.
+    QString keyStateText(int layoutIndex) const override;
+    // The key becomes selectKeyItem and gets the mark (the other marks stay).
+    void findKey(int layoutIndex) override;
+
     const FrameSelectView& frameSelectView() const { return frameSelectView_; }
     // Where the last press happened, and the band of the last drag beyond the threshold.
     QPointF ptMouseDown() const { return ptMouseDown_; }
     QRectF frameSelect() const { return frameSelect_; }
 
 protected:
+    // Enter or Space: the key becomes selectKeyItem and its mark is turned on or off; the other
+    // keys keep theirs, so several keys are marked one after another.
+    void activateKey(int layoutIndex) override;
     void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
     void paintEvent(QPaintEvent* event) override;
     void hoverLeftKey(int layoutIndex) override;

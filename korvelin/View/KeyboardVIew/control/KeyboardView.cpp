@@ -8,6 +8,7 @@
 
 #include "Catalogue/KeyCode.h"
 #include "Helper/NotificationCenter.h"
+#include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
@@ -15,6 +16,7 @@ namespace {
 const QString kNull = QStringLiteral("null");
 constexpr qreal kSelectionRingWidth = 2.0;  // pixels
 constexpr qreal kSelectionRadius = 2.5;
+constexpr int kTextSends = 1008;  // "sends %1"
 }  // namespace
 
 KeyboardView::KeyboardView(int type, const QPixmap& kb_image, const std::vector<KeyData>& keyArray,
@@ -155,6 +157,46 @@ void KeyboardView::leaveEvent(QEvent* event) {
         marks->setKeyHover(false);
     }
     setHoverKeyItem(-1);
+}
+
+QString KeyboardView::keyStateText(int layoutIndex) const {
+    if (!validIndex(layoutIndex)) {
+        return {};
+    }
+    if (describer_) {
+        return describer_(layoutIndex);
+    }
+    if (!keyViews_[static_cast<std::size_t>(layoutIndex)].isMacro()) {
+        return {};
+    }
+    return uiText(kTextSends).arg(keyMacro(layoutIndex));
+}
+
+void KeyboardView::findKey(int layoutIndex) {
+    if (!validIndex(layoutIndex)) {
+        return;
+    }
+    KeyboardPicture::findKey(layoutIndex);
+    if (layoutIndex != selectKeyItem()) {
+        if (validIndex(selectKeyItem())) {
+            keyView(selectKeyItem())->setSelect(false);
+        }
+        setSelectKeyItem(layoutIndex);
+        keyView(layoutIndex)->setSelect(true);
+    }
+}
+
+void KeyboardView::activateKey(int layoutIndex) {
+    if (layoutIndex != selectKeyItem()) {
+        if (validIndex(selectKeyItem())) {
+            keyView(selectKeyItem())->setSelect(false);
+        }
+        setSelectKeyItem(layoutIndex);
+        keyView(layoutIndex)->setSelect(true);
+    }
+    center_->post(
+        notify::kKeyboardKeyAction,
+        QString::fromStdString(kbKeyArraySelect()[static_cast<std::size_t>(layoutIndex)].keyname));
 }
 
 void KeyboardView::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "Catalogue/KeyListBuilder.h"
@@ -40,12 +41,23 @@ public:
 
     // The key's assignment text; empty for an index outside the list.
     QString keyMacro(int layoutIndex) const;
+
+    // What a key does, for assistive technology: given the layout index, the assignment in the
+    // current language ("sends Left Control", "disabled"), empty for the key's own function.
+    using KeyDescriber = std::function<QString(int layoutIndex)>;
+    // Without a describer a key with an assignment mark "sends" its assignment text.
+    void setKeyDescriber(KeyDescriber describer) { describer_ = std::move(describer); }
+    QString keyStateText(int layoutIndex) const override;
+    // The key becomes the selected one (no menu opens).
+    void findKey(int layoutIndex) override;
     // The key's item under the image; nullptr for an index outside the list. Good until the
     // next build.
     KeyView* keyView(int layoutIndex);
     const KeyView* keyView(int layoutIndex) const;
 
 protected:
+    // Enter or Space: the key becomes the selected one and posts "keyboardKeyAction", as a click.
+    void activateKey(int layoutIndex) override;
     QColor keyFillColor(int layoutIndex) const override;
     // The base marks, then a ring (light blue outside, dark inside) round the selected key.
     void paintKeyOverlay(QPainter& painter, int layoutIndex) const override;
@@ -64,4 +76,5 @@ private:
 
     NotificationCenter* center_;
     std::vector<KeyView> keyViews_;
+    KeyDescriber describer_;
 };

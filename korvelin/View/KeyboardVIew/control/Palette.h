@@ -23,6 +23,11 @@ inline QColor highlightOrangeHover() { return QColor(222, 101, 20); }
 // Ring of the selected key: stands out from white and orange keys alike.
 inline QColor selectionRing() { return QColor(75, 165, 201); }
 inline QColor selectionRingInner() { return QColor(0x1c, 0x1d, 0x21); }
+// Focus ring: the focus colour outside, a dark line inside, each 2 px. The outer line has
+// 3:1 and more on every background, dark control and orange key of the window (11:1 on
+// windowBackground); the inner line has it on white and light keys (18:1 on white).
+inline QColor focusRing() { return QColor(0xff, 0xd4, 0x3b); }
+inline QColor focusRingInner() { return QColor(0x10, 0x10, 0x10); }
 // Border of a hovered picker cell.
 inline QColor hoverBorderBrown() { return QColor(180, 81, 0); }
 // Unselected layer button.
@@ -87,6 +92,7 @@ inline QString styleSheet(const char* sheet) {
     static const NamedColour kNamed[] = {
         {QLatin1StringView("highlightOrange"), &highlightOrange},
         {QLatin1StringView("highlightOrangeHover"), &highlightOrangeHover},
+        {QLatin1StringView("selectionOrange"), &selectionOrange},
         {QLatin1StringView("windowBackground"), &windowBackground},
         {QLatin1StringView("pageBackground"), &pageBackground},
         {QLatin1StringView("text"), &text},

@@ -1,14 +1,21 @@
 #include "View/KeyboardVIew/control/SelectButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "Helper/NotificationCenter.h"
+#include "View/KeyboardVIew/control/ControlAccessible.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 constexpr qreal kCornerRadius = 4.0;
+
+bool activatesButton(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+           event->key() == Qt::Key_Space;
+}
 
 bool releasedInside(const QWidget& widget, QMouseEvent* event) {
     return event->button() == Qt::LeftButton && widget.rect().contains(event->position().toPoint());
@@ -19,10 +26,14 @@ SelectButton::SelectButton(int tag, QWidget* parent, NotificationCenter* center)
     : QWidget(parent),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       tag_(tag),
-      backgroundColor_(palette::inactiveButtonGrey()) {}
+      backgroundColor_(palette::inactiveButtonGrey()) {
+    setFocusPolicy(Qt::StrongFocus);
+    installControlAccessible();
+}
 
 void SelectButton::setTitle(const QString& title) {
     title_ = title;
+    setAccessibleName(title);
     update();
 }
 
@@ -51,10 +62,14 @@ TextButton::TextButton(int tag, QWidget* parent, NotificationCenter* center)
     : QWidget(parent),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
       tag_(tag),
-      textColor_(Qt::white) {}
+      textColor_(Qt::white) {
+    setFocusPolicy(Qt::StrongFocus);
+    installControlAccessible();
+}
 
 void TextButton::setTitle(const QString& title) {
     title_ = title;
+    setAccessibleName(title);
     update();
 }
 
@@ -73,4 +88,20 @@ void TextButton::mouseReleaseEvent(QMouseEvent* event) {
     if (releasedInside(*this, event)) {
         center_->post(notify::kTextButtonAction, tag_);
     }
+}
+
+void SelectButton::keyPressEvent(QKeyEvent* event) {
+    if (activatesButton(event)) {
+        center_->post(notify::kSelectButtonAction, tag_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TextButton::keyPressEvent(QKeyEvent* event) {
+    if (activatesButton(event)) {
+        center_->post(notify::kTextButtonAction, tag_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

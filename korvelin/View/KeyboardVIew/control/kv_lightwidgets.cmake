@@ -2,6 +2,10 @@
 # the colour fields and their rule, the shared colour panel, the list rows - and the page list.
 # They depend on the notification centre, the catalogue, the texts and the palette only.
 add_library(kv_lightwidgets STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/AccessibleText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AccessibleText.h
+  ${CMAKE_CURRENT_LIST_DIR}/ControlAccessible.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlAccessible.h
   ${CMAKE_CURRENT_LIST_DIR}/ColorValues.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorValues.h
   ${CMAKE_CURRENT_LIST_DIR}/ScreenColor.h
