@@ -419,6 +419,7 @@ void KeyboardViewMacro::buildControls() {
     typetext_edit->setObjectName(QStringLiteral("typetext_edit"));
     typetext_edit->setGeometry(kPanelPadding, typeY, valueWidth, kRowHeight);
     connect(typetext_edit, &QLineEdit::returnPressed, this, &KeyboardViewMacro::button_action_typetext);
+    setAccessibleText(typetext_edit, kTextTextToType);
     typetext_button =
         button("typetext_button", insertPanel_, &KeyboardViewMacro::button_action_typetext);
     typetext_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, typeY, kInsertButtonWidth,

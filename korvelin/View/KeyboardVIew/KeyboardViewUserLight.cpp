@@ -399,6 +399,7 @@ void KeyboardViewUserLight::buildPaintTools() {
     userlight_edit_hex = new QLineEdit(view());
     userlight_edit_hex->setObjectName(QStringLiteral("userlight_edit_hex"));
     userlight_edit_hex->setMaxLength(7);
+    setAccessibleText(userlight_edit_hex, kTextHexTip);
     userlight_edit_hex->setGeometry(kColorX + ColorRgbFields::kWidth + kHexGap, kFieldsY, kHexFieldWidth,
                                     ColorRgbFields::kHeight);
     userlight_edit_hex->setStyleSheet(
