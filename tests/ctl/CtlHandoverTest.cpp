@@ -41,7 +41,10 @@
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/KeyColorView.h"
+#include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/MainView/HandedCommands.h"
 #include "View/MainView/MainWindowController.h"
@@ -311,6 +314,15 @@ const std::vector<WindowCase>& windowCases() {
              EXPECT_NE(window.core().schemes().lastChosen(), korvelin::KeyboardCore::kActiveLightEffect);
              ASSERT_TRUE(memory.keyColours);
              EXPECT_EQ((*memory.keyColours)[static_cast<std::size_t>(slotOf("a"))], 0xFF0000u);
+             // The user lighting page lists the scheme added beside the window, selected, with
+             // its colours on the picture.
+             KeyboardViewUserLight& page = window.userLightPage();
+             const int row = page.userlight_table->selectedRow();
+             ASSERT_GE(row, 0);
+             ASSERT_LT(row, page.userlight_datas.size());
+             EXPECT_EQ(page.userlight_datas[row].value("name").toString(), QStringLiteral("Night"));
+             EXPECT_EQ(page.userlight_keyboardctrl->keyColorView(layoutOf("a"))->backgroundColor(),
+                       QColor(255, 0, 0));
          }},
     };
     return cases;

@@ -58,6 +58,7 @@ void KeyboardViewController::showStoredState() {
     keyPage().showKeyMacroMarks();
     lightPage().markStoredEffect();
     configPage().showStoredGameMode();
+    userLightPage().showStoredSchemes();
 }
 
 void KeyboardViewController::showProfileLighting() {

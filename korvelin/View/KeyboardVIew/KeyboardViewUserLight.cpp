@@ -593,6 +593,15 @@ UserLightItemView KeyboardViewUserLight::userLightItemView(int row) const {
     return rowViews_->itemView(row);
 }
 
+void KeyboardViewUserLight::showStoredSchemes() {
+    if (hasUnappliedPaint()) {
+        return;
+    }
+    const bool showing = std::exchange(showingOnly_, true);
+    loadUserLightData();
+    showingOnly_ = showing;
+}
+
 void KeyboardViewUserLight::setUserLightTableSelect(int row) {
     userlight_table->selectRowIndex(row);
     userlight_table->viewport()->update();
@@ -614,6 +623,9 @@ void KeyboardViewUserLight::loadUserLightInfo(int row) {
         }
     }
     pictureSettled();
+    if (showingOnly_) {
+        return;
+    }
     (void)schemes().select(userlight_id,
                            loadingSchemes_ ? korvelin::ChosenBy::program : korvelin::ChosenBy::user);
 }

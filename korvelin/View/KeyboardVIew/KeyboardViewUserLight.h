@@ -93,6 +93,10 @@ public:
     // profile, or else the first (the list's selection change loads it as well). With no
     // scheme, nothing is loaded and the picture is cleared. Not a choice of the user.
     void loadUserLightData();
+    // Shows the store's schemes and the one chosen last as loadUserLightData does, without
+    // sending anything (another program changed them: the keyboard has them already). Painting
+    // not applied stays as it is, and so does the page then.
+    void showStoredSchemes();
     // Marks row `row` and selects it in the list (a change of the selected row loads it).
     void setUserLightTableSelect(int row);
     // The row view of row `row` as the list shows it now.
@@ -258,6 +262,8 @@ private:
     std::map<int, QColor> colourBeforePanel_;
     // True while loadUserLightData() loads a scheme (not the user's choice).
     bool loadingSchemes_ = false;
+    // While the page only shows what the store holds: a scheme loaded is not selected again.
+    bool showingOnly_ = false;
     // Tool to hand back to after the eyedropper.
     KeyboardUserLightView::Tool toolBeforeEyedropper_ = KeyboardUserLightView::Tool::mark;
     // True while a page switch goes on after its question was answered.
