@@ -268,6 +268,17 @@ std::int64_t packed(const RgbColour& colour) {
            std::int64_t{colour.blue};
 }
 
+std::string uniqueName(const std::string& name, const std::vector<std::string>& taken) {
+    const auto used = [&taken](const std::string& candidate) {
+        return std::find(taken.begin(), taken.end(), candidate) != taken.end();
+    };
+    std::string candidate = name;
+    for (int n = 2; used(candidate); ++n) {
+        candidate = name + " (" + std::to_string(n) + ")";
+    }
+    return candidate;
+}
+
 std::vector<FileScheme> readSchemes(const Json& schemes, const std::string& where,
                                     std::vector<std::string>& skipped) {
     std::vector<FileScheme> out;

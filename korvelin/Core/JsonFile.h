@@ -78,6 +78,10 @@ std::optional<std::int64_t> entryKey(const Json& entry, const std::string& where
 // A colour stored packed as 0xRRGGBB.
 std::int64_t packed(const RgbColour& colour);
 
+// The name an imported profile or scheme is stored under: `name`, or when it is among `taken`
+// the first free of "name (2)", "name (3)", ..., so an import never takes a name in use.
+std::string uniqueName(const std::string& name, const std::vector<std::string>& taken);
+
 // One scheme as a file holds it, checked.
 struct FileScheme {
     std::string name;

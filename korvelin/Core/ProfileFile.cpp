@@ -477,19 +477,6 @@ bool exportable(const KeyAssignment& a, const std::map<std::int64_t, std::size_t
     }
 }
 
-// Profile names in use get " (2)", " (3)", ... until the name is free.
-std::string uniqueName(const std::string& name, const std::vector<Profile>& profiles) {
-    const auto taken = [&profiles](const std::string& candidate) {
-        return std::any_of(profiles.begin(), profiles.end(),
-                           [&candidate](const Profile& p) { return p.name == candidate; });
-    };
-    std::string candidate = name;
-    for (int n = 2; taken(candidate); ++n) {
-        candidate = name + " (" + std::to_string(n) + ")";
-    }
-    return candidate;
-}
-
 // The stored macros' records with the file's macros after them, as the macro table would hold
 // them.
 std::vector<std::vector<protocol::MacroRecord>> macroTableWith(DeviceSQLite& store,
@@ -669,7 +656,15 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
         }
     }
 
-    const std::string name = uniqueName(file.name, core_.profiles().list());
+    std::vector<std::string> profileNames;
+    for (const Profile& profile : core_.profiles().list()) {
+        profileNames.push_back(profile.name);
+    }
+    const std::string name = uniqueName(file.name, profileNames);
+    std::vector<std::string> schemeNames;
+    for (const Scheme& scheme : core_.schemes().list()) {
+        schemeNames.push_back(scheme.name);
+    }
     std::int64_t added = 0;
     const bool stored = store->runAllOrNothing([&] {
         added = store->addProfile(name);
@@ -743,7 +738,8 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
             return false;
         }
         for (const FileScheme& scheme : file.schemes) {
-            const std::int64_t id = store->addUserLight(SchemeModel::kSchemeProfile, scheme.name);
+            schemeNames.push_back(uniqueName(scheme.name, schemeNames));
+            const std::int64_t id = store->addUserLight(SchemeModel::kSchemeProfile, schemeNames.back());
             if (id <= 0) {
                 return false;
             }

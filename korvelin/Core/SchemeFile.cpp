@@ -15,18 +15,6 @@ namespace {
 
 using namespace jsonfile;
 
-// Names in use get " (2)", " (3)", ... until the name is free.
-std::string uniqueName(const std::string& name, const std::vector<std::string>& taken) {
-    const auto used = [&taken](const std::string& candidate) {
-        return std::find(taken.begin(), taken.end(), candidate) != taken.end();
-    };
-    std::string candidate = name;
-    for (int n = 2; used(candidate); ++n) {
-        candidate = name + " (" + std::to_string(n) + ")";
-    }
-    return candidate;
-}
-
 std::vector<FileScheme> readFile(std::string_view text, std::vector<std::string>& skipped) {
     const Json root =
         readDocument(text, SchemeFile::kFormatName, SchemeFile::kFormatVersion, "scheme file");

@@ -211,6 +211,12 @@ TEST_F(ProfileFileTest, AnImportedProfileReachesTheKeyboardAsTheOriginalDoes) {
     const ProfileImportResult again = ProfileFile(core()).importProfile(text);
     ASSERT_EQ(again.result, EditResult::done) << again.message;
     EXPECT_EQ(core().profiles().list().back().name, "Games (2)");
+    // Its scheme too: the one already there keeps its name and colours.
+    ASSERT_EQ(core().schemes().list().size(), 2u);
+    EXPECT_EQ(core().schemes().list()[0].name, "Evening");
+    EXPECT_EQ(core().schemes().list()[1].name, "Evening (2)");
+    EXPECT_EQ(core().schemes().keyColours(core().schemes().list()[1].id),
+              core().schemes().keyColours(core().schemes().list()[0].id));
     // (Its keys play the macros it brought along, which the table holds after the first two.)
     const Selection twice = select(core(), host_, keyboard_, again.profile);
     EXPECT_EQ(twice.memory.lightMode, original.memory.lightMode);
