@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/Announcement.h"
+#include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
@@ -181,6 +185,45 @@ TEST_F(AccessibilityTree, LightingPicturesTellEachKeysColourAndItsMark) {
     EXPECT_TRUE(keyState(user, w).checked);
     EXPECT_TRUE(keyState(user, w).focused);
     EXPECT_TRUE(keyName(user, w).endsWith(QStringLiteral(", marked"))) << keyName(user, w).toStdString();
+}
+
+// What is read out while the test runs: the texts of the alerts and status lines announced.
+class Announcements {
+public:
+    Announcements() {
+        seen().clear();
+        previous_ = setAnnouncementObserver(&Announcements::record);
+    }
+    ~Announcements() { setAnnouncementObserver(previous_); }
+    Announcements(const Announcements&) = delete;
+    Announcements& operator=(const Announcements&) = delete;
+
+    const QStringList& texts() const { return seen(); }
+
+private:
+    static QStringList& seen() {
+        static QStringList texts;
+        return texts;
+    }
+    static void record(QWidget* source) {
+        if (const auto* alert = qobject_cast<const AlertSheet*>(source)) {
+            seen() << alert->message();
+        } else if (const auto* label = qobject_cast<const QLabel*>(source)) {
+            seen() << label->text();
+        }
+    }
+    AnnouncementObserver previous_ = nullptr;
+};
+
+TEST_F(AccessibilityTree, AlertsAndStatusLinesAreAnnounced) {
+    const Announcements announced;
+    window_->showFeedback(PageHost::kTextNotStored);
+    AlertSheet* alert =
+        AlertSheet::showMessage(window_.get(), AlertSheet::Style::warning, PageHost::kTextNotStored);
+    ASSERT_TRUE(QTest::qWaitFor([alert] { return alert->isVisible(); }, 2000));
+    const QString said = QString::fromStdString(text(PageHost::kTextNotStored));
+    EXPECT_EQ(announced.texts(), (QStringList{said, said}));
+    alert->reject();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Language/LanguageText.h"
+#include "View/KeyboardVIew/control/Announcement.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
@@ -206,6 +207,7 @@ void AlertSheet::showEvent(QShowEvent* event) {
         move(area.center().x() - width() / 2, area.top());
     }
     QDialog::showEvent(event);
+    announce(this);
 }
 
 void AlertSheet::deliverAnswer(int result) {

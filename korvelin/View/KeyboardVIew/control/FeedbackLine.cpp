@@ -1,5 +1,7 @@
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 
+#include "View/KeyboardVIew/control/Announcement.h"
+
 #include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
@@ -48,4 +50,5 @@ void FeedbackLine::present(const QString& text, bool failure) {
     show();
     raise();
     hideTimer_.start(failure ? kFailureShowMs : kShowMs);
+    announce(this);
 }
