@@ -1,6 +1,7 @@
 // Undo and redo in the window: Ctrl+Z after a key remap shows the key page's picture and puts
 // the keyboard back as before; the buttons name the step; Ctrl+Y makes it again.
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "SQLite/DeviceSQLite.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
+#include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/KeyView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
@@ -107,6 +109,31 @@ TEST_F(EditHistoryWindow, CtrlZTakesBackAKeyRemapOnThePictureAndTheKeyboard) {
     window_->undo_btn->click();
     EXPECT_FALSE(capsStored());
     EXPECT_EQ(capsSlot(), capsBefore);
+}
+
+// Ctrl+Z in a text field undoes the typing there, never the last change of the store.
+TEST_F(EditHistoryWindow, CtrlZInATextFieldIsTheFieldsOwn) {
+    mouseClick(&picture(), picture().keyRectInView(kLayoutCaps).center());
+    mouseClick(window_->keyPage().customkey_funcctrl->cell(kCellF1), QPointF(4, 4));
+    ASSERT_TRUE(capsStored());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->undo_btn->isEnabled(); }, kWaitMs));
+
+    window_->userlight_btn->click();
+    QLineEdit* field = window_->userLightPage().userlight_edit_hex;
+    ASSERT_NE(field, nullptr);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, kWaitMs));
+    const QString before = field->text();
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_NE(field->text(), before);
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), before);
+    EXPECT_TRUE(capsStored());
+    EXPECT_EQ(capsSlot().usage, 58);
+    EXPECT_TRUE(window_->undo_btn->isEnabled());
 }
 
 }  // namespace
