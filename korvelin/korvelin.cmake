@@ -23,6 +23,8 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DefaultName.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/FileChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/FileChoice.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/FileExchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/FileExchange.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/FeedbackLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/FeedbackLine.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewKeyFunc.cpp

@@ -3,6 +3,9 @@
 // The main window on a virtual keyboard in a fresh data folder, for the programs that render
 // the documentation screenshots.
 
+#include <QPainter>
+#include <QPixmap>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,7 +13,9 @@
 #include <iostream>
 #include <memory>
 
+#include "Language/LanguageText.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
+#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/MainView/MainWindowController.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
@@ -38,6 +43,39 @@ public:
             std::cerr << "the virtual keyboard did not connect\n";
             return false;
         }
+        return true;
+    }
+
+    // Switches the window to the language a program's argument names: "zh" (Simplified Chinese),
+    // "zh-tw" (Traditional Chinese); anything else keeps English.
+    void useLanguage(const QString& code) {
+        if (code == QLatin1String("zh") || code == QLatin1String("zh-tw")) {
+            setCurLanguage(code == QLatin1String("zh") ? kLanguageSimplifiedChinese
+                                                       : kLanguageTraditionalChinese);
+            controller().LanguageSwicth();
+        }
+    }
+
+    // The window with the alert open over it, if one is: an alert is a window of its own, which
+    // grabbing the main window leaves out.
+    QPixmap grabWithAlert() {
+        QPixmap shot = window.grab();
+        if (auto* alert = controller().findChild<AlertSheet*>(QString(AlertSheet::kObjectName))) {
+            QPainter painter(&shot);
+            painter.drawPixmap(alert->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()),
+                               alert->grab());
+        }
+        return shot;
+    }
+
+    // Writes `shot` as PNG and says so on standard output; false, said on standard error, when it
+    // cannot be written.
+    static bool save(const QPixmap& shot, const QString& path) {
+        if (shot.isNull() || !shot.save(path)) {
+            std::cerr << "cannot write " << path.toStdString() << '\n';
+            return false;
+        }
+        std::cout << "wrote " << path.toStdString() << '\n';
         return true;
     }
 

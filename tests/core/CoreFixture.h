@@ -103,4 +103,43 @@ protected:
     std::filesystem::path root_;
 };
 
+// A second store beside the test's, with a keyboard of its own, connected with profile 1
+// current and its first downloads sent: where what the test's core exported is imported. Its
+// keyboard must have seen no protocol problem by the end. Needs the test's store folder
+// (CoreTest::SetUp) to exist first.
+class SecondCore {
+public:
+    SecondCore() {
+        core_ = std::make_unique<korvelin::KeyboardCore>(host, "fresh.sqlite3");
+        core_->openStore(DeviceSQLite::kFactoryLanguage);
+        EXPECT_TRUE(core_->storeOpen());
+        core_->startTransport(keyboard.configInterface());
+        core_->keyboardArrived(keyboard.configInterface());
+        core_->selectProfile(1);
+        settle();
+        keyboard.clearObservations();
+    }
+    ~SecondCore() {
+        core_.reset();
+        EXPECT_TRUE(keyboard.problems().empty()) << ::testing::PrintToString(keyboard.problems());
+    }
+    SecondCore(const SecondCore&) = delete;
+    SecondCore& operator=(const SecondCore&) = delete;
+
+    // Lets the sender send everything queued and takes the results.
+    void settle() {
+        host.runPosted();
+        EXPECT_TRUE(core_->waitForDownloads(std::chrono::seconds(10))) << "downloads still queued";
+        host.runPosted();
+    }
+
+    korvelin::KeyboardCore& core() { return *core_; }
+
+    RecordingHost host;
+    vkb::VirtualConfigKeyboard keyboard;
+
+private:
+    std::unique_ptr<korvelin::KeyboardCore> core_;
+};
+
 }  // namespace coretest

@@ -163,28 +163,19 @@ TEST_F(ProfileFileTest, AnImportedProfileReachesTheKeyboardAsTheOriginalDoes) {
     EXPECT_EQ(file["lighting"]["selectedEffect"], 5);
 
     // A store of its own, with another keyboard.
-    coretest::RecordingHost freshHost;
-    vkb::VirtualConfigKeyboard freshKeyboard;
-    auto fresh = std::make_unique<korvelin::KeyboardCore>(freshHost, "fresh.sqlite3");
-    fresh->openStore(DeviceSQLite::kFactoryLanguage);
-    ASSERT_TRUE(fresh->storeOpen());
-    fresh->startTransport(freshKeyboard.configInterface());
-    fresh->keyboardArrived(freshKeyboard.configInterface());
-    fresh->selectProfile(1);
-    freshHost.runPosted();
-    ASSERT_TRUE(fresh->waitForDownloads(std::chrono::seconds(10)));
-    freshKeyboard.clearObservations();
+    coretest::SecondCore second;
+    korvelin::KeyboardCore& fresh = second.core();
+    ASSERT_TRUE(fresh.storeOpen());
 
-    const ProfileImportResult imported = ProfileFile(*fresh).importProfile(text);
+    const ProfileImportResult imported = ProfileFile(fresh).importProfile(text);
     ASSERT_EQ(imported.result, EditResult::done) << imported.message;
     EXPECT_TRUE(imported.skipped.empty());
     // An import sends nothing: the new profile is not current.
-    freshHost.runPosted();
-    ASSERT_TRUE(fresh->waitForDownloads(std::chrono::seconds(10)));
-    EXPECT_TRUE(freshKeyboard.received().empty());
-    EXPECT_EQ(fresh->currentProfile(), 1);
+    second.settle();
+    EXPECT_TRUE(second.keyboard.received().empty());
+    EXPECT_EQ(fresh.currentProfile(), 1);
 
-    const Selection copy = select(*fresh, freshHost, freshKeyboard, imported.profile);
+    const Selection copy = select(fresh, second.host, second.keyboard, imported.profile);
     EXPECT_EQ(copy.reports, original.reports);
     EXPECT_EQ(copy.memory.keyTable[0], original.memory.keyTable[0]);
     EXPECT_EQ(copy.memory.keyTable[1], original.memory.keyTable[1]);
@@ -193,18 +184,18 @@ TEST_F(ProfileFileTest, AnImportedProfileReachesTheKeyboardAsTheOriginalDoes) {
     EXPECT_TRUE(copy.memory.keyTable[1].has_value());
 
     // Same profile name, macros by content and schemes.
-    EXPECT_EQ(fresh->profiles().list().back().name, "Games");
-    ASSERT_EQ(fresh->macros().list().size(), 2u);
+    EXPECT_EQ(fresh.profiles().list().back().name, "Games");
+    ASSERT_EQ(fresh.macros().list().size(), 2u);
     for (std::size_t m = 0; m < 2; ++m) {
         const korvelin::Macro a = core().macros().list()[m];
-        const korvelin::Macro b = fresh->macros().list()[m];
+        const korvelin::Macro b = fresh.macros().list()[m];
         EXPECT_EQ(a.name, b.name);
         EXPECT_EQ(a.playMode, b.playMode);
-        EXPECT_EQ(core().macros().events(a.id), fresh->macros().events(b.id));
+        EXPECT_EQ(core().macros().events(a.id), fresh.macros().events(b.id));
     }
-    ASSERT_EQ(fresh->schemes().list().size(), 1u);
-    EXPECT_EQ(fresh->schemes().list()[0].name, "Evening");
-    EXPECT_EQ(fresh->schemes().keyColours(fresh->schemes().list()[0].id),
+    ASSERT_EQ(fresh.schemes().list().size(), 1u);
+    EXPECT_EQ(fresh.schemes().list()[0].name, "Evening");
+    EXPECT_EQ(fresh.schemes().keyColours(fresh.schemes().list()[0].id),
               core().schemes().keyColours(core().schemes().list()[0].id));
 
     // Importing into the store it came from adds a profile with a name of its own.
@@ -221,8 +212,6 @@ TEST_F(ProfileFileTest, AnImportedProfileReachesTheKeyboardAsTheOriginalDoes) {
     const Selection twice = select(core(), host_, keyboard_, again.profile);
     EXPECT_EQ(twice.memory.lightMode, original.memory.lightMode);
     EXPECT_EQ(core().macros().list().size(), 4u);
-    fresh.reset();
-    EXPECT_TRUE(freshKeyboard.problems().empty());
 }
 
 TEST_F(ProfileFileTest, ExportNamesNoProfileThatIsNotThereAndLeavesSchemesOutWhenAsked) {

@@ -97,36 +97,27 @@ TEST_F(SchemeFileTest, ImportedSchemesLightTheKeyboardAsTheOriginalsDo) {
     EXPECT_EQ(file["schemes"][2]["keys"], Json::array());
 
     // A store of its own, with another keyboard.
-    coretest::RecordingHost freshHost;
-    vkb::VirtualConfigKeyboard freshKeyboard;
-    auto fresh = std::make_unique<korvelin::KeyboardCore>(freshHost, "fresh.sqlite3");
-    fresh->openStore(DeviceSQLite::kFactoryLanguage);
-    ASSERT_TRUE(fresh->storeOpen());
-    fresh->startTransport(freshKeyboard.configInterface());
-    fresh->keyboardArrived(freshKeyboard.configInterface());
-    fresh->selectProfile(1);
-    freshHost.runPosted();
-    ASSERT_TRUE(fresh->waitForDownloads(std::chrono::seconds(10)));
-    freshKeyboard.clearObservations();
+    coretest::SecondCore second;
+    korvelin::KeyboardCore& fresh = second.core();
+    ASSERT_TRUE(fresh.storeOpen());
 
-    const SchemeImportResult imported = SchemeFile(*fresh).importSchemes(all);
+    const SchemeImportResult imported = SchemeFile(fresh).importSchemes(all);
     ASSERT_EQ(imported.result, EditResult::done) << imported.message;
     EXPECT_EQ(imported.refusal, FileRefusal::none);
     EXPECT_TRUE(imported.skipped.empty());
     ASSERT_EQ(imported.schemes.size(), 3u);
     // An import sends nothing.
-    freshHost.runPosted();
-    ASSERT_TRUE(fresh->waitForDownloads(std::chrono::seconds(10)));
-    EXPECT_TRUE(freshKeyboard.received().empty());
+    second.settle();
+    EXPECT_TRUE(second.keyboard.received().empty());
 
     for (std::size_t s = 0; s < ids.size(); ++s) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(fresh->schemes().keyColours(imported.schemes[s]), core().schemes().keyColours(ids[s]));
-        EXPECT_EQ(sentColours(*fresh, freshHost, freshKeyboard, imported.schemes[s]),
+        EXPECT_EQ(fresh.schemes().keyColours(imported.schemes[s]), core().schemes().keyColours(ids[s]));
+        EXPECT_EQ(sentColours(fresh, second.host, second.keyboard, imported.schemes[s]),
                   sentColours(core(), host_, keyboard_, ids[s]));
     }
     std::vector<std::string> names;
-    for (const korvelin::Scheme& scheme : fresh->schemes().list()) {
+    for (const korvelin::Scheme& scheme : fresh.schemes().list()) {
         names.push_back(scheme.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Evening", "Night", "Dark"}));
@@ -146,8 +137,6 @@ TEST_F(SchemeFileTest, ImportedSchemesLightTheKeyboardAsTheOriginalsDo) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Evening", "Night", "Dark", "Night (2)", "Night (3)"}));
     EXPECT_EQ(core().schemes().keyColours(again.schemes[0]), core().schemes().keyColours(ids[1]));
-    fresh.reset();
-    EXPECT_TRUE(freshKeyboard.problems().empty());
 }
 
 TEST_F(SchemeFileTest, ExportNamesNoSchemeThatIsNotThere) {

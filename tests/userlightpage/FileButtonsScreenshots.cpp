@@ -20,26 +20,15 @@
 #include <iostream>
 
 #include "Core/KeyboardCore.h"
-#include "Language/LanguageText.h"
 #include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/FileChoice.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
-#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/MainView/MainWindowController.h"
 
 namespace {
 
 constexpr int kSettleMs = 200;
-
-bool save(const QPixmap& shot, const QString& path) {
-    if (!shot.save(path)) {
-        std::cerr << "cannot write " << path.toStdString() << '\n';
-        return false;
-    }
-    std::cout << "wrote " << path.toStdString() << '\n';
-    return true;
-}
 
 }  // namespace
 
@@ -61,11 +50,7 @@ int main(int argc, char** argv) {
     if (!scene.waitForConnection()) {
         return 1;
     }
-    if (language == QLatin1String("zh") || language == QLatin1String("zh-tw")) {
-        setCurLanguage(language == QLatin1String("zh") ? kLanguageSimplifiedChinese
-                                                       : kLanguageTraditionalChinese);
-        controller.LanguageSwicth();
-    }
+    scene.useLanguage(language);
     controller.keyboard_connect->click();
 
     if (refused) {
@@ -84,19 +69,17 @@ int main(int argc, char** argv) {
         controller.userlight_btn->click();
         controller.userLightPage().userlight_btn_import->click();
         QTest::qWait(kSettleMs);
-        QPixmap shot = window.grab();
-        if (auto* alert = controller.findChild<AlertSheet*>(QString(AlertSheet::kObjectName))) {
-            QPainter painter(&shot);
-            painter.drawPixmap(alert->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()),
-                               alert->grab());
-        }
-        return save(shot, out + QStringLiteral("/scheme-file-refused") + suffix) ? 0 : 1;
+        return ScreenshotWindow::save(scene.grabWithAlert(),
+                                      out + QStringLiteral("/scheme-file-refused") + suffix)
+                   ? 0
+                   : 1;
     }
 
     // The key page: the profile list with its buttons, ↓ import and ↑ export last.
     controller.customkey_btn->click();
     QTest::qWait(kSettleMs);
-    if (!save(window.grab(), out + QStringLiteral("/key-page-file-buttons") + suffix)) {
+    if (!ScreenshotWindow::save(window.grab(),
+                                out + QStringLiteral("/key-page-file-buttons") + suffix)) {
         return 1;
     }
 
@@ -114,5 +97,7 @@ int main(int argc, char** argv) {
         painter.drawPixmap(page.userlight_export_menu->pos() - window.mapToGlobal(QPoint()),
                            page.userlight_export_menu->grab());
     }
-    return save(shot, out + QStringLiteral("/user-lighting-file-buttons") + suffix) ? 0 : 1;
+    return ScreenshotWindow::save(shot, out + QStringLiteral("/user-lighting-file-buttons") + suffix)
+               ? 0
+               : 1;
 }

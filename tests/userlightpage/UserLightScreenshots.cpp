@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,11 +19,9 @@
 #include <vector>
 
 #include "Catalogue/KeyCode.h"
-#include "Language/LanguageText.h"
 #include "ScreenshotWindow.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
-#include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/MainView/MainWindowController.h"
@@ -90,11 +87,7 @@ int main(int argc, char** argv) {
     if (!scene.waitForConnection()) {
         return 1;
     }
-    if (language == QLatin1String("zh") || language == QLatin1String("zh-tw")) {
-        setCurLanguage(language == QLatin1String("zh") ? kLanguageSimplifiedChinese
-                                                       : kLanguageTraditionalChinese);
-        controller.LanguageSwicth();
-    }
+    scene.useLanguage(language);
     controller.keyboard_connect->click();
     controller.userlight_btn->click();
     KeyboardViewUserLight& page = controller.userLightPage();
@@ -138,29 +131,12 @@ int main(int argc, char** argv) {
         paint.preset(4);
         page.userlight_btn_add->click();
         QTest::qWait(kSettleMs);
-        QPixmap shot = window.grab();
-        if (auto* alert = controller.findChild<AlertSheet*>(QString(AlertSheet::kObjectName))) {
-            QPainter painter(&shot);
-            painter.drawPixmap(alert->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()),
-                               alert->grab());
-        }
-        if (!shot.save(out)) {
-            std::cerr << "cannot write " << out.toStdString() << '\n';
-            return 1;
-        }
-        std::cout << "wrote " << out.toStdString() << '\n';
-        return 0;
+        return ScreenshotWindow::save(scene.grabWithAlert(), out) ? 0 : 1;
     }
 
     // A band being dragged over the lower letter rows, the button still held.
     paint.press(paint.centreOf(kZ) + QPointF(-6, 10));
     paint.drag(paint.centreOf(kP) + QPointF(30, 16));
     QTest::qWait(kSettleMs);
-    const QPixmap shot = window.grab();
-    if (!shot.save(out)) {
-        std::cerr << "cannot write " << out.toStdString() << '\n';
-        return 1;
-    }
-    std::cout << "wrote " << out.toStdString() << '\n';
-    return 0;
+    return ScreenshotWindow::save(window.grab(), out) ? 0 : 1;
 }

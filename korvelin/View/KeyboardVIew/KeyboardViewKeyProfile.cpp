@@ -4,20 +4,18 @@
 #include <utility>
 #include <vector>
 
-#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 #include "Core/KeyboardCore.h"
 #include "Core/ProfileFile.h"
 #include "Core/ProfileModel.h"
 #include "Helper/NotificationCenter.h"
-#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/FileChoice.h"
+#include "View/KeyboardVIew/FileExchange.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -35,10 +33,7 @@ constexpr int kTextExportProfile = 871;
 constexpr int kTextProfileFiles = 872;
 constexpr int kTextImportFailed = 873;
 constexpr int kTextExportFailed = 874;
-constexpr int kTextFileNotRead = 875;
-constexpr int kTextFileNotWritten = 876;
 constexpr int kTextProfileImported = 877;
-constexpr int kTextNamesSkipped = 878;
 // Ending of a profile file's name.
 constexpr const char* kProfileFileSuffix = ".korvelin.json";
 
@@ -240,23 +235,16 @@ void KeyboardViewKeyFunc::exportKeyProfile() {
 
 bool KeyboardViewKeyFunc::importKeyProfileFrom(const QString& path) {
     hideKeyMenu();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextImportFailed,
-                                kTextFileNotRead);
+    const std::optional<QByteArray> bytes = FileExchange::readForImport(
+        context().alertParent, path, korvelin::ProfileFile::kMaxFileBytes, kTextImportFailed);
+    if (!bytes) {
         return false;
     }
-    // One byte more than a file may have is enough to refuse a larger one.
-    const QByteArray bytes = file.read(static_cast<qint64>(korvelin::ProfileFile::kMaxFileBytes) + 1);
-    const korvelin::ProfileImportResult result =
-        korvelin::ProfileFile(core()).importProfile(std::string_view(bytes.constData(), bytes.size()));
+    const korvelin::ProfileImportResult result = korvelin::ProfileFile(core()).importProfile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     if (result.result != korvelin::EditResult::done) {
-        // The reason in the user's language, with the place in the file as the file spells it.
-        auto* alert = new AlertSheet(
-            AlertSheet::Style::warning, AlertSheet::Buttons::ok, uiText(kTextImportFailed),
-            QString::fromStdString(fileRefusalText(result.refusal, result.detail, curLanguage())),
-            context().alertParent);
-        alert->open();
+        FileExchange::showRefusal(context().alertParent, kTextImportFailed, result.refusal,
+                                  result.detail);
         return false;
     }
     customkey_profilelist_datas = profileListRows();
@@ -266,17 +254,7 @@ bool KeyboardViewKeyFunc::importKeyProfileFrom(const QString& path) {
             setKeyProfileTableSelect(r);
         }
     }
-    if (!result.skipped.empty()) {
-        QStringList names;
-        for (const std::string& name : result.skipped) {
-            names.append(QString::fromStdString(name));
-        }
-        auto* alert = new AlertSheet(
-            AlertSheet::Style::information, AlertSheet::Buttons::ok, uiText(kTextProfileImported),
-            uiText(kTextNamesSkipped) + QLatin1Char(' ') + names.join(QStringLiteral(", ")),
-            context().alertParent);
-        alert->open();
-    }
+    FileExchange::showSkipped(context().alertParent, kTextProfileImported, result.skipped);
     return true;
 }
 
@@ -285,14 +263,5 @@ bool KeyboardViewKeyFunc::exportKeyProfileTo(const QString& path) {
     const std::int64_t profile = profileIdAt(customkey_keyprofile->selectedRow());
     const std::optional<std::string> text =
         profile != 0 ? korvelin::ProfileFile(core()).exportProfile(profile, false) : std::nullopt;
-    QSaveFile file(path);
-    const bool written = text && file.open(QIODevice::WriteOnly) &&
-                         file.write(text->data(), static_cast<qint64>(text->size())) ==
-                             static_cast<qint64>(text->size()) &&
-                         file.commit();
-    if (!written) {
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextExportFailed,
-                                kTextFileNotWritten);
-    }
-    return written;
+    return FileExchange::writeExport(context().alertParent, path, text, kTextExportFailed);
 }

@@ -610,6 +610,26 @@ void KeyboardViewMacro::setMacroTableSelect(int row) { macro_tableview->selectRo
 
 void KeyboardViewMacro::setRecordTableSelect(int row) { record_tableview->selectRowIndex(row); }
 
+QList<QString> KeyboardViewMacro::macroNames() const {
+    QList<QString> names;
+    for (const QVariantMap& row : MacroListDatas) {
+        names.append(row.value(kText).toString());
+    }
+    return names;
+}
+
+void KeyboardViewMacro::showAddedMacro(const korvelin::MacroAdded& added, const QString& name) {
+    if (added.result != EditResult::done) {
+        host().showNotStored();
+        return;
+    }
+    MacroListDatas.append(QVariantMap{
+        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(added.id)}});
+    reloadMacroTable();
+    showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
+    updateMemoryGauge();
+}
+
 void KeyboardViewMacro::showMacroRow(int row) {
     row = row >= 0 && row < MacroListDatas.size() ? row : -1;
     if (macro_tableview->selectedRow() == row) {
@@ -677,21 +697,10 @@ void KeyboardViewMacro::addMacroData() {
         showMemoryFullAlert(kTextChangeWouldNotFit, use);
         return;
     }
-    QList<QString> names;
-    for (const QVariantMap& row : MacroListDatas) {
-        names.append(row.value(kText).toString());
-    }
+    const QList<QString> names = macroNames();
     const QString name = nextDefaultName(uiText(kTextMacro), names);
     const korvelin::MacroAdded added = core().macros().add(name.toStdString());
-    if (added.result != EditResult::done) {
-        host().showNotStored();
-        return;
-    }
-    MacroListDatas.append(QVariantMap{
-        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(added.id)}});
-    reloadMacroTable();
-    showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
-    updateMemoryGauge();
+    showAddedMacro(added, name);
 }
 
 void KeyboardViewMacro::deleteMacroData() {
@@ -1390,21 +1399,10 @@ void KeyboardViewMacro::button_action_duplicatemacro() {
         showMemoryFullAlert(kTextChangeWouldNotFit, use);
         return;
     }
-    QList<QString> names;
-    for (const QVariantMap& row : MacroListDatas) {
-        names.append(row.value(kText).toString());
-    }
+    const QList<QString> names = macroNames();
     const QString name = nextCopyName(uiText(kTextCopyName),
                                       MacroListDatas[macroSelectIndex].value(kText).toString(), names,
                                       MacroListDelegate::kMaxNameLength);
     const korvelin::MacroAdded added = core().macros().duplicate(id, name.toStdString());
-    if (added.result != EditResult::done) {
-        host().showNotStored();
-        return;
-    }
-    MacroListDatas.append(QVariantMap{
-        {kIcon, kIcon}, {kText, name}, {kMacroId, QVariant::fromValue<qlonglong>(added.id)}});
-    reloadMacroTable();
-    showMacroRow(static_cast<int>(MacroListDatas.size()) - 1);
-    updateMemoryGauge();
+    showAddedMacro(added, name);
 }

@@ -257,6 +257,11 @@ private:
     void reloadRecordTable();
     // Selects a macro row (-1: none) and shows it, also when the row was already selected.
     void showMacroRow(int row);
+    // The names in the macro list, in its order.
+    QList<QString> macroNames() const;
+    // Appends a macro just added (new or duplicated) to the list and selects it; a macro the
+    // store refused is said on the feedback line instead.
+    void showAddedMacro(const korvelin::MacroAdded& added, const QString& name);
     void clearRecordSelection();
     // Shows the kind of event to insert (radio buttons, mouse list or insert field).
     void showInsertKind(int kind, bool emptyField);

@@ -1,7 +1,6 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <string>
 #include <utility>
@@ -21,12 +19,12 @@
 #include "Core/KeyboardCore.h"
 #include "Core/SchemeFile.h"
 #include "Helper/CallBackFunctions.h"
-#include "Language/FileRefusalText.h"
 #include "Language/LanguageText.h"
 #include "View/KeyboardVIew/DataSource/LightTableItemView.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/DefaultName.h"
 #include "View/KeyboardVIew/FileChoice.h"
+#include "View/KeyboardVIew/FileExchange.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
@@ -114,9 +112,6 @@ constexpr int kTextUserLight = 566;
 constexpr int kTextAddUserLights = 567;
 constexpr int kTextPaintNotApplied = 740;
 constexpr int kTextApplyPaintQuestion = 741;
-constexpr int kTextFileNotRead = 875;
-constexpr int kTextFileNotWritten = 876;
-constexpr int kTextNamesSkipped = 878;
 constexpr int kTextImportSchemes = 910;
 constexpr int kTextExportSchemes = 911;
 constexpr int kTextSchemeFiles = 912;
@@ -760,23 +755,16 @@ void KeyboardViewUserLight::importUserLight() {
 }
 
 bool KeyboardViewUserLight::importUserLightFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextImportFailed,
-                                kTextFileNotRead);
+    const std::optional<QByteArray> bytes = FileExchange::readForImport(
+        context().alertParent, path, korvelin::SchemeFile::kMaxFileBytes, kTextImportFailed);
+    if (!bytes) {
         return false;
     }
-    // One byte more than a file may have is enough to refuse a larger one.
-    const QByteArray bytes = file.read(static_cast<qint64>(korvelin::SchemeFile::kMaxFileBytes) + 1);
-    const korvelin::SchemeImportResult result =
-        korvelin::SchemeFile(core()).importSchemes(std::string_view(bytes.constData(), bytes.size()));
+    const korvelin::SchemeImportResult result = korvelin::SchemeFile(core()).importSchemes(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     if (result.result != korvelin::EditResult::done) {
-        // The reason in the user's language, with the place in the file as the file spells it.
-        auto* alert = new AlertSheet(
-            AlertSheet::Style::warning, AlertSheet::Buttons::ok, uiText(kTextImportFailed),
-            QString::fromStdString(fileRefusalText(result.refusal, result.detail, curLanguage())),
-            context().alertParent);
-        alert->open();
+        FileExchange::showRefusal(context().alertParent, kTextImportFailed, result.refusal,
+                                  result.detail);
         return false;
     }
     // The new schemes are last in the list; the last of them is selected and loaded, as a
@@ -793,17 +781,7 @@ bool KeyboardViewUserLight::importUserLightFrom(const QString& path) {
     const int last = static_cast<int>(userlight_datas.size()) - 1;
     setUserLightTableSelect(last);
     loadUserLightInfo(last);
-    if (!result.skipped.empty()) {
-        QStringList names;
-        for (const std::string& name : result.skipped) {
-            names.append(QString::fromStdString(name));
-        }
-        auto* alert = new AlertSheet(
-            AlertSheet::Style::information, AlertSheet::Buttons::ok, uiText(kTextSchemesImported),
-            uiText(kTextNamesSkipped) + QLatin1Char(' ') + names.join(QStringLiteral(", ")),
-            context().alertParent);
-        alert->open();
-    }
+    FileExchange::showSkipped(context().alertParent, kTextSchemesImported, result.skipped);
     return true;
 }
 
@@ -844,16 +822,7 @@ bool KeyboardViewUserLight::exportUserLightTo(const QString& path, bool all) {
         ids.push_back(selected);
     }
     const std::optional<std::string> text = korvelin::SchemeFile(core()).exportSchemes(ids);
-    QSaveFile file(path);
-    const bool written = text && file.open(QIODevice::WriteOnly) &&
-                         file.write(text->data(), static_cast<qint64>(text->size())) ==
-                             static_cast<qint64>(text->size()) &&
-                         file.commit();
-    if (!written) {
-        AlertSheet::showMessage(context().alertParent, AlertSheet::Style::warning, kTextExportFailed,
-                                kTextFileNotWritten);
-    }
-    return written;
+    return FileExchange::writeExport(context().alertParent, path, text, kTextExportFailed);
 }
 
 void KeyboardViewUserLight::unloadScheme() {
