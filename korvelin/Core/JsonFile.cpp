@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Catalogue/KeyCode.h"
+#include "SQLite/DeviceSQLite.h"
 
 namespace korvelin::jsonfile {
 
@@ -277,6 +278,28 @@ std::string uniqueName(const std::string& name, const std::vector<std::string>& 
         candidate = name + " (" + std::to_string(n) + ")";
     }
     return candidate;
+}
+
+std::optional<std::vector<std::int64_t>> addSchemes(DeviceSQLite& store,
+                                                    const std::vector<FileScheme>& schemes,
+                                                    std::vector<std::string>& taken) {
+    std::vector<std::int64_t> added;
+    for (const FileScheme& scheme : schemes) {
+        taken.push_back(uniqueName(scheme.name, taken));
+        const std::int64_t id = store.addUserLight(SchemeModel::kSchemeProfile, taken.back());
+        if (id <= 0) {
+            return std::nullopt;
+        }
+        std::vector<UserLightLEDData> colours;
+        for (const KeyColour& colour : scheme.colours) {
+            colours.push_back({0, id, colour.keyCode, packed(colour.colour)});
+        }
+        if (!store.saveUserLightLEDData(colours)) {
+            return std::nullopt;
+        }
+        added.push_back(id);
+    }
+    return added;
 }
 
 std::vector<FileScheme> readSchemes(const Json& schemes, const std::string& where,

@@ -16,6 +16,8 @@
 #include "Core/FileRefusal.h"
 #include "Core/SchemeModel.h"
 
+class DeviceSQLite;
+
 namespace korvelin::jsonfile {
 
 using Json = nlohmann::ordered_json;
@@ -93,6 +95,13 @@ struct FileScheme {
 // 0-255. Keys the keyboard lacks are left out and listed in `skipped`.
 std::vector<FileScheme> readSchemes(const Json& schemes, const std::string& where,
                                     std::vector<std::string>& skipped);
+// Adds `schemes` to the store as new schemes, in their order, each under a name not in `taken`
+// (which gains the names given). Meant for inside one of the store's all-or-nothing runs: the
+// new schemes' ids, or nothing as soon as the store refuses a write.
+std::optional<std::vector<std::int64_t>> addSchemes(DeviceSQLite& store,
+                                                    const std::vector<FileScheme>& schemes,
+                                                    std::vector<std::string>& taken);
+
 // The scheme as a file holds it; colours of keys the keyboard lacks are left out.
 Json schemeEntry(const std::string& name, std::span<const KeyColour> colours);
 

@@ -737,21 +737,7 @@ ProfileImportResult ProfileFile::importProfile(std::string_view text) {
         if (!store->saveKeyProfiles(records)) {
             return false;
         }
-        for (const FileScheme& scheme : file.schemes) {
-            schemeNames.push_back(uniqueName(scheme.name, schemeNames));
-            const std::int64_t id = store->addUserLight(SchemeModel::kSchemeProfile, schemeNames.back());
-            if (id <= 0) {
-                return false;
-            }
-            std::vector<UserLightLEDData> colours;
-            for (const KeyColour& colour : scheme.colours) {
-                colours.push_back({0, id, colour.keyCode, jsonfile::packed(colour.colour)});
-            }
-            if (!store->saveUserLightLEDData(colours)) {
-                return false;
-            }
-        }
-        return true;
+        return jsonfile::addSchemes(*store, file.schemes, schemeNames).has_value();
     });
     if (!stored) {
         result.result = EditResult::notStored;

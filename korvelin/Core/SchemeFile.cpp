@@ -76,24 +76,10 @@ SchemeImportResult SchemeFile::importSchemes(std::string_view text) {
     for (const Scheme& scheme : core_.schemes().list()) {
         names.push_back(scheme.name);
     }
-    std::vector<std::int64_t> added;
+    std::optional<std::vector<std::int64_t>> added;
     const bool stored = store->runAllOrNothing([&] {
-        for (const FileScheme& scheme : file) {
-            names.push_back(uniqueName(scheme.name, names));
-            const std::int64_t id = store->addUserLight(SchemeModel::kSchemeProfile, names.back());
-            if (id <= 0) {
-                return false;
-            }
-            std::vector<UserLightLEDData> colours;
-            for (const KeyColour& colour : scheme.colours) {
-                colours.push_back({0, id, colour.keyCode, packed(colour.colour)});
-            }
-            if (!store->saveUserLightLEDData(colours)) {
-                return false;
-            }
-            added.push_back(id);
-        }
-        return true;
+        added = addSchemes(*store, file, names);
+        return added.has_value();
     });
     if (!stored) {
         result.result = EditResult::notStored;
@@ -102,7 +88,7 @@ SchemeImportResult SchemeFile::importSchemes(std::string_view text) {
         return result;
     }
     result.result = EditResult::done;
-    result.schemes = std::move(added);
+    result.schemes = std::move(*added);
     return result;
 }
 
