@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/control/ControlAccessible.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
@@ -11,31 +13,41 @@
 
 namespace {
 constexpr qreal kCornerRadius = 4.0;
-
-bool activatesButton(const QKeyEvent* event) {
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-           event->key() == Qt::Key_Space;
-}
-
-bool releasedInside(const QWidget& widget, QMouseEvent* event) {
-    return event->button() == Qt::LeftButton && widget.rect().contains(event->position().toPoint());
-}
 }  // namespace
 
-SelectButton::SelectButton(int tag, QWidget* parent, NotificationCenter* center)
+TaggedButton::TaggedButton(int tag, QString notification, QWidget* parent, NotificationCenter* center)
     : QWidget(parent),
       center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
-      tag_(tag),
-      backgroundColor_(palette::inactiveButtonGrey()) {
+      notification_(std::move(notification)),
+      tag_(tag) {
     setFocusPolicy(Qt::StrongFocus);
     installControlAccessible();
 }
 
-void SelectButton::setTitle(const QString& title) {
+void TaggedButton::setTitle(const QString& title) {
     title_ = title;
     setAccessibleName(title);
     update();
 }
+
+void TaggedButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        center_->post(notification_, tag_);
+    }
+}
+
+void TaggedButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
+        center_->post(notification_, tag_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+SelectButton::SelectButton(int tag, QWidget* parent, NotificationCenter* center)
+    : TaggedButton(tag, notify::kSelectButtonAction, parent, center),
+      backgroundColor_(palette::inactiveButtonGrey()) {}
 
 void SelectButton::setBackgroundColor(const QColor& colour) {
     backgroundColor_ = colour;
@@ -49,29 +61,11 @@ void SelectButton::paintEvent(QPaintEvent*) {
     painter.setBrush(backgroundColor_);
     painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, title_);
-}
-
-void SelectButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (releasedInside(*this, event)) {
-        center_->post(notify::kSelectButtonAction, tag_);
-    }
+    painter.drawText(rect(), Qt::AlignCenter, title());
 }
 
 TextButton::TextButton(int tag, QWidget* parent, NotificationCenter* center)
-    : QWidget(parent),
-      center_(center != nullptr ? center : &NotificationCenter::defaultCenter()),
-      tag_(tag),
-      textColor_(Qt::white) {
-    setFocusPolicy(Qt::StrongFocus);
-    installControlAccessible();
-}
-
-void TextButton::setTitle(const QString& title) {
-    title_ = title;
-    setAccessibleName(title);
-    update();
-}
+    : TaggedButton(tag, notify::kTextButtonAction, parent, center), textColor_(Qt::white) {}
 
 void TextButton::setTextColor(const QColor& colour) {
     textColor_ = colour;
@@ -81,27 +75,5 @@ void TextButton::setTextColor(const QColor& colour) {
 void TextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(textColor_);
-    painter.drawText(rect(), Qt::AlignCenter, title_);
-}
-
-void TextButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (releasedInside(*this, event)) {
-        center_->post(notify::kTextButtonAction, tag_);
-    }
-}
-
-void SelectButton::keyPressEvent(QKeyEvent* event) {
-    if (activatesButton(event)) {
-        center_->post(notify::kSelectButtonAction, tag_);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TextButton::keyPressEvent(QKeyEvent* event) {
-    if (activatesButton(event)) {
-        center_->post(notify::kTextButtonAction, tag_);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    painter.drawText(rect(), Qt::AlignCenter, title());
 }
