@@ -531,9 +531,12 @@ TEST_F(CtlTest, AWindowStartedWhileItWorksAloneWaitsForItAndStartsAfter) {
         return probeReply(socket) == "busy: korvelinctl is changing the store\n";
     })) << first.output().toStdString();
 
-    const Finished second = ctl({"gamemode", "off"});
+    // Another run is turned away before it opens the store or its keyboard.
+    const QString secondLog = dir_.filePath("second.log");
+    const Finished second = ctl({"gamemode", "on"}, secondLog);
     EXPECT_EQ(second.status, kUnreachable);
     EXPECT_EQ(second.err.toStdString(), "korvelinctl: " + languageText(1042, kLanguageEnglish) + "\n");
+    EXPECT_FALSE(QFile::exists(secondLog));
 
     // The window quits once its first connection's downloads are done.
     const QString windowLog = dir_.filePath("window.log");
@@ -543,7 +546,8 @@ TEST_F(CtlTest, AWindowStartedWhileItWorksAloneWaitsForItAndStartsAfter) {
     ASSERT_TRUE(
         window.waitForLine(QString::fromStdString("korvelin: " + languageText(1040, kLanguageEnglish))))
         << window.output().toStdString();
-    // Waiting: it has opened neither its report log nor the keyboard, and the store is as it was.
+    // Waiting: it has opened neither its report log nor the keyboard, and nobody has changed the
+    // store yet.
     EXPECT_TRUE(window.running());
     EXPECT_FALSE(window.output().contains(kWindowConnected));
     EXPECT_FALSE(QFile::exists(windowLog));
