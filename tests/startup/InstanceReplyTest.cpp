@@ -186,6 +186,20 @@ TEST_F(InstanceReplyTest, ABusyHolderAnswersEveryRequestLineAndEveryMessage) {
     EXPECT_TRUE(exchange(socketPath(), "message 2\nabc", false).isEmpty());
     EXPECT_EQ(exchange(socketPath(), "probe\n", true), QByteArray("busy: ") + kReason + '\n');
 
+    // Peers that connect and say nothing never lock later starts out.
+    std::vector<int> idle;
+    for (int peer = 0; peer < InstanceServer::kMaxConnections + 8; ++peer) {
+        idle.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        ASSERT_EQ(::connect(idle.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                  0);
+    }
+    EXPECT_EQ(exchange(socketPath(), "activate\n", true), QByteArray("busy: ") + kReason + '\n');
+    for (const int fd : idle) ::close(fd);
+
     // Once it ends, its socket is gone.
     holder.reset();
     EXPECT_FALSE(QFile::exists(socketPath()));
