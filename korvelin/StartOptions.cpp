@@ -15,8 +15,12 @@ constexpr auto kVirtualFault = "virtual-fault";
 
 commandline::Reading readStartOptions(const QStringList& arguments, StartOptions& options) {
     QCommandLineParser parser;
-    commandline::addStandardOptions(parser, QStringLiteral("Configures the keys, macros and lighting of "
-                                                           "the 81-key keyboard."));
+    commandline::addStandardOptions(
+        parser, QStringLiteral("Configures the keys, macros and lighting of the 81-key keyboard.\n"
+                               "One window at a time: a later start brings the running window "
+                               "forward. A start while korvelinctl changes the settings without "
+                               "a window waits for it, at most 45 s, and then starts (or ends with "
+                               "status 1 when it is still at work)."));
     parser.addOptions({
         {QLatin1String(kVirtualKeyboard),
          QStringLiteral("Talk to the built-in model of the keyboard instead of USB.")},

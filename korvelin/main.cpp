@@ -7,6 +7,8 @@
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
+#include "Core/KeyboardCore.h"
+#include "Core/StoreFile.h"
 #include "FaultList.h"
 #include "Helper/DeviceComm.h"
 #include "Helper/HIDDeviceMonitor.h"
@@ -14,6 +16,8 @@
 #include "Helper/NotificationCenter.h"
 #include "Helper/ProcessReportLog.h"
 #include "InstanceSocket.h"
+#include "Language/DesktopLanguage.h"
+#include "Language/LanguageText.h"
 #include "ProcessSignals.h"
 #include "SingleInstance.h"
 #include "StartOptions.h"
@@ -29,6 +33,23 @@ namespace {
 // command line ends with the same status).
 constexpr int kStartFailureStatus = commandline::kUsageStatus;
 constexpr auto kProgramName = "korvelin";
+// Exit status of a start that left the socket to its holder without a window of its own.
+constexpr int kNotStartedStatus = 1;
+// How long a start waits for korvelinctl working alone to end: longer than a run takes whose
+// keyboard does not take its change (korvelinctl gives up on its downloads after 30 s).
+constexpr int kCtlWaitMs = 45000;
+// Texts of the interface text tables.
+constexpr int kTextWaitingForCtl = 1040;
+constexpr int kTextCtlStillWorking = 1041;
+constexpr int kTextNotConfirmed = 1043;
+
+// Writes "korvelin: <text>" on stderr in the interface language, read from the store as it
+// stands (nothing is open yet).
+void tell(int textKey) {
+    const int language =
+        languageBeforeStore(korvelin::KeyboardCore::peekLanguage(korvelin::kKeyboardStoreFile));
+    std::cerr << kProgramName << ": " << languageText(textKey, language) << std::endl;
+}
 
 // Prints what the program sees of the keyboard, for whoever unplugs and plugs it with signals.
 void reportPlugEvents(QObject* owner) {
@@ -71,14 +92,18 @@ int main(int argc, char** argv) {
         std::cerr << "korvelin: " << faultError << '\n';
         return kStartFailureStatus;
     }
-    // A later start only brings the running instance's window forward.
+    // A later start only brings the running instance's window forward. While korvelinctl works
+    // alone it holds the socket: this start waits for it and never writes beside it.
     SingleInstance instance(instancesocket::path(options.virtualKeyboard), QLatin1String(kProgramName));
-    switch (instance.claim(true)) {
+    switch (instance.claim(true, SingleInstance::kAnswerTimeoutMs,
+                           {kCtlWaitMs, [] { tell(kTextWaitingForCtl); }})) {
     case SingleInstance::Claim::First: break;
     case SingleInstance::Claim::Forwarded:
     case SingleInstance::Claim::Busy:  // not given to a start that asks
         std::cout << "korvelin: already running; its window was brought forward" << std::endl;
         return 0;
+    case SingleInstance::Claim::Held: tell(kTextCtlStillWorking); return kNotStartedStatus;
+    case SingleInstance::Claim::Unconfirmed: tell(kTextNotConfirmed); return kNotStartedStatus;
     }
     setVerboseReportDiagnostics(options.verbose);
     // Before anything can reach the keyboard: a run asked to be logged never goes unlogged.

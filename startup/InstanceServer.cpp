@@ -10,9 +10,9 @@
 #include <utility>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
+
+#include "InstanceProtocol.h"
 
 namespace {
 
@@ -20,22 +20,13 @@ namespace {
 constexpr int kAcceptBatch = 64;
 // How often idle connections are looked for; a connection may live this much past its limit.
 constexpr int kIdleSweepMs = 200;
-constexpr mode_t kSocketMode = 0600;
 // Bytes read from a peer per call.
 constexpr std::size_t kReadChunk = 4096;
 
-// True when the peer at `fd` runs as this process's user.
-bool sameUser(int fd) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
-           peer.uid == ::geteuid();
-}
+}  // namespace
 
-// The size a message header line announces ("message <bytes>"), or -1 when the line is not one
-// or announces more than `limit`.
-qsizetype announcedSize(const QByteArray& line, qsizetype limit) {
-    const QByteArray word = QByteArray(InstanceServer::kMessageWord) + ' ';
+qsizetype InstanceServer::announcedSize(const QByteArray& line, qsizetype limit) {
+    const QByteArray word = QByteArray(kMessageWord) + ' ';
     if (!line.startsWith(word)) return -1;
     const QByteArray digits = line.mid(word.size());
     if (digits.isEmpty() || digits.size() > 10 ||
@@ -45,8 +36,6 @@ qsizetype announcedSize(const QByteArray& line, qsizetype limit) {
     const qsizetype size = digits.toLongLong();
     return size <= limit ? size : -1;
 }
-
-}  // namespace
 
 struct InstanceServer::Connection {
     int fd = -1;
@@ -66,57 +55,18 @@ InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {
 
 InstanceServer::~InstanceServer() {
     while (!connections_.empty()) closeConnection(connections_.begin());
-    if (listenFd_ < 0) return;
-    ::close(listenFd_);
-    // A later start that took over has put its own socket at the path: that one stays.
-    struct stat info {};
-    const QByteArray name = QFile::encodeName(path_);
-    if (::lstat(name.constData(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) {
-        ::unlink(name.constData());
-    }
 }
 
 bool InstanceServer::listen(const QString& path, QString& error) {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.isEmpty() || name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
-        error = QStringLiteral("the socket path is empty or too long");
-        return false;
-    }
-    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
-    struct stat info {};
-    if (::lstat(name.constData(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode)) {
-            error = QStringLiteral("something other than a socket is in the way");
-            return false;
-        }
-        ::unlink(name.constData());  // left by an instance that died or did not answer
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(name.constData(), kSocketMode) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
-        ::lstat(name.constData(), &info) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        return false;
-    }
-    path_ = path;
-    listenFd_ = fd;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
-    acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    if (!socket_.listen(path, error)) return false;
+    acceptNotifier_ = new QSocketNotifier(socket_.fd(), QSocketNotifier::Read, this);
     connect(acceptNotifier_, &QSocketNotifier::activated, this, &InstanceServer::acceptPending);
     return true;
 }
 
 void InstanceServer::acceptPending() {
     for (int taken = 0; taken < kAcceptBatch; ++taken) {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = ::accept4(socket_.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             addConnection(fd);
             continue;
@@ -133,7 +83,7 @@ void InstanceServer::acceptPending() {
 }
 
 void InstanceServer::addConnection(int fd) {
-    if (!sameUser(fd)) {
+    if (!peerIsSameUser(fd)) {
         ::close(fd);
         return;
     }
@@ -192,7 +142,8 @@ InstanceServer::Taken InstanceServer::takeReceived(Connection* connection) {
         }
         const QByteArray line = connection->received.left(end);
         if (!line.startsWith(kMessageWord)) {
-            closeConnection(find(connection));
+            connection->notifier->setEnabled(false);
+            reply(connection, instanceprotocol::kConfirmedReply);
             emit requestReceived(line);
             return Taken::handled;
         }
@@ -216,7 +167,11 @@ void InstanceServer::answer(quint64 id, const QByteArray& answer) {
     if (it == connections_.end()) return;
     Connection* connection = it->get();
     connection->messageId = 0;
-    connection->outgoing = QByteArray::number(answer.size()) + '\n' + answer;
+    reply(connection, QByteArray::number(answer.size()) + '\n' + answer);
+}
+
+void InstanceServer::reply(Connection* connection, const QByteArray& bytes) {
+    connection->outgoing = bytes;
     connection->idleDeadline = QDeadlineTimer(kIdleTimeoutMs);
     connection->writeNotifier = new QSocketNotifier(connection->fd, QSocketNotifier::Write, this);
     connect(connection->writeNotifier, &QSocketNotifier::activated, this,

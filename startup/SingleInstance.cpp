@@ -21,15 +21,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "BusyServer.h"
+#include "InstanceProtocol.h"
 #include "PrivateFolder.h"
 
 namespace {
 
 constexpr auto kLockSuffix = ".lock";
-// What a later start sends: asking the first one to come forward, or only whether it runs.
-// The first one answers either by closing the connection.
-constexpr char kActivateRequest[] = "activate\n";
-constexpr char kProbeRequest[] = "probe\n";
 // How long a start waits for another one that is deciding; past it the other is taken to be
 // stuck and the lock is taken over.
 constexpr int kDecisionWaitMs = SingleInstance::kAnswerTimeoutMs + 2000;
@@ -122,38 +120,78 @@ SingleInstance::SingleInstance(const QString& socketPath, QString program, QObje
         if (usableSocketPath(shortPath)) path_ = shortPath;
     }
     connect(&server_, &InstanceServer::requestReceived, this, [this](const QByteArray& request) {
-        if (request + '\n' == kActivateRequest) emit activationRequested();
+        if (request + '\n' == instanceprotocol::kActivateRequest) emit activationRequested();
     });
     connect(&server_, &InstanceServer::messageReceived, this, &SingleInstance::messageReceived);
 }
 
-SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs) {
+SingleInstance::~SingleInstance() = default;
+
+void SingleInstance::serveBusy(const QByteArray& reason, const QByteArray& messageAnswer) {
+    servesBusy_ = true;
+    busyReason_ = reason;
+    busyAnswer_ = messageAnswer;
+}
+
+SingleInstance::Claim SingleInstance::claim(bool askFirst, int answerTimeoutMs, const HolderWait& held) {
     if (path_.isEmpty()) {
         std::cerr << program_.toStdString()
                   << ": no private folder for the one-instance socket; running without the "
                      "one-instance check\n";
         return Claim::First;
     }
-    const DecisionLock decision(path_ + QLatin1String(kLockSuffix), kDecisionWaitMs);
-    switch (ask(askFirst ? kActivateRequest : kProbeRequest, answerTimeoutMs)) {
-    case Answer::answered: return askFirst ? Claim::Forwarded : Claim::Busy;
-    case Answer::noAnswer:
-        std::cerr << program_.toStdString() << ": the instance at "
-                  << QDir::toNativeSeparators(path_).toStdString()
-                  << " does not answer; this start takes its place\n";
-        break;
-    case Answer::nobody: break;
+    const QByteArray request = askFirst ? instanceprotocol::kActivateRequest
+                                        : instanceprotocol::kProbeRequest;
+    const QDeadlineTimer heldDeadline(held.waitMs);
+    bool toldWaiting = false;
+    // A peer that closes unconfirmed may be a holder that was just ending: it is asked again once.
+    int unconfirmed = 0;
+    for (;;) {
+        UniqueFd holder;
+        {
+            const DecisionLock decision(path_ + QLatin1String(kLockSuffix), kDecisionWaitMs);
+            switch (ask(request, answerTimeoutMs, holder)) {
+            case Answer::answered: return askFirst ? Claim::Forwarded : Claim::Busy;
+            case Answer::unconfirmed:
+                if (++unconfirmed > 1) return Claim::Unconfirmed;
+                continue;
+            case Answer::busy: break;
+            case Answer::noAnswer:
+                std::cerr << program_.toStdString() << ": the instance at "
+                          << QDir::toNativeSeparators(path_).toStdString()
+                          << " does not answer; this start takes its place\n";
+                [[fallthrough]];
+            case Answer::nobody:
+                listen();
+                decision.noteWinner();
+                return Claim::First;
+            }
+        }
+        // The holder works: wait, outside the lock, until it lets the connection go.
+        if (heldDeadline.hasExpired()) return Claim::Held;
+        if (!toldWaiting && held.waiting) held.waiting();
+        toldWaiting = true;
+        for (;;) {
+            pollfd watch{holder.get(), POLLIN, 0};
+            const int ready = ::poll(&watch, 1, static_cast<int>(heldDeadline.remainingTime()));
+            if (ready < 0 && errno == EINTR) continue;
+            char ignored[64];
+            if (ready > 0 && ::recv(holder.get(), ignored, sizeof ignored, MSG_DONTWAIT) > 0) continue;
+            break;
+        }
     }
-    listen();
-    decision.noteWinner();
-    return Claim::First;
 }
 
 void SingleInstance::listen() {
-    if (QString error; !server_.listen(path_, error)) {
-        std::cerr << program_.toStdString()
-                  << ": later starts cannot reach this one: " << error.toStdString() << '\n';
+    QString error;
+    if (servesBusy_) {
+        busy_ = std::make_unique<BusyServer>(busyReason_, busyAnswer_);
+        if (busy_->listen(path_, error)) return;
+    } else if (server_.listen(path_, error)) {
+        return;
     }
+    std::cerr << program_.toStdString()
+              << ": later starts cannot reach this one: " << error.toStdString() << '\n';
 }
 
 int SingleInstance::connectToInstance(const QDeadlineTimer& deadline, Answer& answer) const {
@@ -260,32 +298,33 @@ SingleInstance::Delivery SingleInstance::deliver(const QByteArray& message, QByt
     return Delivery::answered;
 }
 
-SingleInstance::Answer SingleInstance::ask(const QByteArray& request, int answerTimeoutMs) const {
+SingleInstance::Answer SingleInstance::ask(const QByteArray& request, int answerTimeoutMs,
+                                           UniqueFd& held) const {
     const QDeadlineTimer deadline(answerTimeoutMs);
     Answer found = Answer::nobody;
-    const int fd = connectToInstance(deadline, found);
+    UniqueFd connection(connectToInstance(deadline, found));
+    const int fd = connection.get();
     if (fd < 0) return found;
-    const auto finish = [fd](Answer answer) {
-        ::close(fd);
-        return answer;
-    };
-    qsizetype sent = 0;
-    while (!deadline.hasExpired()) {
-        pollfd watch{fd, static_cast<short>(sent < request.size() ? POLLOUT : POLLIN), 0};
+    if (!sendAll(fd, request, deadline)) {
+        return deadline.hasExpired() ? Answer::noAnswer : Answer::unconfirmed;
+    }
+    QByteArray reply;
+    while (!reply.contains('\n') && reply.size() < instanceprotocol::kMaxReplyBytes) {
+        pollfd watch{fd, POLLIN, 0};
         const int ready =
             ::poll(&watch, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        if (sent < request.size()) {
-            const ssize_t n = ::send(fd, request.constData() + sent,
-                                     static_cast<std::size_t>(request.size() - sent), MSG_NOSIGNAL);
-            if (n > 0) sent += n;
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) return finish(Answer::answered);
-            continue;
-        }
-        char ignored[64];
-        const ssize_t n = ::recv(fd, ignored, sizeof ignored, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return finish(Answer::answered);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return Answer::noAnswer;
+        char buffer[instanceprotocol::kMaxReplyBytes];
+        const ssize_t n = ready < 0 ? -1 : ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return Answer::unconfirmed;  // closed (or failed) without a reply
+        reply.append(buffer, n);
     }
-    return finish(Answer::noAnswer);
+    if (reply.startsWith(instanceprotocol::kConfirmedReply)) return Answer::answered;
+    if (reply.startsWith(QByteArray(instanceprotocol::kBusyWord) + ':')) {
+        held = std::move(connection);
+        return Answer::busy;
+    }
+    return Answer::unconfirmed;
 }

@@ -318,6 +318,12 @@ constexpr LanguageText kTexts2[] = {
     {1031, "添加方案"},
     {1032, "删除方案"},
     {1033, "重命名方案"},
+    {1040, "korvelinctl 正在更改设置；完成后 Korvelin 将启动"},
+    {1041, "Korvelin 无法启动：korvelinctl 仍在更改设置。请在其完成后再次启动 Korvelin"},
+    {1042, "另一个 korvelinctl 正在更改存储：请在其完成后重试"},
+    {1043,
+     "Korvelin 无法启动：已在运行的 Korvelin 未确认收到请求（可能是旧版本）。请将其关闭后再次启动 "
+     "Korvelin"},
 };
 static_assert(isSortedByKey(kTexts2));
 

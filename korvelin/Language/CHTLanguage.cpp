@@ -319,6 +319,12 @@ constexpr LanguageText kTexts2[] = {
     {1031, "新增方案"},
     {1032, "刪除方案"},
     {1033, "重新命名方案"},
+    {1040, "korvelinctl 正在變更設定；完成後 Korvelin 將啟動"},
+    {1041, "Korvelin 無法啟動：korvelinctl 仍在變更設定。請在其完成後再次啟動 Korvelin"},
+    {1042, "另一個 korvelinctl 正在變更儲存區：請在其完成後重試"},
+    {1043,
+     "Korvelin 無法啟動：已在執行的 Korvelin 未確認收到要求（可能是舊版本）。請將其關閉後再次啟動 "
+     "Korvelin"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -331,6 +331,14 @@ constexpr LanguageText kTexts2[] = {
     {1031, "Add scheme"},
     {1032, "Delete scheme"},
     {1033, "Rename scheme"},
+    {1040, "korvelinctl is changing the settings; Korvelin starts when it is done"},
+    {1041,
+     "Korvelin could not start: korvelinctl is still changing the settings. Start Korvelin again when "
+     "it is done"},
+    {1042, "Another korvelinctl is changing the store: try again when it is done"},
+    {1043,
+     "Korvelin could not start: the Korvelin already running did not confirm it was reached (an older "
+     "version?). Close it and start Korvelin again"},
 };
 static_assert(isSortedByKey(kTexts2));
 

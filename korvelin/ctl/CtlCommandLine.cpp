@@ -181,6 +181,9 @@ std::string helpText(std::string_view program) {
            "as if clicked, shows it, and answers with the same output and exit status. Its own "
            "keyboard and report log are used then; --report-log and --verbose apply only when no "
            "window runs.\n"
+        << "Without a window it holds Korvelin's instance socket while it works: a Korvelin started "
+           "meanwhile waits for it (at most 45 s) and starts after it, another korvelinctl ends with "
+           "status 1.\n"
         << "\nCommands:\n";
     for (const CommandSpec& command : commands()) {
         helpRow(out, "  ", synopsis(command), command.help);

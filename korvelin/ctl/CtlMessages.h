@@ -19,6 +19,7 @@ inline constexpr int kTextNotTaken = 898;
 inline constexpr int kTextNotStored = 800;
 inline constexpr int kTextWindowNoAnswer = 900;
 inline constexpr int kTextWindowBusy = 901;
+inline constexpr int kTextAnotherCtlBusy = 1042;
 
 // Writes "<program>: <text>" to `err` with `argument` in place of "%1".
 void tell(std::ostream& err, int language, int textKey, std::string_view argument = {});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ namespace {
 // downloads have their results, which korvelinctl itself waits for at most Session::kDownloadWait.
 constexpr int kWindowAnswerWaitMs =
     static_cast<int>(std::chrono::milliseconds(ctl::Session::kDownloadWait).count()) * 2;
+
+// What this run, holding the socket while it works alone, tells a start meanwhile.
+constexpr char kBusyReason[] = "korvelinctl is changing the store";
 
 // Opens the session once a sub-command asks for it.
 class SessionReach final : public ctl::Reach {
@@ -107,8 +111,6 @@ int main(int argc, char** argv) {
 
     const QCoreApplication app(argc, argv);
     // One writer per store: while a window runs, it alone writes, and it is handed the command.
-    // Otherwise this run holds the window's socket until it ends, so a window started meanwhile
-    // waits for it.
     std::error_code folderError;
     const std::filesystem::path workingFolder = std::filesystem::current_path(folderError);
     const std::string request =
@@ -120,6 +122,12 @@ int main(int argc, char** argv) {
     SingleInstance instance(
         instancesocket::path(invocation.virtualKeyboard),
         QString::fromUtf8(ctl::kProgramName.data(), static_cast<qsizetype>(ctl::kProgramName.size())));
+    // Alone, this run holds the socket until it ends and a thread of its own answers on it: a
+    // window started meanwhile waits, another korvelinctl ends with status 1.
+    std::ostringstream busy;
+    ctl::tell(busy, languageBeforeSession(), ctl::kTextAnotherCtlBusy);
+    instance.serveBusy(kBusyReason, QByteArray::fromStdString(ctl::encodeAnswer(
+                                        ctl::Answer{ctl::kExitUnreachable, {}, busy.str()})));
     QByteArray answer;
     switch (instance.deliver(QByteArray::fromStdString(request), answer, kWindowAnswerWaitMs)) {
     case SingleInstance::Delivery::answered: return windowAnswered(answer);

@@ -7,12 +7,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "Catalogue/KeyCode.h"
 #include "Core/KeyboardCore.h"
@@ -40,6 +47,30 @@ constexpr int kNotFound = 3;
 constexpr const char* kVirtualKeyboard = "--virtual-keyboard";
 constexpr const char* kReportLogOption = "--report-log";
 constexpr const char* kStoreFolder = "data/com.tessaro.korvelin/db";
+constexpr const char* kWindowConnected = "init: connect success";
+
+// The reply line a start gets from the instance at `socketPath` to "probe"; empty when nobody
+// listens there or it closed without a reply.
+QByteArray probeReply(const QString& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    QByteArray reply;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, "probe\n", 6, MSG_NOSIGNAL) == 6) {
+        char buffer[256];
+        pollfd watch{fd, POLLIN, 0};
+        while (!reply.contains('\n') && ::poll(&watch, 1, startup_test::kWaitMs) == 1) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return reply;
+}
 
 class CtlTest : public ::testing::Test {
 protected:
@@ -484,6 +515,67 @@ TEST_F(CtlTest, HandsTheCommandToARunningWindow) {
     ASSERT_EQ(status.status, kDone) << status.err.toStdString();
     EXPECT_EQ(nlohmann::json::parse(status.out.toStdString()).at("keyboard"), true);
     EXPECT_EQ(ctl({"profile", "select", "9"}).status, kNotFound);
+}
+
+// korvelinctl working alone holds the socket and says so: a window started meanwhile waits for
+// it (neither taking its socket nor writing beside it, nor ending as if it had handed its start
+// over) and starts once it has ended; another korvelinctl is told the store is busy. The run is
+// held by its report log, a pipe that the test opens only when it lets the run go on.
+TEST_F(CtlTest, AWindowStartedWhileItWorksAloneWaitsForItAndStartsAfter) {
+    const QString held = dir_.filePath("held.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0600), 0);
+    startup_test::Running first(QStringLiteral(KORVELINCTL_BINARY),
+                                {"gamemode", "on", kVirtualKeyboard, kReportLogOption, held}, env_);
+    const QString socket = dir_.filePath("instance");
+    ASSERT_TRUE(first.waitUntil([&] {
+        return probeReply(socket) == "busy: korvelinctl is changing the store\n";
+    })) << first.output().toStdString();
+
+    // Another run is turned away before it opens the store or its keyboard.
+    const QString secondLog = dir_.filePath("second.log");
+    const Finished second = ctl({"gamemode", "on"}, secondLog);
+    EXPECT_EQ(second.status, kUnreachable);
+    EXPECT_EQ(second.err.toStdString(), "korvelinctl: " + languageText(1042, kLanguageEnglish) + "\n");
+    EXPECT_FALSE(QFile::exists(secondLog));
+
+    // The window quits once its first connection's downloads are done.
+    const QString windowLog = dir_.filePath("window.log");
+    startup_test::Running window(QStringLiteral(KORVELIN_BINARY),
+                                 {kVirtualKeyboard, "--quit-after-connect", kReportLogOption, windowLog},
+                                 env_);
+    ASSERT_TRUE(
+        window.waitForLine(QString::fromStdString("korvelin: " + languageText(1040, kLanguageEnglish))))
+        << window.output().toStdString();
+    // Waiting: it has opened neither its report log nor the keyboard, and nobody has changed the
+    // store yet.
+    EXPECT_TRUE(window.running());
+    EXPECT_FALSE(window.output().contains(kWindowConnected));
+    EXPECT_FALSE(QFile::exists(windowLog));
+    withCore([](korvelin::KeyboardCore& core) { EXPECT_FALSE(core.system().gameMode().gameMode); });
+
+    const QString firstLog = dir_.filePath("first.log");
+    {
+        QFile pipe(held);
+        ASSERT_TRUE(pipe.open(QIODevice::ReadOnly));
+        QFile copy(firstLog);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(pipe.readAll());  // until the run has ended
+    }
+    EXPECT_EQ(first.waitForEnd(), kDone) << first.output().toStdString();
+    EXPECT_EQ(window.waitForEnd(), 0) << window.output().toStdString();
+    EXPECT_TRUE(window.output().contains(kWindowConnected)) << window.output().toStdString();
+    EXPECT_FALSE(window.output().contains("does not answer")) << window.output().toStdString();
+
+    // korvelinctl's change is stored and reached its keyboard; the window, started after it,
+    // found it in the store and sent it to its own keyboard.
+    withCore([](korvelin::KeyboardCore& core) { EXPECT_TRUE(core.system().gameMode().gameMode); });
+    for (const QString& log : {firstLog, windowLog}) {
+        SCOPED_TRACE(log.toStdString());
+        vkb::VirtualConfigKeyboard keyboard;
+        replay(log, keyboard);
+        ASSERT_TRUE(keyboard.memory().systemSettings);
+        EXPECT_TRUE(keyboard.memory().systemSettings->gameMode);
+    }
 }
 
 }  // namespace

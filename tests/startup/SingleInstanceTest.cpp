@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -56,6 +59,7 @@ bool writeTo(const QString& path, const QByteArray& contents) {
 class Socket {
 public:
     Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    explicit Socket(int fd) : fd_(fd) {}
     ~Socket() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -102,6 +106,53 @@ bool connectIdle(const QString& path, std::vector<Socket>& peers) {
     }
     return false;
 }
+
+// Something at `path` that reads each start's request line and closes the connection without a
+// reply, as a window of an older version does; with `goesAfterFirst` it goes away after the
+// first, its socket removed before that connection closes, as an older korvelinctl ending.
+class SilentPeer {
+public:
+    SilentPeer(const QString& path, bool goesAfterFirst)
+        : path_(path), listener_(deafListener(path)), goesAfterFirst_(goesAfterFirst) {
+        EXPECT_EQ(::pipe(stop_), 0);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentPeer() {
+        [[maybe_unused]] const ssize_t written = ::write(stop_[1], "x", 1);
+        thread_.join();
+        ::close(stop_[0]);
+        ::close(stop_[1]);
+    }
+    SilentPeer(const SilentPeer&) = delete;
+    SilentPeer& operator=(const SilentPeer&) = delete;
+
+    int requests() const { return requests_; }
+
+private:
+    void serve() {
+        for (;;) {
+            pollfd watch[2] = {{stop_[0], POLLIN, 0}, {listener_->fd(), POLLIN, 0}};
+            if (::poll(watch, 2, startup_test::kWaitMs) <= 0 || watch[0].revents != 0) return;
+            const Socket peer(::accept4(listener_->fd(), nullptr, nullptr, SOCK_CLOEXEC));
+            char c = 0;
+            while (::recv(peer.fd(), &c, 1, 0) == 1 && c != '\n') {
+            }
+            ++requests_;
+            if (goesAfterFirst_) {
+                listener_.reset();
+                QFile::remove(path_);
+                return;  // `peer` closes now
+            }
+        }
+    }
+
+    QString path_;
+    std::optional<Socket> listener_;
+    bool goesAfterFirst_;
+    std::atomic<int> requests_{0};
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 // The process named in Fimbrel's lock file in the runtime folder `dir`; 0 for none.
 qint64 lockHolder(const QTemporaryDir& dir) {
@@ -382,6 +433,48 @@ TEST(SingleInstanceTest, LaterStartsFindTheInstanceWhateverTheRuntimeFolder) {
         EXPECT_EQ(later.status, 0) << later.err.toStdString();
         EXPECT_EQ(later.out, kKorvelinLater);
         EXPECT_TRUE(first.waitForLine(kKorvelinForward)) << first.output().toStdString();
+    }
+}
+
+// Only a confirmation counts as a window that took the start. A peer that closes without one, as
+// a window of an older version does, is asked once more and then left alone: the start ends
+// with status 1 without a window (nor a report log) of its own, and the peer keeps its socket. An
+// older korvelinctl that ends while asked is gone the second time: the start runs.
+TEST(SingleInstanceTest, KorvelinNeverTakesAnUnconfirmedCloseForAWindowThatCameForward) {
+    struct Case {
+        const char* name;
+        bool goesAfterFirst;
+        int status;
+        int requests;
+    };
+    const Case cases[] = {
+        {"a window of an older version", false, 1, 2},
+        {"an older korvelinctl ending", true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcessEnvironment env = environmentIn(dir);
+        env.insert("LC_ALL", "en_US.UTF-8");
+        const QString socket = korvelinSocket(dir.path());
+        const QString log = dir.filePath("reports.log");
+        SilentPeer peer(socket, c.goesAfterFirst);
+        const Finished start = runToEnd(
+            KORVELIN_BINARY, {"--virtual-keyboard", "--quit-after-connect", "--report-log", log}, env);
+        EXPECT_EQ(start.status, c.status) << start.err.toStdString();
+        EXPECT_EQ(peer.requests(), c.requests);
+        EXPECT_FALSE(start.out.contains(kKorvelinLater)) << start.out.toStdString();
+        if (c.status == 0) {
+            EXPECT_TRUE(start.out.contains(kConnected)) << start.out.toStdString();
+        } else {
+            EXPECT_EQ(start.err.toStdString(),
+                      "korvelin: Korvelin could not start: the Korvelin already running did not "
+                      "confirm it was reached (an older version?). Close it and start Korvelin "
+                      "again\n");
+            EXPECT_FALSE(QFile::exists(log));
+            EXPECT_TRUE(QFile::exists(socket));
+        }
     }
 }
 

@@ -102,6 +102,15 @@ public:
     }
 
     bool running() const { return process_.state() == QProcess::Running; }
+    // Waits for the program to end, reading its output; its exit status, or -1 when it did not
+    // end normally.
+    int waitForEnd() {
+        waitUntil([this] { return process_.state() == QProcess::NotRunning; });
+        output_ += QString::fromLocal8Bit(process_.readAll());
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+                   ? process_.exitCode()
+                   : -1;
+    }
     const QString& output() const { return output_; }
     qint64 pid() const { return process_.processId(); }
 

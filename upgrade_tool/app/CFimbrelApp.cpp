@@ -90,6 +90,9 @@ int CFimbrelApp::InitInstance() {
                      kBroughtForwardMessage);
         return kAlreadyRunningStatus;
     case SingleInstance::Claim::Busy:
+    // Something holds the socket and does not confirm: left alone, as a running upgrade.
+    case SingleInstance::Claim::Held:
+    case SingleInstance::Claim::Unconfirmed:
         std::fprintf(stderr, "%s: %s; %s\n", fimbrel::kProgramName, kAlreadyRunningMessage,
                      kTryLaterMessage);
         return kAlreadyRunningStatus;
