@@ -184,9 +184,15 @@ private:
     void setSpeedSlider(bool enabled, int value);
     void setDirectionButtonsShown(bool vertical, bool horizontal);
     void closeColorPanel();
+    // Every colour picked while the colour panel is open makes one step of the edit history:
+    // the step begins when this page opens the panel and ends when that session ends.
+    void beginColorPanelStep();
+    void endColorPanelStep();
 
     // True while the page marks the stored effect itself (not the user's choice).
     bool markingStoredEffect_ = false;
+    // True while a session of the colour panel opened by this page holds a history group open.
+    bool colorPanelStep_ = false;
     QTimer sliderTimer_;
     std::optional<int> pendingBrightness_;
     std::optional<int> pendingSpeed_;

@@ -1,4 +1,7 @@
 #include <QLabel>
+#include <QPointer>
+
+#include <utility>
 
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
@@ -95,9 +98,16 @@ void KeyboardViewLight::backlightColorModeStatus(bool status) {
 void KeyboardViewLight::colorButtonAction(int tag) {
     if (tag == kColorButtonTag) {
         // The swatch shows the effect's colour: Escape on the panel brings it back through
-        // lightColorPanel.
-        ColorPanel::shared(*view()).open(light_color_presets->swatch()->btn_color(),
-                                         [this](const QColor& colour) { lightColorPanel(colour); });
+        // lightColorPanel. Opening ends an earlier session of the panel (and its step) first.
+        ColorPanel::shared(*view()).open(
+            light_color_presets->swatch()->btn_color(),
+            [this](const QColor& colour) { lightColorPanel(colour); }, {},
+            [page = QPointer<KeyboardViewLight>(this)] {
+                if (page != nullptr) {
+                    page->endColorPanelStep();
+                }
+            });
+        beginColorPanelStep();
         return;
     }
     const int index = tag - kColorButtonTag;
@@ -107,6 +117,19 @@ void KeyboardViewLight::colorButtonAction(int tag) {
     const QColor colour = getColorValue(index);
     showColour(colour);
     setLightKeyboardCheckColor(colour);
+}
+
+void KeyboardViewLight::beginColorPanelStep() {
+    if (!colorPanelStep_) {
+        colorPanelStep_ = true;
+        core().history().beginGroup();
+    }
+}
+
+void KeyboardViewLight::endColorPanelStep() {
+    if (std::exchange(colorPanelStep_, false)) {
+        core().history().endGroup();
+    }
 }
 
 void KeyboardViewLight::lightColorPanel(const QColor& color) {
