@@ -318,6 +318,8 @@ constexpr LanguageText kTexts2[] = {
     {1031, "添加方案"},
     {1032, "删除方案"},
     {1033, "重命名方案"},
+    {1050, "宏录制结束前无法撤销或重做"},
+    {1051, "选定要插入的按键前无法撤销或重做"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -319,6 +319,8 @@ constexpr LanguageText kTexts2[] = {
     {1031, "新增方案"},
     {1032, "刪除方案"},
     {1033, "重新命名方案"},
+    {1050, "宏錄製結束前無法復原或重做"},
+    {1051, "選定要插入的按鍵前無法復原或重做"},
 };
 static_assert(isSortedByKey(kTexts2));
 

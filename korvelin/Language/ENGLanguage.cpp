@@ -331,6 +331,8 @@ constexpr LanguageText kTexts2[] = {
     {1031, "Add scheme"},
     {1032, "Delete scheme"},
     {1033, "Rename scheme"},
+    {1050, "Undo and redo wait until the macro recording ends"},
+    {1051, "Undo and redo wait until the key to insert is chosen"},
 };
 static_assert(isSortedByKey(kTexts2));
 
