@@ -1003,4 +1003,49 @@ TEST_F(LightPage, AColourPanelSessionCancelledWithEscapeIsNoStep) {
     EXPECT_EQ(sent(), keyboardBeforePreset);
 }
 
+// An edit of the page beside the open colour panel (a slider drag, a preset) is a step of its
+// own between the colours picked before and after it; Ctrl+Z walks back through them in turn.
+TEST_F(LightPage, AnEditBesideTheOpenColourPanelIsAStepOfItsOwn) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    endEvent();
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    QSlider* slider = page().light_slider_brightness_ctrl;
+    std::vector<std::vector<std::string>> stored{storedLightRecords()};
+    std::vector<vkb::LightModeValues> keyboard{sent()};
+    const auto stepDone = [&] {
+        endEvent();
+        ASSERT_NE(storedLightRecords(), stored.back());
+        stored.push_back(storedLightRecords());
+        keyboard.push_back(sent());
+    };
+    const auto pick = [&](const QColor& colour) {
+        panel.dialog()->setCurrentColor(colour);
+        endEvent();
+    };
+
+    click(page().light_color_presets->swatch());
+    pick(QColor(10, 200, 30));
+    pick(QColor(20, 100, 40));
+    stepDone();
+    slider->setSliderDown(true);  // the handle pressed
+    slider->setValue(slider->value() == 3 ? 4 : 3);
+    slider->setSliderDown(false);
+    stepDone();
+    pick(QColor(90, 20, 140));
+    stepDone();
+    click(page().light_color_presets->preset(8));
+    stepDone();
+    pick(QColor(1, 2, 3));
+    panel.dialog()->close();
+    stepDone();
+
+    for (int i = static_cast<int>(stored.size()) - 2; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        pressOnWindow(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(storedLightRecords(), stored[i]);
+        EXPECT_EQ(sent(), keyboard[i]);
+    }
+}
+
 }  // namespace

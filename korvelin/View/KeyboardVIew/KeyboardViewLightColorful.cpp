@@ -104,10 +104,10 @@ void KeyboardViewLight::colorButtonAction(int tag) {
             [this](const QColor& colour) { lightColorPanel(colour); }, {},
             [page = QPointer<KeyboardViewLight>(this)] {
                 if (page != nullptr) {
-                    page->endColorPanelStep();
+                    page->colorPanelClosed();
                 }
             });
-        beginColorPanelStep();
+        colorPanelSession_ = true;
         return;
     }
     const int index = tag - kColorButtonTag;
@@ -120,9 +120,11 @@ void KeyboardViewLight::colorButtonAction(int tag) {
 }
 
 void KeyboardViewLight::beginColorPanelStep() {
-    if (!colorPanelStep_) {
-        colorPanelStep_ = true;
+    if (colorPanelSession_ && !colorPanelStep_) {
+        // What an earlier event changed is a step before the panel's.
+        core().history().endStep();
         core().history().beginGroup();
+        colorPanelStep_ = true;
     }
 }
 
@@ -132,9 +134,17 @@ void KeyboardViewLight::endColorPanelStep() {
     }
 }
 
+void KeyboardViewLight::colorPanelClosed() {
+    colorPanelSession_ = false;
+    endColorPanelStep();
+}
+
 void KeyboardViewLight::lightColorPanel(const QColor& color) {
+    beginColorPanelStep();
+    pickingFromPanel_ = true;
     showColour(color);
     setLightKeyboardCheckColor(color);
+    pickingFromPanel_ = false;
 }
 
 void KeyboardViewLight::controlTextDidChange(int tag, const QString& text) {
