@@ -1,6 +1,8 @@
 #include "Core/EditHistory.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "Core/KeyboardCore.h"
 #include "SQLite/DeviceSQLite.h"
@@ -87,12 +89,37 @@ void EditHistory::endGroup() {
 
 void EditHistory::nameStep(EditName name) { pendingName_ = std::move(name); }
 
+namespace {
+
+// Whether `changes` only updated rows and left each as it was before the first of them (a
+// colour picked and then put back): such a step would take nothing back.
+bool endsAsItBegan(const std::vector<RowChange>& changes) {
+    // By table and rowid: the row before its first change and after its last.
+    std::map<std::pair<std::string, std::int64_t>,
+             std::pair<const std::vector<kvsql::Value>*, const std::vector<kvsql::Value>*>>
+        rows;
+    for (const RowChange& change : changes) {
+        if (change.kind != RowChange::Kind::update || change.rowidBefore != change.rowidAfter) {
+            return false;
+        }
+        const auto [row, first] =
+            rows.try_emplace({change.table, change.rowidAfter}, &change.before, &change.after);
+        if (!first) {
+            row->second.second = &change.after;
+        }
+    }
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const auto& row) { return *row.second.first == *row.second.second; });
+}
+
+}  // namespace
+
 void EditHistory::endStep() {
     kvsql::ChangeLog* changes = log();
     std::vector<RowChange> rows = changes != nullptr ? changes->take() : std::vector<RowChange>{};
     std::optional<EditName> name = std::move(pendingName_);
     pendingName_.reset();
-    if (rows.empty()) {
+    if (rows.empty() || endsAsItBegan(rows)) {
         return;
     }
     Step step{name ? std::move(*name) : nameOf(rows), std::move(rows)};

@@ -47,7 +47,8 @@ struct EditName {
 // the store is recorded, row by row, whatever the call: what the store writes between the start
 // of one event of the window and the end of that event makes one step (several model calls of
 // one click are one step). A group (beginGroup/endGroup) makes one step of several events, such
-// as a slider drag. The program's own bookkeeping (the selected profile, the unfinished
+// as a slider drag. Changes that leave every row as it began (a colour picked and put back) make
+// no step. The program's own bookkeeping (the selected profile, the unfinished
 // downloads, the interface language) is not recorded; see DeviceSQLite::changeLog.
 //
 // Undo writes the step's rows back as they were before it, redo as they were after it, each in

@@ -324,6 +324,8 @@ constexpr LanguageText kTexts2[] = {
     {1043,
      "Korvelin 无法启动：已在运行的 Korvelin 未确认收到请求（可能是旧版本）。请将其关闭后再次启动 "
      "Korvelin"},
+    {1050, "宏录制结束前无法撤销或重做"},
+    {1051, "选定要插入的按键前无法撤销或重做"},
 };
 static_assert(isSortedByKey(kTexts2));
 

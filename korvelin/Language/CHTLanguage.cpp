@@ -325,6 +325,8 @@ constexpr LanguageText kTexts2[] = {
     {1043,
      "Korvelin 無法啟動：已在執行的 Korvelin 未確認收到要求（可能是舊版本）。請將其關閉後再次啟動 "
      "Korvelin"},
+    {1050, "宏錄製結束前無法復原或重做"},
+    {1051, "選定要插入的按鍵前無法復原或重做"},
 };
 static_assert(isSortedByKey(kTexts2));
 

@@ -339,6 +339,8 @@ constexpr LanguageText kTexts2[] = {
     {1043,
      "Korvelin could not start: the Korvelin already running did not confirm it was reached (an older "
      "version?). Close it and start Korvelin again"},
+    {1050, "Undo and redo wait until the macro recording ends"},
+    {1051, "Undo and redo wait until the key to insert is chosen"},
 };
 static_assert(isSortedByKey(kTexts2));
 

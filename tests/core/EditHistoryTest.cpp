@@ -375,6 +375,60 @@ TEST_F(EditHistoryTest, OneEventIsOneStepAndAGroupJoinsEvents) {
     expectSame(beforeDrag, "drag undone");
 }
 
+// Changes that leave every row as they found it (a colour picked and put back) make no step,
+// in one event or over a group; a row put back beside another change does not hide that change.
+TEST_F(EditHistoryTest, ChangesPutBackMakeNoStep) {
+    constexpr std::int64_t kMode = 3;
+    const auto setBrightness = [this](int level) {
+        auto settings = *core().lighting().settings(kMode);
+        settings.brightness = level;
+        ASSERT_EQ(core().lighting().change(kMode, settings), EditResult::done);
+    };
+    const int start = core().lighting().settings(kMode)->brightness;
+    const int other = start == 0 ? 1 : 0;
+    // The first change of an effect also stores which effect is active: not put back.
+    setBrightness(start);
+    struct Case {
+        const char* what;
+        bool grouped;
+        bool alsoRename;
+    };
+    const Case cases[] = {
+        {"in one event", false, false},
+        {"over a group of events", true, false},
+        {"beside a rename", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        history().clear();
+        const Snapshot before = snapshot();
+        if (c.grouped) {
+            history().beginGroup();
+        }
+        for (const int level : {other, other + 2, start}) {
+            setBrightness(level);
+            if (c.grouped) {
+                endEvent();
+            }
+        }
+        if (c.alsoRename) {
+            ASSERT_EQ(core().profiles().rename(kProfile, "Home"), EditResult::done);
+        }
+        if (c.grouped) {
+            history().endGroup();
+        }
+        endEvent();
+        if (!c.alsoRename) {
+            EXPECT_FALSE(history().canUndo());
+            expectSame(before, "put back");
+            continue;
+        }
+        EXPECT_EQ(history().undoName(), (EditName{EditKind::renameProfile, "Home"}));
+        ASSERT_EQ(history().undo(), EditResult::done);
+        expectSame(before, "undone");
+    }
+}
+
 TEST_F(EditHistoryTest, RefusedAndBookkeepingWritesMakeNoStep) {
     EXPECT_EQ(core().keys().assign(kProfile, keyFunction(0, KeyLayer::top, kKeyB)), EditResult::invalid);
     ASSERT_EQ(core().system().setLanguage(2052), EditResult::done);

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -249,6 +251,56 @@ TEST(ColorPanel, EscapeClosesThePanelAndGivesTheOpenerItsInitialColourBack) {
     EXPECT_FALSE(panel.isOpen());
     EXPECT_EQ(picked, std::vector<QColor>{QColor(4, 5, 6)});
     EXPECT_TRUE(cancelled.empty());
+}
+
+// Every way a session ends calls its end callback exactly once, after the session's last
+// colour; the next session's colours reach only the next opener.
+TEST(ColorPanel, EachSessionEndsExactlyOnceHoweverThePanelCloses) {
+    struct Case {
+        const char* how;
+        std::function<void(ColorPanel&, QWidget& window)> end;
+    };
+    const Case cases[] = {
+        {"closed by its opener", [](ColorPanel& panel, QWidget&) { panel.close(); }},
+        {"closed for the window",
+         [](ColorPanel&, QWidget& window) { ColorPanel::closeShared(&window); }},
+        {"Escape", [](ColorPanel& panel, QWidget&) { QTest::keyClick(panel.dialog(), Qt::Key_Escape); }},
+        {"the dialog closed by the window manager",
+         [](ColorPanel& panel, QWidget&) { panel.dialog()->close(); }},
+        {"the dialog hidden", [](ColorPanel& panel, QWidget&) { panel.dialog()->hide(); }},
+        {"the dialog rejected", [](ColorPanel& panel, QWidget&) { panel.dialog()->reject(); }},
+        {"opened again",
+         [](ColorPanel& panel, QWidget&) { panel.open(Qt::black, [](const QColor&) {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QWidget window;
+        ColorPanel& panel = ColorPanel::shared(window);
+        std::vector<QString> heard;
+        panel.open(
+            QColor(10, 20, 30), [&](const QColor& colour) { heard.push_back(colour.name()); }, {},
+            [&] { heard.push_back(QStringLiteral("end")); });
+        panel.dialog()->setCurrentColor(QColor(200, 0, 0));
+        c.end(panel, window);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), QStringLiteral("end"));
+        EXPECT_EQ(heard.front(), QStringLiteral("#c80000"));
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), QStringLiteral("end")), 1);
+        const std::size_t before = heard.size();
+        // Whatever happens to the panel afterwards is not this session's.
+        panel.dialog()->setCurrentColor(QColor(1, 2, 3));
+        panel.close();
+        EXPECT_EQ(heard.size(), before);
+    }
+
+    // The panel going with its window ends the session too.
+    int ends = 0;
+    {
+        QWidget window;
+        ColorPanel::shared(window).open(
+            Qt::red, [](const QColor&) {}, {}, [&] { ++ends; });
+    }
+    EXPECT_EQ(ends, 1);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Catalogue/KeyCode.h"
+#include "Core/EditHistory.h"
 #include "DownloadNames.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
@@ -208,6 +209,15 @@ protected:
         }
         return *memory.appliedLightMode;
     }
+    // Runs what the window posted: the step of the edit history the last event made ends.
+    void endEvent() { QCoreApplication::sendPostedEvents(); }
+    // Presses `keys` on the window, active as after the user clicked into it.
+    void pressOnWindow(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        controller_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller_.get()));
+        QTest::keyClick(controller_.get(), key, modifiers);
+    }
+    const korvelin::EditHistory& history() { return controller_->core().history(); }
     // Turns the random colour off on the effect shown (it is on in every factory record).
     void randomColourOff() {
         ASSERT_EQ(page().light_btn_randomcolor->tag(), KeyboardViewLight::kSwitchOn);
@@ -889,6 +899,153 @@ TEST_F(LightPage, AWholeSliderDragIsOneStepOfTheEditHistory) {
     controller_->undoEdit();
     EXPECT_EQ(slider->value(), before);
     EXPECT_EQ(sent().brightness, before);
+}
+
+// However a session of the colour panel ends, the colours picked in it (each sent as picked)
+// are one step: Ctrl+Z brings back the colour from before the panel in the store and on the
+// keyboard, Ctrl+Shift+Z the colour picked last.
+TEST_F(LightPage, AColourPanelSessionIsOneUndoStepHoweverThePanelCloses) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    ColorButton* swatch = page().light_color_presets->swatch();
+    struct Case {
+        const char* how;
+        std::function<void()> close;  // none: the undo button is clicked with the panel open
+    };
+    const Case cases[] = {
+        {"the panel's window closed", [&] { panel.dialog()->close(); }},
+        {"the panel opened again, then left by the page",
+         [&] {
+             click(swatch);
+             ASSERT_TRUE(panel.isOpen());
+             controller_->config_btn->click();
+         }},
+        {"another page shown", [&] { controller_->customkey_btn->click(); }},
+        {"the window hidden",
+         [&] {
+             controller_->hide();
+             controller_->show();
+         }},
+        {"the undo button clicked while it is open", nullptr},
+    };
+    int preset = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        controller_->light_btn->click();
+        click(page().light_color_presets->preset(preset++));  // the colour before, a step of its own
+        endEvent();
+        const std::vector<std::string> storedBefore = storedLightRecords();
+        const vkb::LightModeValues keyboardBefore = sent();
+        const QColor swatchBefore = swatch->btn_color();
+
+        click(swatch);
+        ASSERT_TRUE(panel.isOpen());
+        for (const QColor& colour : {QColor(10, 200, 30), QColor(90, 20, 140), QColor(1, 2, preset)}) {
+            panel.dialog()->setCurrentColor(colour);
+            endEvent();  // one event each, as a drag over the panel delivers them
+            EXPECT_EQ(sent().blue, colour.blue()) << "sent as picked";
+        }
+        const std::vector<std::string> storedPicked = storedLightRecords();
+        const vkb::LightModeValues keyboardPicked = sent();
+        ASSERT_NE(storedPicked, storedBefore);
+
+        if (c.close) {
+            c.close();
+            EXPECT_FALSE(panel.isOpen());
+            endEvent();
+            EXPECT_EQ(history().undoName(), (korvelin::EditName{korvelin::EditKind::lighting, ""}));
+            pressOnWindow(Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            controller_->undo_btn->click();
+            EXPECT_FALSE(panel.isOpen());
+        }
+        EXPECT_EQ(storedLightRecords(), storedBefore);
+        EXPECT_EQ(sent(), keyboardBefore);
+        EXPECT_EQ(running(), keyboardBefore);
+        EXPECT_EQ(swatch->btn_color(), swatchBefore);
+
+        pressOnWindow(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(storedLightRecords(), storedPicked);
+        EXPECT_EQ(sent(), keyboardPicked);
+        EXPECT_EQ(running(), keyboardPicked);
+    }
+}
+
+// Colours picked and then put back with Escape leave no step: Ctrl+Z takes back the edit made
+// before the panel opened.
+TEST_F(LightPage, AColourPanelSessionCancelledWithEscapeIsNoStep) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    endEvent();
+    const std::vector<std::string> storedBeforePreset = storedLightRecords();
+    const vkb::LightModeValues keyboardBeforePreset = sent();
+    click(page().light_color_presets->preset(8));
+    endEvent();
+    const std::size_t steps = history().undoCount();
+    const std::vector<std::string> storedGreen = storedLightRecords();
+
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    click(page().light_color_presets->swatch());
+    for (const QColor& colour : {QColor(10, 200, 30), QColor(90, 20, 140)}) {
+        panel.dialog()->setCurrentColor(colour);
+        endEvent();
+    }
+    ASSERT_EQ(sent().red, 90);
+    QTest::keyClick(panel.dialog(), Qt::Key_Escape);
+    endEvent();
+    ASSERT_EQ(storedLightRecords(), storedGreen);
+    EXPECT_EQ(history().undoCount(), steps);
+    EXPECT_FALSE(history().canRedo());
+
+    pressOnWindow(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(storedLightRecords(), storedBeforePreset);
+    EXPECT_EQ(sent(), keyboardBeforePreset);
+}
+
+// An edit of the page beside the open colour panel (a slider drag, a preset) is a step of its
+// own between the colours picked before and after it; Ctrl+Z walks back through them in turn.
+TEST_F(LightPage, AnEditBesideTheOpenColourPanelIsAStepOfItsOwn) {
+    chooseEffect(kRowStatic);
+    randomColourOff();
+    endEvent();
+    ColorPanel& panel = ColorPanel::shared(*page().view());
+    QSlider* slider = page().light_slider_brightness_ctrl;
+    std::vector<std::vector<std::string>> stored{storedLightRecords()};
+    std::vector<vkb::LightModeValues> keyboard{sent()};
+    const auto stepDone = [&] {
+        endEvent();
+        ASSERT_NE(storedLightRecords(), stored.back());
+        stored.push_back(storedLightRecords());
+        keyboard.push_back(sent());
+    };
+    const auto pick = [&](const QColor& colour) {
+        panel.dialog()->setCurrentColor(colour);
+        endEvent();
+    };
+
+    click(page().light_color_presets->swatch());
+    pick(QColor(10, 200, 30));
+    pick(QColor(20, 100, 40));
+    stepDone();
+    slider->setSliderDown(true);  // the handle pressed
+    slider->setValue(slider->value() == 3 ? 4 : 3);
+    slider->setSliderDown(false);
+    stepDone();
+    pick(QColor(90, 20, 140));
+    stepDone();
+    click(page().light_color_presets->preset(8));
+    stepDone();
+    pick(QColor(1, 2, 3));
+    panel.dialog()->close();
+    stepDone();
+
+    for (int i = static_cast<int>(stored.size()) - 2; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        pressOnWindow(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(storedLightRecords(), stored[i]);
+        EXPECT_EQ(sent(), keyboard[i]);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,12 +20,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "Catalogue/KeyCode.h"
+#include "Core/EditHistory.h"
 #include "Helper/CallBackFunctions.h"
 #include "Helper/HIDDeviceMonitor.h"
 #include "Helper/Keylogger.h"
@@ -1341,6 +1344,87 @@ TEST_F(MacroEditComforts, TheNewControlsFollowTheLanguage) {
         EXPECT_EQ(page().delay_btn_apply->text(), text(936));
         EXPECT_EQ(page().typetext_button->text(), text(934));
         EXPECT_EQ(page().typetext_edit->placeholderText(), text(935));
+    }
+}
+
+// While a recording or the choice of a key to insert takes the keys, undo and redo by keys and
+// buttons change nothing: the store, the keyboard and the recording stay as they are, and the
+// feedback line says why. Once the keys are free again, undo works.
+TEST_F(MacroPage, UndoAndRedoWaitWhileTheKeysAreTaken) {
+    const korvelin::EditHistory& history = controller_->core().history();
+    for (int i = 0; i < 3; ++i) {
+        addMacros(1);
+        QCoreApplication::sendPostedEvents();  // each its own step
+    }
+    controller_->undo_btn->click();  // one to redo as well
+    ASSERT_TRUE(history.canRedo());
+    ASSERT_EQ(page().MacroListDatas.size(), 2);
+    page().macro_tableview->selectRowIndex(0);
+    page().nodelay_radiobutton->click();
+    page().record_button->click();
+    press(kUsageA);
+    release(kUsageA);
+    page().record_button->click();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(storedEvents(macroIdAt(0)), (std::vector<Event>{{2, kUsageA}, {3, kUsageA}}));
+
+    struct Case {
+        const char* name;
+        std::function<void()> takeKeys;
+        std::function<void()> freeKeys;
+        int why;
+    };
+    const Case cases[] = {
+        {"recording",
+         [&] {
+             page().record_button->click();
+             press(kUsageB);
+         },
+         [&] { page().record_button->click(); }, 1050},
+        {"choosing a key to insert",
+         [&] {
+             page().keyboardevent_radiobutton->click();
+             focus(page().insertevent_edit);
+         },
+         [&] { focus(page().macro_tableview); }, 1051},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Event> stored = storedEvents(macroIdAt(0));
+        const QStringList names = macroNames();
+        const auto keyboardMacros = settled()->memory().macros;
+        const std::size_t undoSteps = history.undoCount();
+        const std::size_t redoSteps = history.redoCount();
+        c.takeKeys();
+        const MacroRecordState state = page().macroRecordType;
+        const auto recorded = page().RecordListDatas;
+        const QString keyToInsert = page().insertevent_edit->text();
+
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+              QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+            QTest::keySequence(controller_.get(), keys);
+        }
+        controller_->undo_btn->click();
+        controller_->redo_btn->click();
+
+        EXPECT_EQ(controller_->feedback_line->text(), text(c.why));
+        EXPECT_EQ(storedEvents(macroIdAt(0)), stored);
+        EXPECT_EQ(macroNames(), names);
+        EXPECT_EQ(settled()->memory().macros, keyboardMacros);
+        EXPECT_EQ(history.undoCount(), undoSteps);
+        EXPECT_EQ(history.redoCount(), redoSteps);
+        EXPECT_EQ(page().macroRecordType, state);
+        EXPECT_TRUE(page().eventHandler);
+        EXPECT_EQ(page().RecordListDatas, recorded);
+        EXPECT_EQ(page().insertevent_edit->text(), keyToInsert);
+
+        c.freeKeys();
+        QCoreApplication::sendPostedEvents();
+        const std::size_t redoBefore = history.redoCount();
+        controller_->undo_btn->click();
+        EXPECT_EQ(history.redoCount(), redoBefore + 1) << "undo works again";
+        controller_->redo_btn->click();
     }
 }
 

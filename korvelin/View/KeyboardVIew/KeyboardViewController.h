@@ -215,7 +215,7 @@ public:
     // ---- Undo and redo (KeyboardViewHistory.cpp) ----
     // Takes back the last edit / makes the last one undone again, then every page shows the
     // store again and the feedback line names the step. Nothing happens while a recording or a
-    // key capture takes the keys, or without an open store.
+    // key capture takes the keys (the feedback line says why), or without an open store.
     void undoEdit();
     void redoEdit();
     // The buttons name the steps there are (after every change of the history, a language switch).
@@ -339,6 +339,9 @@ private:
 
     void initEditHistoryUI();
     bool editHistoryBusy() const;
+    // Before an undo or redo: false (telling the user why) while the keys are taken; else ends
+    // what the history still records as open (the colour panel's session).
+    bool startEditHistoryStep();
     void runEditHistoryStep(korvelin::EditResult result, const QString& label);
     // Every page loads what it shows from the store again.
     void showStoreAgain();

@@ -5,6 +5,7 @@
 #include "View/KeyboardVIew/KeyboardViewController.h"
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/ColorPanel.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "resources/KorvelinImages.h"
@@ -19,6 +20,8 @@ constexpr int kTextUndo = 980;  // "Undo: %1"
 constexpr int kTextRedo = 981;
 constexpr int kTextNothingToUndo = 982;
 constexpr int kTextNothingToRedo = 983;
+constexpr int kTextWaitForRecording = 1050;
+constexpr int kTextWaitForKeyToInsert = 1051;
 
 // Below the six page buttons of the column.
 constexpr int kHistoryButtonHeight = 44;
@@ -60,6 +63,18 @@ QString stepLabel(const std::optional<korvelin::EditName>& name, int textKey, in
     const QString action = uiText(editKindText(name->kind))
                                .replace(QStringLiteral("%1"), QString::fromStdString(name->subject));
     return uiText(textKey).replace(QStringLiteral("%1"), action);
+}
+
+// What the user is told when a recording or a key capture of the macro page refuses undo and
+// redo; 0 when neither is running.
+int busyText(const KeyboardViewMacro* macros) {
+    if (macros == nullptr) {
+        return 0;
+    }
+    if (macros->recording()) {
+        return kTextWaitForRecording;
+    }
+    return macros->insertFieldTakesKeys() ? kTextWaitForKeyToInsert : 0;
 }
 
 }  // namespace
@@ -115,7 +130,7 @@ bool KeyboardViewController::editHistoryBusy() const {
 }
 
 void KeyboardViewController::undoEdit() {
-    if (editHistoryBusy() || !core_->history().canUndo()) {
+    if (!startEditHistoryStep() || !core_->history().canUndo()) {
         return;
     }
     const QString label = stepLabel(core_->history().undoName(), kTextUndo, kTextNothingToUndo);
@@ -123,11 +138,25 @@ void KeyboardViewController::undoEdit() {
 }
 
 void KeyboardViewController::redoEdit() {
-    if (editHistoryBusy() || !core_->history().canRedo()) {
+    if (!startEditHistoryStep() || !core_->history().canRedo()) {
         return;
     }
     const QString label = stepLabel(core_->history().redoName(), kTextRedo, kTextNothingToRedo);
     runEditHistoryStep(core_->history().redo(), label);
+}
+
+bool KeyboardViewController::startEditHistoryStep() {
+    if (editHistoryBusy()) {
+        // The recording or capture goes on undisturbed; the user learns why nothing happened.
+        if (const int text = busyText(macroPage_.get()); text != 0) {
+            feedback_line->showMessage(uiText(text));
+        }
+        return false;
+    }
+    // An open colour panel's session is a step of its own: it ends here, before the history
+    // moves, so the panel never holds a group across an undo.
+    ColorPanel::closeShared(this);
+    return true;
 }
 
 void KeyboardViewController::runEditHistoryStep(korvelin::EditResult result, const QString& label) {

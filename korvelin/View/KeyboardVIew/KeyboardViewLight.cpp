@@ -213,7 +213,10 @@ void KeyboardViewLight::buildControls() {
         value->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
         value->setGeometry(kValueX, y, kValueWidth, kRowHeight);
         // A whole drag is one step of the edit history.
-        connect(slider, &QSlider::sliderPressed, this, [this] { core().history().beginGroup(); });
+        connect(slider, &QSlider::sliderPressed, this, [this] {
+            endColorPanelStep();
+            core().history().beginGroup();
+        });
         connect(slider, &QSlider::sliderReleased, this, [this] {
             flushSliderEdits();
             core().history().endGroup();
@@ -505,6 +508,9 @@ void KeyboardViewLight::setDirectionButtonsShown(bool vertical, bool horizontal)
 // ---- Parameter edits ----
 
 void KeyboardViewLight::editLightRecord(const std::function<void(korvelin::LightingSettings&)>& change) {
+    if (!pickingFromPanel_) {
+        endColorPanelStep();
+    }
     std::optional<korvelin::LightingSettings> record = lighting().settings(currentLightMode);
     if (!record) {
         return;

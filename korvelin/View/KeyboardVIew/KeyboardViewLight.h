@@ -184,9 +184,20 @@ private:
     void setSpeedSlider(bool enabled, int value);
     void setDirectionButtonsShown(bool vertical, bool horizontal);
     void closeColorPanel();
+    // The colours picked on the colour panel this page opened make one step of the edit
+    // history, from the first pick until the panel's session ends; another edit of the page
+    // in between ends that step and is a step of its own (the next pick begins a new one).
+    void beginColorPanelStep();
+    void endColorPanelStep();
+    void colorPanelClosed();
 
     // True while the page marks the stored effect itself (not the user's choice).
     bool markingStoredEffect_ = false;
+    // A session of the colour panel opened by this page is open; it holds a history group
+    // open; a colour picked on it is being stored.
+    bool colorPanelSession_ = false;
+    bool colorPanelStep_ = false;
+    bool pickingFromPanel_ = false;
     QTimer sliderTimer_;
     std::optional<int> pendingBrightness_;
     std::optional<int> pendingSpeed_;

@@ -1,4 +1,7 @@
 #include <QLabel>
+#include <QPointer>
+
+#include <utility>
 
 #include "View/KeyboardVIew/KeyboardViewLight.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
@@ -95,9 +98,16 @@ void KeyboardViewLight::backlightColorModeStatus(bool status) {
 void KeyboardViewLight::colorButtonAction(int tag) {
     if (tag == kColorButtonTag) {
         // The swatch shows the effect's colour: Escape on the panel brings it back through
-        // lightColorPanel.
-        ColorPanel::shared(*view()).open(light_color_presets->swatch()->btn_color(),
-                                         [this](const QColor& colour) { lightColorPanel(colour); });
+        // lightColorPanel. Opening ends an earlier session of the panel (and its step) first.
+        ColorPanel::shared(*view()).open(
+            light_color_presets->swatch()->btn_color(),
+            [this](const QColor& colour) { lightColorPanel(colour); }, {},
+            [page = QPointer<KeyboardViewLight>(this)] {
+                if (page != nullptr) {
+                    page->colorPanelClosed();
+                }
+            });
+        colorPanelSession_ = true;
         return;
     }
     const int index = tag - kColorButtonTag;
@@ -109,9 +119,32 @@ void KeyboardViewLight::colorButtonAction(int tag) {
     setLightKeyboardCheckColor(colour);
 }
 
+void KeyboardViewLight::beginColorPanelStep() {
+    if (colorPanelSession_ && !colorPanelStep_) {
+        // What an earlier event changed is a step before the panel's.
+        core().history().endStep();
+        core().history().beginGroup();
+        colorPanelStep_ = true;
+    }
+}
+
+void KeyboardViewLight::endColorPanelStep() {
+    if (std::exchange(colorPanelStep_, false)) {
+        core().history().endGroup();
+    }
+}
+
+void KeyboardViewLight::colorPanelClosed() {
+    colorPanelSession_ = false;
+    endColorPanelStep();
+}
+
 void KeyboardViewLight::lightColorPanel(const QColor& color) {
+    beginColorPanelStep();
+    pickingFromPanel_ = true;
     showColour(color);
     setLightKeyboardCheckColor(color);
+    pickingFromPanel_ = false;
 }
 
 void KeyboardViewLight::controlTextDidChange(int tag, const QString& text) {

@@ -46,15 +46,22 @@ ColorPanel::ColorPanel(QWidget& window) : QObject(&window) {
     dialog_->setWindowFlag(Qt::Tool, true);
     dialog_->setStyleSheet(panelStyle());
     connect(dialog_, &QColorDialog::currentColorChanged, this, &ColorPanel::deliver);
-    // Escape reaches the dialog from any of its controls that leaves it unused.
+    // Escape reaches the dialog from any of its controls that leaves it unused; hiding ends
+    // the session however the dialog was closed.
     dialog_->installEventFilter(this);
 }
+
+ColorPanel::~ColorPanel() { endSession(); }
 
 bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == dialog_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cancel();
         return true;
+    }
+    // A hide by the window system (the window minimised) is not a close.
+    if (watched == dialog_ && event->type() == QEvent::Hide && !event->spontaneous()) {
+        endSession();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -76,23 +83,31 @@ void ColorPanel::closeShared(QWidget* widget) {
     }
 }
 
-void ColorPanel::open(const QColor& initial, Callback callback, Callback cancelled) {
-    callback_ = nullptr;
-    cancelled_ = nullptr;
+void ColorPanel::open(const QColor& initial, Callback callback, Callback cancelled, EndCallback ended) {
+    endSession();
     dialog_->setCurrentColor(initial);
     initial_ = dialog_->currentColor();
     callback_ = std::move(callback);
     cancelled_ = std::move(cancelled);
+    ended_ = std::move(ended);
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
 }
 
 void ColorPanel::close() {
-    callback_ = nullptr;
-    cancelled_ = nullptr;
     if (dialog_ != nullptr) {
         dialog_->hide();
+    }
+    endSession();
+}
+
+void ColorPanel::endSession() {
+    callback_ = nullptr;
+    cancelled_ = nullptr;
+    // The callback may open the panel again: it starts a new session.
+    if (const EndCallback ended = std::exchange(ended_, nullptr)) {
+        ended();
     }
 }
 
@@ -101,17 +116,22 @@ void ColorPanel::cancel() {
         return;
     }
     const Callback cancelled = std::exchange(cancelled_, nullptr);
+    // The session ends after the opener got its colour back.
+    const EndCallback ended = std::exchange(ended_, nullptr);
     if (cancelled) {
         // The dialog shows the initial colour again without calling the colour callback.
         callback_ = nullptr;
         dialog_->setCurrentColor(initial_);
         close();
         cancelled(initial_);
-        return;
+    } else {
+        // Goes through the colour callback when the colour changed since the panel opened.
+        dialog_->setCurrentColor(initial_);
+        close();
     }
-    // Goes through the colour callback when the colour changed since the panel opened.
-    dialog_->setCurrentColor(initial_);
-    close();
+    if (ended) {
+        ended();
+    }
 }
 
 bool ColorPanel::isOpen() const { return dialog_ != nullptr && dialog_->isVisible(); }

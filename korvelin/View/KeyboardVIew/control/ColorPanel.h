@@ -15,12 +15,16 @@ class QWidget;
 // Escape on the panel cancels: the panel closes and the opener gets back the colour the panel
 // was opened with (through its cancel callback, or else through its colour callback when the
 // colour changed since). Closing the panel in any other way keeps the colour picked last.
+// An opening is a session: it ends when the panel closes by whatever way (close, cancel, the
+// dialog closed or hidden, another opening, the panel destroyed), and its end callback is then
+// called exactly once, after the last colour of the session was delivered.
 // Main thread only.
 class ColorPanel : public QObject {
     Q_OBJECT
 
 public:
     using Callback = std::function<void(const QColor&)>;
+    using EndCallback = std::function<void()>;
 
     // The panel of `widget`'s top-level window, created on first use and owned by it.
     static ColorPanel& shared(QWidget& widget);
@@ -30,8 +34,9 @@ public:
 
     // Shows the panel with `initial` as its colour (without calling anyone), makes `callback`
     // the receiver of the colours picked from now on, and brings the panel to the front.
-    // `cancelled`, when given, receives `initial` when the user cancels with Escape.
-    void open(const QColor& initial, Callback callback, Callback cancelled = {});
+    // `cancelled`, when given, receives `initial` when the user cancels with Escape. A session
+    // still open ends first; `ended`, when given, is called when this one ends.
+    void open(const QColor& initial, Callback callback, Callback cancelled = {}, EndCallback ended = {});
     // Hides the panel; nobody receives colours until the next open.
     void close();
     bool isOpen() const;
@@ -46,10 +51,14 @@ protected:
 
 private:
     explicit ColorPanel(QWidget& window);
+    ~ColorPanel() override;
     void deliver(const QColor& colour);
+    // Nobody receives colours any more; the session's end callback is called if it was not.
+    void endSession();
 
     QPointer<QColorDialog> dialog_;
     Callback callback_;
     Callback cancelled_;
+    EndCallback ended_;
     QColor initial_;
 };
