@@ -67,6 +67,8 @@ CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center
     // The panel covers the keys only: the rows above them are left to whatever lies behind.
     panel_ = keys.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin)
                  .intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    // The empty rows above the panel lie under the key picture: the focus ring keeps off them.
+    setProperty(FocusRing::kAreaProperty, panel_.toAlignedRect());
 }
 
 QString CustomKeyFuncView::cellToolTip(int index) const {
