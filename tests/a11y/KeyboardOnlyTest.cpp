@@ -481,6 +481,14 @@ TEST_F(KeyboardOnly, FunctionPickerAssignsACellToTheChosenKeyWithKeysAlone) {
     EXPECT_EQ(slot.kind, protocol::kSlotKeyboard);
     EXPECT_EQ(slot.usage, code);
     EXPECT_EQ(QApplication::focusWidget(), &picker) << "the picker keeps the focus for the next key";
+
+    // A screen reader chooses a cell through its press action.
+    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(&picker)->child(first);
+    ASSERT_NE(cell->actionInterface(), nullptr);
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(window_->core().store()->queryKeyProfile(1, 0, kCodeQ, record));
+    EXPECT_EQ(record.macroValue, picker.cell(first)->key_code());
+    EXPECT_EQ(picker.keyCursor(), first);
 }
 
 TEST_F(KeyboardOnly, CustomFunctionWindowCapturesACombinationWithKeysAlone) {
