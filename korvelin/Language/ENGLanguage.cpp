@@ -341,6 +341,15 @@ constexpr LanguageText kTexts2[] = {
      "version?). Close it and start Korvelin again"},
     {1050, "Undo and redo wait until the macro recording ends"},
     {1051, "Undo and redo wait until the key to insert is chosen"},
+    {1060, "Records the keys you press into the selected macro. While recording, every key goes into the macro, Tab, Enter and Esc included; stop with Ctrl+Shift+Esc or this button."},
+    {1061, "Insert position"},
+    {1062, "Mouse button to insert"},
+    {1063, "With Keyboard chosen, this field takes the next key you press; Ctrl+Shift+Esc moves on to Insert."},
+    {1064, "Recording: every key goes into the macro. Ctrl+Shift+Esc stops."},
+    {1065, "Recording stopped"},
+    {1066, "Press the keys of the combination. Esc closes the window; Ctrl+Shift+Esc moves on to Save."},
+    {1067, "Play mode"},
+    {1068, "Arrows move between the functions; Enter or Space gives the key chosen on the picture the function."},
 };
 static_assert(isSortedByKey(kTexts2));
 

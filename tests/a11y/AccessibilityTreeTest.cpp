@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 
 #include <algorithm>
@@ -13,17 +14,22 @@
 #include "A11yWindow.h"
 #include "Catalogue/KeyCode.h"
 #include "Protocol/SlotTables.h"
+#include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 #include "View/KeyboardVIew/CustomMenu/MenuItem.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/Announcement.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 #include "View/KeyboardVIew/control/KeyboardLightView.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/TagTextField.h"
+#include "View/MainView/CustomKeyWindowController.h"
 
 namespace {
 
@@ -185,6 +191,128 @@ TEST_F(AccessibilityTree, LightingPicturesTellEachKeysColourAndItsMark) {
     EXPECT_TRUE(keyState(user, w).checked);
     EXPECT_TRUE(keyState(user, w).focused);
     EXPECT_TRUE(keyName(user, w).endsWith(QStringLiteral(", marked"))) << keyName(user, w).toStdString();
+}
+
+TEST_F(AccessibilityTree, MacroPageControlsAreReachedByTabAndNamedInTheCurrentLanguage) {
+    for (const auto& [row, language] :
+         {std::pair{a11ytest::kLanguageEnglishRow, kLanguageEnglish},
+          std::pair{a11ytest::kLanguageSimplifiedChineseRow, kLanguageSimplifiedChinese}}) {
+        chooseLanguage(row);
+        window_->macro_btn->click();
+        KeyboardViewMacro& page = window_->macroPage();
+        page.macro_btn_newmacro->click();  // the event controls are enabled with a macro
+        struct Named {
+            QWidget* widget;
+            QAccessible::Role role;
+            int name;  // text key
+        };
+        const Named controls[] = {
+            {page.macro_tableview, QAccessible::Table, 180},
+            {page.record_tableview, QAccessible::Table, 181},
+            {page.macro_btn_newmacro, QAccessible::PushButton, 0},
+            {page.record_button, QAccessible::PushButton, 201},
+            {page.insertevent_combox, QAccessible::ComboBox, 1061},
+            {page.insertevent_edit, QAccessible::EditableText, 1029},
+            {page.nodelay_radiobutton, QAccessible::RadioButton, 0},
+        };
+        for (const Named& c : controls) {
+            SCOPED_TRACE(c.widget->objectName().toStdString() + " in " + std::to_string(language));
+            EXPECT_TRUE(c.widget->focusPolicy() & Qt::TabFocus);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.widget);
+            ASSERT_NE(iface, nullptr);
+            EXPECT_EQ(iface->role(), c.role);
+            // A combo box is read by its value on Linux; its own name serves the other systems.
+            const QString name = c.role == QAccessible::ComboBox ? c.widget->accessibleName()
+                                                                 : iface->text(QAccessible::Name);
+            EXPECT_FALSE(name.trimmed().isEmpty());
+            if (c.name > 0) {
+                EXPECT_EQ(name.toStdString(), text(c.name));
+            }
+        }
+        // The record button tells the way out of a recording in the current language.
+        QAccessibleInterface* record = QAccessible::queryAccessibleInterface(page.record_button);
+        EXPECT_EQ(record->text(QAccessible::Description).toStdString(), text(1060));
+        EXPECT_EQ(page.mousevent_combox->accessibleName().toStdString(), text(1062));
+    }
+}
+
+TEST_F(AccessibilityTree, CustomFunctionWindowAndFunctionPickerAreNamedInEnglishAndChinese) {
+    for (const auto& [row, language] :
+         {std::pair{a11ytest::kLanguageEnglishRow, kLanguageEnglish},
+          std::pair{a11ytest::kLanguageSimplifiedChineseRow, kLanguageSimplifiedChinese}}) {
+        chooseLanguage(row);
+        window_->customkey_btn->click();
+        SCOPED_TRACE(language);
+
+        // The picker: a list of its cells, named by their labels (and what the internal names are).
+        CustomKeyFuncView& picker = *window_->keyPage().customkey_funcctrl;
+        EXPECT_TRUE(picker.focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&picker);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::List);
+        EXPECT_EQ(list->text(QAccessible::Name).toStdString(), text(1015));
+        EXPECT_EQ(list->text(QAccessible::Description).toStdString(), text(1068));
+        ASSERT_EQ(list->childCount(), picker.cellCount());
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* cell = list->child(i);
+            EXPECT_EQ(cell->role(), QAccessible::ListItem);
+            EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(picker.cell(i)->text())) << i;
+            EXPECT_EQ(list->indexOfChild(cell), i);
+            if (!picker.cellToolTip(i).isEmpty()) {
+                EXPECT_EQ(cell->text(QAccessible::Name),
+                          picker.cell(i)->text() + QStringLiteral(", ") + picker.cellToolTip(i));
+            }
+        }
+
+        // The window, opened from the menu of F1.
+        KeyboardView& picture = *window_->keyPage().customkey_keyboardctrl;
+        picture.setFocus();
+        picture.pressKey(keyNamed(picture, QStringLiteral("F1")));
+        KeyMenuWindowController* menu = window_->keyPage().keyboardKeyMenu;
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu->menuitem_customkey(), Qt::Key_Return);
+        CustomKeyWindowController* dialog = window_->keyPage().customKeyWindow;
+        ASSERT_NE(dialog, nullptr);
+        CustomKeyViewController& content = *dialog->contentViewController();
+        content.ResetFunctionType(1);  // "Keyboard Function": the combination field is shown
+        struct Named {
+            QWidget* widget;
+            QAccessible::Role role;
+            int name;
+        };
+        for (const Named& c : {Named{content.keyfunctype_combox, QAccessible::ComboBox, 165},
+                               Named{content.keyfunc_edit, QAccessible::EditableText, 173},
+                               Named{content.key_savedatabtn, QAccessible::PushButton, 166},
+                               Named{content.key_closebtn, QAccessible::PushButton, 175}}) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.widget);
+            EXPECT_EQ(iface->role(), c.role) << c.widget->objectName().toStdString();
+            const QString name = c.role == QAccessible::ComboBox ? c.widget->accessibleName()
+                                                                 : iface->text(QAccessible::Name);
+            EXPECT_EQ(name.toStdString(), text(c.name)) << c.widget->objectName().toStdString();
+        }
+        // On Linux a combo box is named by the label it is the buddy of.
+        const auto labels = QAccessible::queryAccessibleInterface(content.keyfunctype_combox)
+                                ->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString(), text(165));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(content.keyfunc_edit)
+                      ->text(QAccessible::Description)
+                      .toStdString(),
+                  text(1066));
+        content.ResetFunctionType(3);  // "Macro": the macro list and its play mode
+        EXPECT_EQ(content.combox_macrotype->accessibleName().toStdString(), text(1067));
+        // Every shown control of the window takes Tab and has a role and a name.
+        a11ytest::walkShown(QAccessible::queryAccessibleInterface(dialog),
+                            [](QAccessibleInterface* iface) {
+                                if (a11ytest::interactive(iface->role())) {
+                                    EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty())
+                                        << a11ytest::describe(iface).toStdString();
+                                }
+                            });
+        content.cancel_action();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window_->keyPage().customKeyWindow.isNull(); },
+                                    a11ytest::kWaitMs));
+    }
 }
 
 // What is read out while the test runs: the texts of the alerts and status lines announced.

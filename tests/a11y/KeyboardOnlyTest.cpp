@@ -4,28 +4,41 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
 #include <map>
 #include <string>
+#include <vector>
 
 #include "A11yWindow.h"
+#include "AppDelegate.h"
 #include "Catalogue/KeyCode.h"
+#include "Helper/Keylogger.h"
 #include "Helper/KeyloggerScanCodeMap.h"
 #include "Protocol/SlotTables.h"
 #include "SQLite/DeviceSQLite.h"
+#include "View/KeyboardVIew/CustomKeyViewController.h"
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
+#include "View/KeyboardVIew/CustomMenu/MenuItem.h"
 #include "View/KeyboardVIew/DataSource/PageListTable.h"
 #include "View/KeyboardVIew/KeyboardViewKeyFunc.h"
 #include "View/KeyboardVIew/KeyboardViewLight.h"
+#include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 #include "View/KeyboardVIew/control/ColorButton.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 #include "View/KeyboardVIew/control/FindKeyButton.h"
 #include "View/KeyboardVIew/control/FocusRing.h"
 #include "View/KeyboardVIew/control/KeyboardUserLightView.h"
 #include "View/KeyboardVIew/control/KeyboardView.h"
+#include "View/KeyboardVIew/control/TagTextField.h"
+#include "View/MainView/CustomKeyWindowController.h"
 
 namespace {
 
@@ -45,6 +58,8 @@ class KeyboardOnly : public a11ytest::Window {
 protected:
     void SetUp() override {
         Window::SetUp();
+        // The input monitor watches the keys from the start, as in the application.
+        AppDelegate::keylogger().scheduleWithRunLoop();
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
@@ -58,10 +73,12 @@ protected:
         QTest::keyClick(target, static_cast<Qt::Key>(keyCode), modifiers);
         QCoreApplication::processEvents();
     }
-    // Presses Tab until `target` has the focus; false when it is never reached.
-    bool tabTo(QWidget* target) {
+    // Presses Tab (Shift+Tab when `backwards`) until `target` has the focus; false when it is
+    // never reached.
+    bool tabTo(QWidget* target, bool backwards = false) {
         for (int i = 0; i < kMostTabs && QApplication::focusWidget() != target; ++i) {
-            press(Qt::Key_Tab);
+            press(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                  backwards ? Qt::ShiftModifier : Qt::NoModifier);
         }
         return QApplication::focusWidget() == target;
     }
@@ -271,6 +288,265 @@ TEST_F(KeyboardOnly, FindKeySelectsThePressedKeyWithoutWorkingTheFocusedControl)
               (std::vector<int>{key(kCodeW).layout_index, key(kCodeE).layout_index}));
     press(Qt::Key_Escape);
     EXPECT_FALSE(marking->isChecked());
+}
+
+// One key event as the window system delivers it for a key of the keyboard (with its native
+// scan code and a time of its own), to whatever has the focus.
+void sendPhysical(QEvent::Type type, int usage, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                  const QString& text = {}) {
+    static quint64 timestamp = 1;
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent event(type, key, modifiers, *nativeScanCodeForHidUsage(static_cast<std::uint16_t>(usage)),
+                    0, 0, text);
+    event.setTimestamp(++timestamp);
+    QApplication::sendEvent(target, &event);
+}
+
+constexpr int kUsageA = 0x04;
+constexpr int kUsageB = 0x05;
+constexpr int kUsageEnter = 0x28;
+constexpr int kUsageEscape = 0x29;
+constexpr int kUsageTab = 0x2B;
+constexpr int kUsageSpace = 0x2C;
+constexpr int kUsageLeftControl = 0xE0;
+constexpr int kUsageLeftShift = 0xE1;
+constexpr int kRecordKeyDown = 2;
+constexpr int kRecordKeyUp = 3;
+constexpr int kSentDelayMs = 10;  // the download puts it between two key events
+
+// The chord that leaves a key capture, pressed and let go key by key.
+void pressExitChord() {
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    sendPhysical(QEvent::KeyPress, kUsageLeftControl, Qt::Key_Control, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyPress, kUsageLeftShift, Qt::Key_Shift, both);
+    sendPhysical(QEvent::KeyPress, kUsageEscape, Qt::Key_Escape, both);
+    sendPhysical(QEvent::KeyRelease, kUsageEscape, Qt::Key_Escape, both);
+    sendPhysical(QEvent::KeyRelease, kUsageLeftShift, Qt::Key_Shift, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyRelease, kUsageLeftControl, Qt::Key_Control, Qt::NoModifier);
+}
+
+TEST_F(KeyboardOnly, MacroIsRecordedWithKeysAloneAndTabEnterSpaceEscapeAreRecorded) {
+    press(Qt::Key_3, Qt::ControlModifier);
+    KeyboardViewMacro& page = window_->macroPage();
+    ASSERT_TRUE(tabTo(page.macro_btn_newmacro));
+    press(Qt::Key_Return);
+    ASSERT_EQ(page.MacroListDatas.size(), 1);
+    const std::int64_t id = page.MacroListDatas[0].value(QStringLiteral("macroid")).toLongLong();
+    // No delays, so the events do not depend on the time between the keys.
+    ASSERT_TRUE(tabTo(page.recorddelay_radiobutton));
+    press(Qt::Key_Down);
+    ASSERT_TRUE(page.nodelay_radiobutton->isChecked());
+
+    // Back, as the insert field further on takes every key while "Keyboard" is the kind.
+    ASSERT_TRUE(tabTo(page.record_button, true));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(page.recording());
+    struct Key {
+        int usage;
+        Qt::Key key;
+        const char* text;
+    };
+    const Key keys[] = {{kUsageTab, Qt::Key_Tab, "\t"},
+                        {kUsageEnter, Qt::Key_Return, "\r"},
+                        {kUsageSpace, Qt::Key_Space, " "},
+                        {kUsageEscape, Qt::Key_Escape, "\x1b"},
+                        {kUsageA, Qt::Key_A, "a"}};
+    std::vector<std::pair<int, int>> expected;  // type, usage
+    for (const Key& k : keys) {
+        pressPhysical(k.usage, k.key, QString::fromLatin1(k.text));
+        expected.push_back({kRecordKeyDown, k.usage});
+        expected.push_back({kRecordKeyUp, k.usage});
+        EXPECT_TRUE(page.recording()) << k.usage;
+        EXPECT_EQ(QApplication::focusWidget(), page.record_button.data()) << "the key moved nothing";
+    }
+    // Ctrl+4 while recording is keys of the macro, not a page change.
+    constexpr int kUsage4 = 0x21;
+    sendPhysical(QEvent::KeyPress, kUsageLeftControl, Qt::Key_Control, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyPress, kUsage4, Qt::Key_4, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyRelease, kUsage4, Qt::Key_4, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyRelease, kUsageLeftControl, Qt::Key_Control, Qt::NoModifier);
+    expected.insert(expected.end(), {{kRecordKeyDown, kUsageLeftControl},
+                                     {kRecordKeyDown, kUsage4},
+                                     {kRecordKeyUp, kUsage4},
+                                     {kRecordKeyUp, kUsageLeftControl}});
+    EXPECT_TRUE(page.view()->isVisible()) << "still on the macro page";
+    EXPECT_TRUE(page.recording());
+    // The way out is told to the user.
+    EXPECT_EQ(page.record_button->accessibleDescription().toStdString(), languageText(1060));
+    pressExitChord();
+    EXPECT_FALSE(page.recording());
+    EXPECT_EQ(QApplication::focusWidget(), page.record_button.data());
+
+    std::vector<std::pair<int, int>> stored;
+    for (const korvelin::MacroEvent& e : window_->core().macros().events(id)) {
+        stored.push_back({static_cast<int>(e.kind), static_cast<int>(e.value)});
+    }
+    EXPECT_EQ(stored, expected) << "the chord's own keys are not recorded";
+    vkb::DecodedMacro sent;
+    sent.present = sent.hasEvents = true;
+    for (const auto& [type, usage] : expected) {
+        if (!sent.events.empty()) {
+            sent.events.push_back({static_cast<int>(korvelin::MacroEventKind::delay), kSentDelayMs});
+        }
+        sent.events.push_back({type, usage});
+    }
+    auto macros = settled().memory().macros;
+    ASSERT_TRUE(macros.has_value());
+    EXPECT_EQ(*macros, std::vector<vkb::DecodedMacro>{sent});
+
+    // A screen reader presses the focused Stop button through its action.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(page.recording());
+    pressPhysical(kUsageB, Qt::Key_B, QStringLiteral("b"));
+    QAccessibleInterface* stop = QAccessible::queryAccessibleInterface(page.record_button);
+    ASSERT_NE(stop->actionInterface(), nullptr);
+    stop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.recording(); }, a11ytest::kWaitMs));
+    EXPECT_EQ(window_->core().macros().events(id).size(), 2u);
+    macros = settled().memory().macros;
+    ASSERT_TRUE(macros.has_value());
+    ASSERT_EQ(macros->size(), 1u);
+    EXPECT_EQ((*macros)[0].events, (std::vector<vkb::MacroEvent>{
+                                       {kRecordKeyDown, kUsageB},
+                                       {static_cast<int>(korvelin::MacroEventKind::delay), kSentDelayMs},
+                                       {kRecordKeyUp, kUsageB}}));
+}
+
+TEST_F(KeyboardOnly, MacroEventsAreInsertedAndDeletedWithKeysAlone) {
+    press(Qt::Key_3, Qt::ControlModifier);
+    KeyboardViewMacro& page = window_->macroPage();
+    ASSERT_TRUE(tabTo(page.macro_btn_newmacro));
+    press(Qt::Key_Space);
+    const std::int64_t id = page.MacroListDatas[0].value(QStringLiteral("macroid")).toLongLong();
+    // "Keyboard" as the kind to insert; the field takes Tab as the key, the chord moves on.
+    ASSERT_TRUE(tabTo(page.keyboardevent_radiobutton));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(tabTo(page.insertevent_edit));
+    pressPhysical(kUsageTab, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), page.insertevent_edit.data());
+    pressExitChord();
+    EXPECT_EQ(page.insertevent_edit->text(), QStringLiteral("Tab"));
+    ASSERT_EQ(QApplication::focusWidget(), page.insertevent_button.data());
+    press(Qt::Key_Return);
+    std::vector<korvelin::MacroEvent> events = window_->core().macros().events(id);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].value, kUsageTab);
+    EXPECT_EQ(events[1].kind, korvelin::MacroEventKind::keyRelease);
+
+    // The event list: Down chooses the release, Delete deletes it with its press.
+    ASSERT_TRUE(tabTo(page.record_tableview));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(page.recordSelectIndex, 1);
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(window_->core().macros().events(id).empty());
+    const auto macros = settled().memory().macros;
+    ASSERT_TRUE(macros.has_value());
+    ASSERT_EQ(macros->size(), 1u);
+    EXPECT_TRUE((*macros)[0].events.empty());
+}
+
+TEST_F(KeyboardOnly, FunctionPickerAssignsACellToTheChosenKeyWithKeysAlone) {
+    press(Qt::Key_2, Qt::ControlModifier);
+    KeyboardView& picture = *window_->keyPage().customkey_keyboardctrl;
+    ASSERT_TRUE(tabTo(&picture));
+    walkCursorTo(picture, key(kCodeQ).layout_index);
+    press(Qt::Key_Return);  // chooses Q; its menu is not needed
+    press(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), &picture);
+
+    CustomKeyFuncView& picker = *window_->keyPage().customkey_funcctrl;
+    ASSERT_TRUE(tabTo(&picker));
+    ASSERT_GE(picker.keyCursor(), 0);
+    const int first = picker.keyCursor();
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    press(Qt::Key_Left);
+    const int chosen = picker.keyCursor();
+    ASSERT_NE(chosen, first);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&picker)->child(chosen)->state().focused);
+    const int code = picker.cell(chosen)->key_code();
+    ASSERT_LT(code, kUsageLeftControl) << "an ordinary key's cell";
+    press(Qt::Key_Space);
+
+    ProfileKey record;
+    ASSERT_TRUE(window_->core().store()->queryKeyProfile(1, 0, kCodeQ, record));
+    EXPECT_EQ(record.macroType, protocol::kTypeKeyboard);
+    EXPECT_EQ(record.macroValue, code);
+    const auto table = settled().memory().keyTable[0];
+    ASSERT_TRUE(table.has_value());
+    const auto& slot = (*table)[static_cast<std::size_t>(key(kCodeQ).key_index)];
+    EXPECT_EQ(slot.kind, protocol::kSlotKeyboard);
+    EXPECT_EQ(slot.usage, code);
+    EXPECT_EQ(QApplication::focusWidget(), &picker) << "the picker keeps the focus for the next key";
+
+    // A screen reader chooses a cell through its press action.
+    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(&picker)->child(first);
+    ASSERT_NE(cell->actionInterface(), nullptr);
+    cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(window_->core().store()->queryKeyProfile(1, 0, kCodeQ, record));
+    EXPECT_EQ(record.macroValue, picker.cell(first)->key_code());
+    EXPECT_EQ(picker.keyCursor(), first);
+}
+
+TEST_F(KeyboardOnly, CustomFunctionWindowCapturesACombinationWithKeysAlone) {
+    press(Qt::Key_2, Qt::ControlModifier);
+    KeyboardView& picture = *window_->keyPage().customkey_keyboardctrl;
+    ASSERT_TRUE(tabTo(&picture));
+    walkCursorTo(picture, key(kCodeF1).layout_index);
+    press(Qt::Key_Return);
+    KeyMenuWindowController* menu = window_->keyPage().keyboardKeyMenu;
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 4 && QApplication::focusWidget() != menu->menuitem_customkey(); ++i) {
+        press(Qt::Key_Down);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), menu->menuitem_customkey());
+    press(Qt::Key_Return);
+    CustomKeyWindowController* dialog = window_->keyPage().customKeyWindow;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::activeWindow(), dialog) << "the window keeps the keys once the menu is gone";
+    CustomKeyViewController& content = *dialog->contentViewController();
+
+    ASSERT_TRUE(tabTo(content.keyfunctype_combox));
+    const int keyboardFunction = static_cast<int>(MacroType::keyboardFunction);
+    for (int i = 0; i < 6 && content.keyfunctype_combox->currentData().toInt() != keyboardFunction;
+         ++i) {
+        press(Qt::Key_Down);
+    }
+    ASSERT_EQ(content.key_functiontypevalue, keyboardFunction);
+    ASSERT_EQ(QApplication::focusWidget(), content.keyfunc_edit.data());
+    // Ctrl+B, then Tab: Tab is captured too (a combination of its own); the chord gives back
+    // Tab's combination and moves on to Save.
+    sendPhysical(QEvent::KeyPress, kUsageLeftControl, Qt::Key_Control, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyPress, kUsageB, Qt::Key_B, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyRelease, kUsageB, Qt::Key_B, Qt::ControlModifier);
+    sendPhysical(QEvent::KeyRelease, kUsageLeftControl, Qt::Key_Control, Qt::NoModifier);
+    const QString combination = content.keyfunc_edit->text();
+    EXPECT_TRUE(combination.endsWith(QStringLiteral(" + B"))) << combination.toStdString();
+    pressPhysical(kUsageTab, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), content.keyfunc_edit.data()) << "Tab was captured";
+    EXPECT_EQ(content.keyfunc_edit->text(), QStringLiteral("Tab"));
+    pressExitChord();
+    EXPECT_EQ(content.keyfunc_edit->text(), QStringLiteral("Tab")) << "the chord is not captured";
+    ASSERT_EQ(QApplication::focusWidget(), content.key_savedatabtn.data());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window_->keyPage().customKeyWindow.isNull(); }, a11ytest::kWaitMs));
+
+    ProfileKey record;
+    ASSERT_TRUE(window_->core().store()->queryKeyProfile(1, 0, kCodeF1, record));
+    EXPECT_EQ(record.macroType, protocol::kTypeKeyboard);
+    EXPECT_EQ(record.macroValue, kUsageTab);
+    EXPECT_EQ(record.macro2Value, 0);
+    const auto table = settled().memory().keyTable[0];
+    ASSERT_TRUE(table.has_value());
+    const auto& slot = (*table)[static_cast<std::size_t>(key(kCodeF1).key_index)];
+    EXPECT_EQ(slot.kind, protocol::kSlotKeyboard);
+    EXPECT_EQ(slot.usage, kUsageTab);
+    EXPECT_EQ(slot.modifiers, 0);
 }
 
 }  // namespace

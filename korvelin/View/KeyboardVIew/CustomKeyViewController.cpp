@@ -21,6 +21,8 @@
 #include "Helper/Keylogger.h"
 #include "Helper/NotificationCenter.h"
 #include "Language/LanguageText.h"
+#include "View/KeyboardVIew/control/AccessibleText.h"
+#include "View/KeyboardVIew/control/KeyCaptureExit.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/KeyboardVIew/control/Palette.h"
 
@@ -36,6 +38,8 @@ constexpr int kTextFunction = 172;
 constexpr int kTextKeyCombination = 173;
 constexpr int kTextPressCombination = 174;
 constexpr int kTextClose = 175;
+constexpr int kTextCombinationTip = 1066;
+constexpr int kTextPlayMode = 1067;
 
 const QString kText = QStringLiteral("text");
 const QString kMode = QStringLiteral("mode");
@@ -144,13 +148,25 @@ CustomKeyViewController::CustomKeyViewController(CustomKeyTarget target, Keylogg
     keyfunc_edit->hide();
     label_function->hide();
     key_textfield->setText(target.description);
+    key_textfield->setAccessibleName(target.description);  // the key edited
+    // The labels name their controls for screen readers that read a combo box by its value.
+    keyfunc_label->setBuddy(keyfunctype_combox);
+    label_macrotype->setBuddy(combox_macrotype);
+    label_macroplaytime->setBuddy(edit_macroplaytime);
     initCustomKeyData();
     keyfunc_label->setText(uiText(kTextFunctionType));
     key_savedatabtn->setText(uiText(kTextSave));
     label_macrotype->setText(uiText(kTextSelectType));
     label_macroplaytime->setText(uiText(kTextLoopCount));
     keyfunc_edit->setPlaceholderText(uiText(kTextPressCombination));
-    key_closebtn->setToolTip(uiText(kTextClose));
+    setToolTipText(key_closebtn, kTextClose);
+    // The controls are named by their labels' texts (the combination field also says how to
+    // leave it), so a screen reader reads them in the interface language.
+    setAccessibleText(keyfunctype_combox, kTextFunctionType);
+    setAccessibleText(keyfunc_combox, kTextFunction);
+    setAccessibleText(keyfunc_edit, kTextKeyCombination, kTextCombinationTip);
+    setAccessibleText(combox_macrotype, kTextPlayMode);
+    setAccessibleText(edit_macroplaytime, kTextLoopCount);
     viewWillAppear();
 }
 
@@ -209,6 +225,7 @@ void CustomKeyViewController::buildControls() {
     key_savedatabtn->setGeometry(kWidth - kMarginX - kSaveWidth,
                                  kHeight - kSaveBottomMargin - kSaveHeight, kSaveWidth, kSaveHeight);
     key_savedatabtn->setCursor(Qt::PointingHandCursor);
+    key_savedatabtn->setAutoDefault(true);  // Enter saves as Space does
 
     key_closebtn = new QPushButton(QStringLiteral("\u2715"), this);
     key_closebtn->setObjectName(QStringLiteral("key_closebtn"));
@@ -414,6 +431,8 @@ void CustomKeyViewController::ResetFunctionType(int row) {
 }
 
 void CustomKeyViewController::showFunctionLabel() {
+    label_function->setBuddy(keyfunc_edit->isHidden() ? static_cast<QWidget*>(keyfunc_combox.data())
+                                                      : keyfunc_edit.data());
     if (!keyfunc_edit->isHidden()) {
         label_function->setText(uiText(kTextKeyCombination));
         label_function->show();
@@ -445,9 +464,17 @@ void CustomKeyViewController::startLocalEventMoniter() {
         return;
     }
     eventHandler = keylogger_->addLocalMonitorForKeyEvents([this](QKeyEvent* event) {
-        if (!isChoosingKeystroke(*event) && lastKeyOperate == "down") {
-            fillBindInput();
+        // Keys go where the focus is: only the combination field captures (the window is
+        // modal, so its focus widget is where the keys go).
+        if (isChoosingKeystroke(*event) || lastKeyOperate != "down" ||
+            keyfunc_edit->window()->focusWidget() != keyfunc_edit) {
+            return;
         }
+        if (pressedFlags.size() + pressedNormalKey.size() <= 1) {
+            // The first key of what may be the exit chord: what it would undo.
+            beforeChord_ = Combination{currentModifyKeys, currentModifyKeysStr, keyfunc_edit->text()};
+        }
+        fillBindInput();
     });
 }
 
@@ -472,6 +499,14 @@ bool CustomKeyViewController::eventFilter(QObject* watched, QEvent* event) {
     }
     // Application filters (the input monitor and the capture) have seen the key already.
     if (watched == keyfunc_edit && isCapturing()) {
+        // The exit chord keeps the combination captured before it and moves on to Save.
+        if (isKeyCaptureExit(*event)) {
+            currentModifyKeys = beforeChord_.keys;
+            currentModifyKeysStr = beforeChord_.codes;
+            keyfunc_edit->setText(beforeChord_.shown);
+            key_savedatabtn->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         // Escape leaves the window even while capturing (the picker offers Escape as a key).
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

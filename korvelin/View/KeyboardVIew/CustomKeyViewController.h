@@ -128,8 +128,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // While capturing, the combination field holds the keyboard focus and takes every key
     // itself, so a captured key never edits the form (a letter choosing another type, Space
-    // opening a list, Tab moving to Save). Keys that reach the type list (closed or open) are
-    // noted, so the key that chooses "Keyboard Function" is not captured.
+    // opening a list, Tab moving to Save); only Escape (closes the window) and the exit chord
+    // of control/KeyCaptureExit.h (moves on to Save, keeping the combination) leave it. Keys that reach
+    // the type list (closed or open) are noted, so the key that chooses "Keyboard Function" is not
+    // captured.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -153,6 +155,14 @@ private:
     bool isChoosingKeystroke(const QKeyEvent& event);
 
     std::optional<Keystroke> choosingKey_;
+    // The combination as it was before the first of the keys held now (what the exit chord
+    // gives back).
+    struct Combination {
+        std::vector<std::int64_t> keys;
+        QString codes;
+        QString shown;
+    };
+    Combination beforeChord_;
     Keylogger* keylogger_;
     NotificationCenter* center_;
     bool closePosted_ = false;

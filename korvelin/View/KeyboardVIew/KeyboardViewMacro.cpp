@@ -29,6 +29,7 @@
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/control/AccessibleText.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
+#include "View/KeyboardVIew/control/KeyCaptureExit.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
@@ -137,6 +138,17 @@ constexpr int kTextCharactersSkipped = 941;
 constexpr int kTextSkippedList = 942;  // %1 the characters
 constexpr int kTextPressNewKey = 943;
 constexpr int kTextEventListTip = 944;
+constexpr int kTextRecordTip = 1060;
+constexpr int kTextInsertPosition = 1061;
+constexpr int kTextMouseButtonToInsert = 1062;
+constexpr int kTextInsertFieldTip = 1063;
+constexpr int kTextRecordingStarted = 1064;
+constexpr int kTextRecordingStopped = 1065;
+
+// Usages of the keys held for the stop chord (Ctrl is Command on macOS), which a recording
+// stopped by the chord leaves out.
+constexpr int kUsageEscape = 0x29;
+constexpr int kChordModifierUsages[] = {0xE0, 0xE1, 0xE3, 0xE4, 0xE5, 0xE7};
 
 // Row keys of the lists.
 const QString kIcon = QStringLiteral("icon");
@@ -280,7 +292,7 @@ void KeyboardViewMacro::buildControls() {
     auto button = [this](const char* name, QWidget* parent, void (KeyboardViewMacro::*action)()) {
         auto* b = new QPushButton(parent);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(true);  // Enter presses it as Space does
         b->setCursor(Qt::PointingHandCursor);
         connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         return b;
@@ -288,14 +300,13 @@ void KeyboardViewMacro::buildControls() {
     auto radio = [this](const char* name, QWidget* parent, void (KeyboardViewMacro::*action)()) {
         auto* r = new QRadioButton(parent);
         r->setObjectName(QString::fromLatin1(name));
-        r->setFocusPolicy(Qt::NoFocus);
         connect(r, &QRadioButton::clicked, this, [this, action] { (this->*action)(); });
         return r;
     };
     auto combo = [](const char* name, QWidget* parent) {
         auto* c = new QComboBox(parent);
         c->setObjectName(QString::fromLatin1(name));
-        c->setFocusPolicy(Qt::NoFocus);
+        c->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it; the wheel passes over it
         return c;
     };
 
@@ -384,6 +395,7 @@ void KeyboardViewMacro::buildControls() {
     insertPanel_->setGeometry(kPanelX, kInsertPanelY, kPanelWidth, kInsertPanelHeight);
     const int innerWidth = kPanelWidth - 2 * kPanelPadding;
     insertevent_combox = combo("insertevent_combox", insertPanel_);
+    setAccessibleText(insertevent_combox, kTextInsertPosition);
     insertevent_combox->setGeometry(kPanelPadding, kPanelPadding, innerWidth, kRowHeight);
     keyboardevent_radiobutton =
         radio("keyboardevent_radiobutton", insertPanel_, &KeyboardViewMacro::radio_action_keyboardevent);
@@ -406,10 +418,11 @@ void KeyboardViewMacro::buildControls() {
     const int valueY = kindY + kRowHeight + kRowGap;
     const int valueWidth = innerWidth - kInsertButtonWidth - kButtonGap;
     mousevent_combox = combo("mousevent_combox", insertPanel_);
+    setAccessibleText(mousevent_combox, kTextMouseButtonToInsert);
     mousevent_combox->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
     insertevent_edit = new TagTextField(kTagInsertEvent, insertPanel_, &context().center);
     insertevent_edit->setObjectName(QStringLiteral("insertevent_edit"));
-    setAccessibleText(insertevent_edit, kTextInsertValueField);
+    setAccessibleText(insertevent_edit, kTextInsertValueField, kTextInsertFieldTip);
     insertevent_edit->setGeometry(kPanelPadding, valueY, valueWidth, kRowHeight);
     insertevent_button = button("insertevent_button", insertPanel_, &KeyboardViewMacro::insertNewEvent);
     insertevent_button->setGeometry(kPanelPadding + valueWidth + kButtonGap, valueY, kInsertButtonWidth,
@@ -459,6 +472,8 @@ void KeyboardViewMacro::labelControls() {
     record_btn_movedown->setToolTip(uiText(kTextMoveDown));
     record_btn_movedown->setAccessibleName(uiText(kTextMoveDown));
     record_tableview->setToolTip(uiText(kTextEventListTip));
+    record_button->setToolTip(uiText(kTextRecordTip));
+    record_button->setAccessibleDescription(uiText(kTextRecordTip));
     delay_btn_apply->setText(uiText(kTextApplyDelay));
     delay_btn_apply->setToolTip(uiText(kTextApplyDelayTip));
     typetext_edit->setPlaceholderText(uiText(kTextTextToType));
@@ -515,9 +530,52 @@ bool KeyboardViewMacro::eventFilter(QObject* watched, QEvent* event) {
     if (eventHandler && isKeyEvent(event) &&
         (macroRecordType == MacroRecordState::recording || insertFieldTakesKeys())) {
         event->accept();
+        if (isKeyCaptureExit(*event)) {
+            if (recording()) {
+                stopRecordingByKeys();
+            } else {
+                // The key chosen before the chord's keys; the insert button is next.
+                insertKeyUsage = insertKeyBeforeChord_.first;
+                insertevent_edit->setText(insertKeyBeforeChord_.second);
+                insertevent_button->setFocus(Qt::TabFocusReason);
+            }
+        }
         return true;
     }
+    if (watched == record_tableview && event->type() == QEvent::KeyPress && !recording()) {
+        // Enter edits the current event as a double click does; Delete deletes it.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int row = record_tableview->currentIndex().row();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row >= 0) {
+            editRecordItem(row);
+            return true;
+        }
+        if (key == Qt::Key_Delete && recordSelectIndex >= 0) {
+            button_action_delrecord();
+            return true;
+        }
+    }
     return KeyboardPage::eventFilter(watched, event);
+}
+
+void KeyboardViewMacro::stopRecordingByKeys() {
+    // The chord's own keys are no part of the macro: its presses, and the delays before them,
+    // at the end of the recording.
+    const auto chordKey = [](const MacroEvent& event) {
+        return event.kind == MacroEventKind::delay ||
+               (event.kind == MacroEventKind::keyPress &&
+                (event.value == kUsageEscape ||
+                 std::find(std::begin(kChordModifierUsages), std::end(kChordModifierUsages),
+                           event.value) != std::end(kChordModifierUsages)));
+    };
+    while (!RecordListDatas.isEmpty() && chordKey(RecordListDatas.last())) {
+        RecordListDatas.removeLast();
+    }
+    macroRecordType = MacroRecordState::idle;
+    stopMacroRecord();
+    showRecordState();
+    record_button->setFocus(Qt::OtherFocusReason);
+    host().showFeedback(kTextRecordingStopped);
 }
 
 bool KeyboardViewMacro::insertFieldTakesKeys() const {
@@ -776,6 +834,10 @@ void KeyboardViewMacro::startMacroRecord() {
     lockKeysForRecording(true);
     showInsertKind(kInsertDelay, false);
     startMacroRecordMoniter();
+    // The focus rests on the Stop button, which takes no key: every key goes to the recording,
+    // and a screen reader's press action on the button stops it.
+    record_button->setFocus(Qt::OtherFocusReason);
+    host().showFeedback(kTextRecordingStarted);
 }
 
 void KeyboardViewMacro::stopMacroRecord() {
@@ -829,7 +891,8 @@ void KeyboardViewMacro::lockKeysForRecording(bool locked) {
         field->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
     }
     macro_tableview->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
-                                            : QAbstractItemView::DoubleClicked);
+                                            : QAbstractItemView::DoubleClicked |
+                                                  QAbstractItemView::EditKeyPressed);
 }
 
 void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
@@ -852,6 +915,10 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
         return;
     }
     if (insertFieldTakesKeys()) {
+        if (lastKeyOperate == "down" && pressedFlags.size() + pressedNormalKey.size() <= 1) {
+            // The first key of what may be the exit chord: what it would undo.
+            insertKeyBeforeChord_ = {insertKeyUsage, insertevent_edit->text()};
+        }
         // The key to insert; a key this keyboard lacks chooses nothing.
         insertKeyUsage = name ? usage : 0;
         insertevent_edit->setText(name.value_or(QString()));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Core/MacroBook.h"
 #include "Protocol/MacroTable.h"
@@ -39,9 +40,12 @@ enum class MacroRecordState : int {
 // macros goes through the macro book (korvelin::MacroBook), which stores it and sends the macro
 // table, so the keyboard holds what the store holds.
 //
-// Keys: while recording, none of the page's controls takes a key, so every keystroke goes to the
-// recording only. The key to insert is taken only while the insert field has the focus and
-// "Keyboard" is the kind to insert; then it takes every key and nothing else does.
+// Keys: every control is reached by Tab. While recording, the focus rests on the Stop button and
+// none of the page's controls takes a key, so every keystroke (Tab, Enter, Space and Escape
+// too) goes to the recording only; the exit chord (control/KeyCaptureExit.h) stops it, as do a
+// click on Stop and the button's press action for screen readers. The key to insert is taken
+// only while the insert field has the focus and "Keyboard" is the kind to insert; then it takes
+// every key and nothing else does, until the exit chord moves the focus on to Insert.
 //
 // The keyboard's macro memory is shown as a gauge (protocol::macroMemoryUse, as the download
 // counts it). An edit that would pass its limit is refused with a message, a recording stops at
@@ -115,6 +119,9 @@ public:
     // One keystroke seen by the local monitor: takes the key to insert (insert field focused,
     // "Keyboard" chosen), or records it; a recording stops at the macro memory's limit.
     void fillMacroRecord(QKeyEvent* event);
+    // The exit chord during a recording: stops it as the Stop button does, without the chord's
+    // own keys (the presses, and delays before them, that end the recording).
+    void stopRecordingByKeys();
 
     // ---- Insert kind and delay mode ----
     void radio_action_keyboardevent();
@@ -296,4 +303,6 @@ private:
     // Last text each number field kept (what a refused text gives way to).
     QString keptDelayTime_ = QString::fromLatin1(kFieldFallbackText);
     QString keptInsertDelay_;
+    // The key to insert (usage, shown text) before the first key of the keys held now.
+    std::pair<int, QString> insertKeyBeforeChord_{0, QString()};
 };

@@ -8,6 +8,7 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyboardPictureAccessible.h
   ${CMAKE_CURRENT_LIST_DIR}/control/FindKeyButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/FindKeyButton.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/KeyCaptureExit.h
   ${CMAKE_CURRENT_LIST_DIR}/control/FocusRing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/FocusRing.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyView.cpp
@@ -20,6 +21,8 @@ add_library(kv_keypage STATIC
   ${CMAKE_CURRENT_LIST_DIR}/control/KeyFuncView.h
   ${CMAKE_CURRENT_LIST_DIR}/control/CustomKeyFuncView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/CustomKeyFuncView.h
+  ${CMAKE_CURRENT_LIST_DIR}/control/CustomKeyFuncAccessible.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control/CustomKeyFuncAccessible.h
   ${CMAKE_CURRENT_LIST_DIR}/control/SelectButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control/SelectButton.h
   ${CMAKE_CURRENT_LIST_DIR}/control/KBToolTipsWindowController.cpp

@@ -36,6 +36,12 @@ CustomKeyWindowController* CustomKeyWindowController::open(QWidget* parent, Cust
                                                            NotificationCenter* center) {
     auto* window = new CustomKeyWindowController(std::move(target), keylogger, center, parent);
     window->centre();
+    // Keys start on the type list, unless the combination field took them already (a key
+    // whose combination is shown).
+    if (CustomKeyViewController* content = window->contentViewController();
+        content != nullptr && window->focusWidget() == nullptr) {
+        content->keyfunctype_combox->setFocus(Qt::ActiveWindowFocusReason);
+    }
     window->show();
     window->raise();
     window->activateWindow();

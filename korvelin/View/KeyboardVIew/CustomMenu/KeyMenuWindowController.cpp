@@ -1,6 +1,7 @@
 #include "View/KeyboardVIew/CustomMenu/KeyMenuWindowController.h"
 
 #include "View/KeyboardVIew/control/TranslucentPanel.h"
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <QPainter>
@@ -63,6 +64,11 @@ void KeyMenuWindowController::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (QWidget* target = returnFocus_.data()) {
         returnFocus_.clear();
+        // A window the menu opened (the custom-function window) keeps the keys.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal != nullptr && modal != target->window()) {
+            return;
+        }
         target->activateWindow();
         target->setFocus(Qt::OtherFocusReason);
     }

@@ -1,15 +1,23 @@
 #include "View/KeyboardVIew/control/CustomKeyFuncView.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QVariantMap>
 
+#include <cmath>
+#include <limits>
+
 #include "Helper/NotificationCenter.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
+#include "View/KeyboardVIew/control/CustomKeyFuncAccessible.h"
+#include "View/KeyboardVIew/control/FocusRing.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 
 namespace {
 const QColor kPickerBackground(38, 40, 46);
@@ -46,6 +54,8 @@ CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center
     setObjectName(QStringLiteral("CustomKeyFuncView"));
     setFixedSize(static_cast<int>(kCustomKeyFuncViewWidth), static_cast<int>(kCustomKeyFuncViewHeight));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    installCustomKeyFuncAccessible();
     cells_.reserve(customkey_array_.size());
     QRectF keys;
     for (const keyFunc& key : customkey_array_) {
@@ -57,6 +67,8 @@ CustomKeyFuncView::CustomKeyFuncView(QWidget* parent, NotificationCenter* center
     // The panel covers the keys only: the rows above them are left to whatever lies behind.
     panel_ = keys.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin)
                  .intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    // The empty rows above the panel lie under the key picture: the focus ring keeps off them.
+    setProperty(FocusRing::kAreaProperty, panel_.toAlignedRect());
 }
 
 QString CustomKeyFuncView::cellToolTip(int index) const {
@@ -70,6 +82,129 @@ QString CustomKeyFuncView::cellToolTip(int index) const {
         }
     }
     return {};
+}
+
+QString CustomKeyFuncView::cellAccessibleText(int index) const {
+    const KeyFuncView* key = cell(index);
+    if (key == nullptr) {
+        return {};
+    }
+    const QString tip = cellToolTip(index);
+    return tip.isEmpty() ? key->text() : key->text() + QStringLiteral(", ") + tip;
+}
+
+void CustomKeyFuncView::setKeyCursor(int index) {
+    if (cell(index) == nullptr || index == keyCursor_) {
+        return;
+    }
+    const int previous = keyCursor_;
+    keyCursor_ = index;
+    for (int changed : {previous, index}) {
+        if (const KeyFuncView* c = cell(changed)) {
+            update(c->geometry().adjusted(-FocusRing::kMargin, -FocusRing::kMargin, FocusRing::kMargin,
+                                          FocusRing::kMargin));
+        }
+    }
+    if (hasFocus()) {
+        reportCustomKeyFuncFocus(*this, index);
+    }
+}
+
+void CustomKeyFuncView::pressCell(int index) {
+    const KeyFuncView* chosen = cell(index);
+    if (chosen == nullptr) {
+        return;
+    }
+    setKeyCursor(index);
+    center_->post(notify::kCustomKeyFuncAction,
+                  QVariantMap{{QStringLiteral("key_code"), chosen->key_code()}});
+}
+
+int CustomKeyFuncView::cellToward(int from, int arrowKey) const {
+    if (cell(from) == nullptr) {
+        return -1;
+    }
+    const QRectF here = keyRectInView(from);
+    int best = from;
+    double bestDistance = std::numeric_limits<double>::max();
+    double bestRowGap = std::numeric_limits<double>::max();
+    for (int i = 0; i < cellCount(); ++i) {
+        if (i == from) {
+            continue;
+        }
+        const QRectF r = keyRectInView(i);
+        switch (arrowKey) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            // Cells of one row share their top edge (the tall keypad keys start in the upper row).
+            if (r.top() != here.top()) {
+                continue;
+            }
+            const double ahead = arrowKey == Qt::Key_Right ? r.left() - here.left()
+                                                           : here.left() - r.left();
+            if (ahead > 0 && ahead < bestDistance) {
+                bestDistance = ahead;
+                best = i;
+            }
+            break;
+        }
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const double rowGap = arrowKey == Qt::Key_Up ? here.top() - r.top() : r.top() - here.top();
+            if (rowGap <= 0) {
+                continue;
+            }
+            const double distance = std::abs(r.center().x() - here.center().x());
+            if (rowGap < bestRowGap || (rowGap == bestRowGap && distance < bestDistance)) {
+                bestRowGap = rowGap;
+                bestDistance = distance;
+                best = i;
+            }
+            break;
+        }
+        default: return from;
+        }
+    }
+    return best;
+}
+
+void CustomKeyFuncView::keyPressEvent(QKeyEvent* event) {
+    if (cells_.empty() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        setKeyCursor(cell(keyCursor_) != nullptr ? cellToward(keyCursor_, event->key()) : 0);
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        pressCell(cell(keyCursor_) != nullptr ? keyCursor_ : 0);
+        event->accept();
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void CustomKeyFuncView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (cell(keyCursor_) == nullptr && !cells_.empty()) {
+        keyCursor_ = selectedIndex() >= 0 ? selectedIndex() : 0;
+    }
+    update();
+    if (cell(keyCursor_) != nullptr) {
+        reportCustomKeyFuncFocus(*this, keyCursor_);
+    }
+}
+
+void CustomKeyFuncView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 bool CustomKeyFuncView::event(QEvent* event) {
@@ -153,6 +288,19 @@ void CustomKeyFuncView::paintEvent(QPaintEvent* event) {
             view.paint(painter);
         }
     }
+    // The cell cursor carries the focus ring's two lines, outside the cell.
+    if (const KeyFuncView* cursor = cell(keyCursor_); cursor != nullptr && hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        constexpr qreal half = FocusRing::kLineWidth / 2.0;
+        const QRectF area = QRectF(cursor->geometry())
+                                .adjusted(-FocusRing::kMargin, -FocusRing::kMargin, FocusRing::kMargin,
+                                          FocusRing::kMargin);
+        painter.setPen(QPen(palette::focusRing(), FocusRing::kLineWidth));
+        painter.drawRect(area.adjusted(half, half, -half, -half));
+        painter.setPen(QPen(palette::focusRingInner(), FocusRing::kLineWidth));
+        painter.drawRect(area.adjusted(3 * half, 3 * half, -3 * half, -3 * half));
+    }
 }
 
 void CustomKeyFuncView::setHoverCell(int index) {
@@ -189,11 +337,8 @@ void CustomKeyFuncView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const KeyFuncView* pressed = cell(pressedCell_);
+    const int pressed = pressedCell_;
     pressedCell_ = -1;
     setHoverCell(cellIndexAt(event->position()));
-    if (pressed != nullptr) {
-        center_->post(notify::kCustomKeyFuncAction,
-                      QVariantMap{{QStringLiteral("key_code"), pressed->key_code()}});
-    }
+    pressCell(pressed);
 }

@@ -17,6 +17,11 @@ class NotificationCenter;
 // was at the press. Releasing the left button after a left press on a cell (wherever the
 // release lands) posts "customKeyFuncAction" with {"key_code": that cell's key code}. At most
 // one cell is marked selected.
+//
+// Keys: Tab reaches the picker; the arrows move a cell cursor (Left and Right along the row, Up
+// and Down to the nearest cell of the row above or below), drawn with the focus ring while the
+// picker has the focus; Enter and Space choose the cell under it as a click does. Screen
+// readers see a list whose items are the cells (CustomKeyFuncAccessible).
 class CustomKeyFuncView : public QWidget {
     Q_OBJECT
 
@@ -44,6 +49,18 @@ public:
     // label is only an internal name (K14, k42, K45, K56, K150, K151); empty for any other.
     // Shown as the cell's tool-tip.
     QString cellToolTip(int index) const;
+    // How a screen reader names the cell: its label, and what it is when cellToolTip says so.
+    QString cellAccessibleText(int index) const;
+    int cellCount() const { return static_cast<int>(cells_.size()); }
+
+    // The cell the arrows move from (-1 before the picker first had the focus).
+    int keyCursor() const { return keyCursor_; }
+    void setKeyCursor(int index);
+    // Chooses the cell as a click on it does (posts "customKeyFuncAction"); moves the cursor
+    // there.
+    void pressCell(int index);
+    // The cell an arrow key leads to from `from` (`from` itself when none lies that way).
+    int cellToward(int from, int arrowKey) const;
 
 protected:
     bool event(QEvent* event) override;
@@ -52,6 +69,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setHoverCell(int index);
@@ -62,4 +82,5 @@ private:
     QRectF panel_;  // the drawn panel: the keys' bounds and a margin
     int hoverCell_ = -1;
     int pressedCell_ = -1;
+    int keyCursor_ = -1;
 };

@@ -87,8 +87,11 @@ void FocusRing::place() {
         overlay->hide();
         return;
     }
-    const QPoint topLeft = target_->mapTo(window, QPoint(0, 0));
-    overlay->setGeometry(QRect(topLeft, target_->size()).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    const QVariant area = target_->property(kAreaProperty);
+    const QRect local = area.canConvert<QRect>() && area.toRect().isValid() ? area.toRect()
+                                                                            : target_->rect();
+    const QPoint topLeft = target_->mapTo(window, local.topLeft());
+    overlay->setGeometry(QRect(topLeft, local.size()).adjusted(-kMargin, -kMargin, kMargin, kMargin));
     overlay->show();
     overlay->raise();
 }

@@ -19,6 +19,9 @@ public:
     // Space between a widget's edge and the ring's outside, in pixels.
     static constexpr int kMargin = 4;
     static constexpr int kLineWidth = 2;
+    // A widget whose visible part is smaller than its rectangle names that part (a QRect in its
+    // own coordinates) in this property; the ring goes round it instead.
+    static constexpr const char* kAreaProperty = "focusRingArea";
 
     explicit FocusRing(QObject* parent = nullptr);
     ~FocusRing() override;
