@@ -36,6 +36,8 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/EventListTable.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp

@@ -31,6 +31,7 @@
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/PlaceholderColour.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
 
 // Macro page: the macro and event lists, recording through the local key monitor, inserting
@@ -417,6 +418,9 @@ void KeyboardViewMacro::buildControls() {
     const int typeY = valueY + kRowHeight + kRowGap;
     typetext_edit = new QLineEdit(insertPanel_);
     typetext_edit->setObjectName(QStringLiteral("typetext_edit"));
+    for (QLineEdit* field : {static_cast<QLineEdit*>(insertevent_edit.data()), typetext_edit.data()}) {
+        keepPlaceholderColour(field, palette::placeholderText());
+    }
     typetext_edit->setGeometry(kPanelPadding, typeY, valueWidth, kRowHeight);
     connect(typetext_edit, &QLineEdit::returnPressed, this, &KeyboardViewMacro::button_action_typetext);
     setAccessibleText(typetext_edit, kTextTextToType);

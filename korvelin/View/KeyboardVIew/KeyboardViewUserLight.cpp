@@ -163,9 +163,10 @@ QString buttonStyle() {
              palette::selectionOrange().name());
 }
 
+// The chosen tool: the highlight colour with a black title (4.7:1; light text would be 3.6:1).
 QString toolButtonStyle() {
-    return buttonStyle() + QStringLiteral("QPushButton:checked { background: %1; color: %2; }")
-                               .arg(palette::highlightOrange().name(), palette::text().name());
+    return buttonStyle() + QStringLiteral("QPushButton:checked { background: %1; color: black; }")
+                               .arg(palette::highlightOrange().name());
 }
 
 QString hexText(const QColor& colour) { return colour.name(QColor::HexRgb).toUpper(); }
