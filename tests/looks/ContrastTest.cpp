@@ -12,6 +12,7 @@
 #include "A11yWindow.h"
 #include "Painted.h"
 #include "TextAreas.h"
+#include "View/KeyboardVIew/PageContext.h"
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/FeedbackLine.h"
 
@@ -77,6 +78,37 @@ TEST_P(Contrast, TextsOfThePageReadInEveryState) {
     EXPECT_TRUE(shown.empty()) << GetParam().name << ":\n" << shown;
     const std::string disabled = unreadableDisabled(window_.get());
     EXPECT_TRUE(disabled.empty()) << GetParam().name << ":\n" << disabled;
+}
+
+// The messages over the pages: the feedback line (a confirmation and a failure) and the
+// alerts of both kinds, each with its buttons.
+TEST_F(Contrast, MessagesRead) {
+    show(kPages[1]);
+    window_->showFeedback(PageHost::kTextNotStored);
+    ASSERT_TRUE(window_->feedback_line->isVisible());
+    const std::vector<painted::TextArea> areas = painted::textAreas(window_.get());
+    ASSERT_TRUE(std::any_of(areas.begin(), areas.end(), [this](const painted::TextArea& at) {
+        return at.widget == window_->feedback_line;
+    }));
+    std::string lines = unreadable(window_.get(), "confirmation");
+    window_->showFailure(PageHost::kTextNotStored);
+    ASSERT_TRUE(window_->feedback_line->showsFailure());
+    lines += unreadable(window_.get(), "failure");
+    EXPECT_TRUE(lines.empty()) << lines;
+
+    for (const AlertSheet::Style style : {AlertSheet::Style::warning, AlertSheet::Style::information}) {
+        auto* alert = new AlertSheet(style, AlertSheet::Buttons::yesNo,
+                                     QString::fromStdString(languageText(PageHost::kTextNotStored)),
+                                     QString::fromStdString(languageText(PageHost::kTextNotStored)),
+                                     window_.get());
+        alert->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        lines = unreadable(alert, "alert") + unreadableDisabled(alert);
+        EXPECT_TRUE(lines.empty()) << lines;
+        alert->reject();
+        delete alert;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Contrast, ::testing::ValuesIn(kPages), [](const auto& info) {

@@ -76,9 +76,11 @@ inline std::vector<TextArea> textAreas(QWidget* window) {
         if (text.trimmed().isEmpty() || visible.isEmpty()) {
             return;
         }
-        // Not under another widget laid over it (the home view over the pages).
+        // Not under another widget laid over it (the home view over the pages). A widget that
+        // lets clicks through (a message over the pages) is never the one found there.
         QWidget* top = window->childAt(widget->mapTo(window, visible.center()));
-        if (top != widget && !widget->isAncestorOf(top)) {
+        if (top != widget && !widget->isAncestorOf(top) &&
+            !widget->testAttribute(Qt::WA_TransparentForMouseEvents)) {
             return;
         }
         found.push_back({widget, text, visible.translated(widget->mapTo(window, QPoint(0, 0)))});
