@@ -39,6 +39,8 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TitleFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TitleFit.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.h

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
 #include <vector>
@@ -60,9 +61,11 @@ inline QRect textRect(QWidget* widget) {
         option.editable = combo->isEditable();
         return style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     }
-    if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
-        constexpr int kFrame = 3;  // the button's border and rounded corners
-        return widget->rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     }
     return widget->contentsRect();
 }

@@ -32,6 +32,7 @@
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/PlaceholderColour.h"
+#include "View/KeyboardVIew/control/TitleFit.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
 
 // Macro page: the macro and event lists, recording through the local key monitor, inserting
@@ -283,6 +284,7 @@ void KeyboardViewMacro::buildControls() {
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
+        keepTitleInside(b);
         connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         return b;
     };
@@ -471,6 +473,11 @@ void KeyboardViewMacro::labelControls() {
     insertevent_edit->setPlaceholderText(
         insertEventType == kInsertKeyboard ? uiText(kTextPressKeyToInsert) : QString());
     showRecordState();
+    // The two delay titles alone on their rows take the width they need, up to the panel's.
+    for (QRadioButton* r : {recorddelay_radiobutton.data(), nodelay_radiobutton.data()}) {
+        r->resize(std::clamp(r->sizeHint().width(), kDelayRadioWidth, kPanelWidth - 2 * kPanelPadding),
+                  r->height());
+    }
     // The default delay field follows its button's title.
     const int fieldX = kPanelPadding +
                        std::max(defaultdelay_radiobutton->sizeHint().width(), kDelayTitleMinWidth) +

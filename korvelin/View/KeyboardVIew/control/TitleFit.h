@@ -1,0 +1,9 @@
+#pragma once
+
+class QAbstractButton;
+
+// Keeps the title of a fixed-width button whole when the desktop's text size makes it wider
+// than the button: the title is drawn in the parent's font, or in a smaller size of it (down to
+// kSmallestTitleShare of it) that fits. Follows the title, the button's size and the parent's font.
+inline constexpr double kSmallestTitleShare = 0.7;
+void keepTitleInside(QAbstractButton* button);
