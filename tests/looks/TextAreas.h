@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "View/KeyboardVIew/control/SelectButton.h"
+
 namespace painted {
 
 struct TextArea {
@@ -38,6 +40,12 @@ inline QString shownText(QWidget* widget) {
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         return button->text();
+    }
+    if (auto* button = qobject_cast<SelectButton*>(widget)) {
+        return button->title();
+    }
+    if (auto* button = qobject_cast<TextButton*>(widget)) {
+        return button->title();
     }
     return {};
 }
