@@ -38,6 +38,8 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/QtTexts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/QtTexts.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TitleFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TitleFit.h
