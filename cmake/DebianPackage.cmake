@@ -44,8 +44,9 @@ loader; fimbrel-pack builds those packages.
 .
 A udev rule gives the user at the seat access to the keyboard's hidraw nodes.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The home view's "Allow access" button installs the udev rule through pkexec.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
+# The home view's "Allow access" button installs the udev rule through pkexec; Qt's own texts
+# (file dialogs, standard buttons) follow a Chinese interface with Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
   ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)

@@ -38,7 +38,13 @@ add_library(kv_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/EventListTable.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/DataSource/MacroListDelegate.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/PlaceholderColour.h
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/QtTexts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/QtTexts.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TitleFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TitleFit.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/control/TagTextField.h
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/View/KeyboardVIew/KeyboardViewLight.h

@@ -46,6 +46,7 @@
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/LabelFit.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
+#include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/SelectButton.h"
 #include "View/MainView/CustomKeyWindowController.h"
 #include "VirtualKeyboardSource.h"
@@ -328,7 +329,7 @@ TEST_F(KeyPage, LayerSwitchReloadsMarksAndClicksUseTheNewLayer) {
     chooseMenu(KeyMenuWindowController::kMenuIdDisableKey);
     center_.post(notify::kSelectButtonAction, 1);
     EXPECT_FALSE(picture().keyView(kLayoutA)->isMacro());
-    EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->backgroundColor(), QColor(202, 81, 0));
+    EXPECT_EQ(page_->keyPage().customkey_btn_fnlayer->backgroundColor(), palette::selectionOrange());
     clickKey(kLayoutA);
     pickCell(kCellF1);
     EXPECT_EQ(stored(kCodeA, 1)->macroValue, 58);
@@ -366,7 +367,7 @@ TEST_F(KeyPage, FnSwitchStoresTheModeAndSendsTheSystemSettings) {
     EXPECT_EQ(page_->core().store()->getConfigData(1, "fnfunction"), "1");
     ASSERT_TRUE(settled()->memory().systemSettings.has_value());
     EXPECT_EQ(settled()->memory().systemSettings->fnMode, 1);
-    EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->textColor(), QColor(202, 81, 0));
+    EXPECT_EQ(page_->keyPage().customkey_btn_fnkey->textColor(), palette::highlightText());
     center_.post(notify::kTextButtonAction, 0);
     EXPECT_EQ(settled()->memory().systemSettings->fnMode, 0);
 }
@@ -393,7 +394,7 @@ TEST_F(KeyPage, FnSwitchButtonsStoreTheModeAndSendTheSystemSettings) {
         EXPECT_EQ(testsupport::downloadsOf(*settled()), std::vector<std::string>{"system"});
         ASSERT_TRUE(settled()->memory().systemSettings.has_value());
         EXPECT_EQ(settled()->memory().systemSettings->fnMode, c.sent);
-        EXPECT_EQ(button->textColor(), QColor(202, 81, 0));
+        EXPECT_EQ(button->textColor(), palette::highlightText());
     }
 }
 

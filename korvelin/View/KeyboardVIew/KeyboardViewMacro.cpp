@@ -32,6 +32,8 @@
 #include "View/KeyboardVIew/control/KeyCaptureExit.h"
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
+#include "View/KeyboardVIew/control/PlaceholderColour.h"
+#include "View/KeyboardVIew/control/TitleFit.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
 
 // Macro page: the macro and event lists, recording through the local key monitor, inserting
@@ -294,6 +296,7 @@ void KeyboardViewMacro::buildControls() {
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(true);  // Enter presses it as Space does
         b->setCursor(Qt::PointingHandCursor);
+        keepTitleInside(b);
         connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         return b;
     };
@@ -430,6 +433,9 @@ void KeyboardViewMacro::buildControls() {
     const int typeY = valueY + kRowHeight + kRowGap;
     typetext_edit = new QLineEdit(insertPanel_);
     typetext_edit->setObjectName(QStringLiteral("typetext_edit"));
+    for (QLineEdit* field : {static_cast<QLineEdit*>(insertevent_edit.data()), typetext_edit.data()}) {
+        keepPlaceholderColour(field, palette::placeholderText());
+    }
     typetext_edit->setGeometry(kPanelPadding, typeY, valueWidth, kRowHeight);
     connect(typetext_edit, &QLineEdit::returnPressed, this, &KeyboardViewMacro::button_action_typetext);
     setAccessibleText(typetext_edit, kTextTextToType);
@@ -482,6 +488,11 @@ void KeyboardViewMacro::labelControls() {
     insertevent_edit->setPlaceholderText(
         insertEventType == kInsertKeyboard ? uiText(kTextPressKeyToInsert) : QString());
     showRecordState();
+    // The two delay titles alone on their rows take the width they need, up to the panel's.
+    for (QRadioButton* r : {recorddelay_radiobutton.data(), nodelay_radiobutton.data()}) {
+        r->resize(std::clamp(r->sizeHint().width(), kDelayRadioWidth, kPanelWidth - 2 * kPanelPadding),
+                  r->height());
+    }
     // The default delay field follows its button's title.
     const int fieldX = kPanelPadding +
                        std::max(defaultdelay_radiobutton->sizeHint().width(), kDelayTitleMinWidth) +

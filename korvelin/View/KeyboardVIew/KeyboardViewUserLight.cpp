@@ -1,6 +1,7 @@
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "View/KeyboardVIew/control/AlertSheet.h"
 #include "View/KeyboardVIew/control/ColorNumberField.h"
 #include "View/KeyboardVIew/control/ColorPanel.h"
+#include "View/KeyboardVIew/control/TitleFit.h"
 #include "View/KeyboardVIew/control/ColorPresetBar.h"
 #include "View/KeyboardVIew/control/ColorValues.h"
 #include "View/KeyboardVIew/control/FindKeyButton.h"
@@ -90,6 +93,9 @@ constexpr int kMarkButtonRows = 4;
 constexpr int kFindKeyY = kMarkButtonsY + kMarkButtonRows * kMarkRowStep + kCaptionHeight + 6;
 // The hex field right of the R/G/B fields.
 constexpr int kHexFieldWidth = 80;
+// The hex field's padding and border on both sides, and its widest text.
+constexpr int kHexFieldPadding = 12;
+const QString kWidestHex = QStringLiteral("#DDDDDD");
 constexpr int kHexGap = 14;
 // Painting tools in a row at the top of the colour panel's right part; the state line under
 // Reset and Apply.
@@ -158,9 +164,10 @@ QString buttonStyle() {
              palette::selectionOrange().name());
 }
 
+// The chosen tool: the highlight colour with a black title (4.7:1; light text would be 3.6:1).
 QString toolButtonStyle() {
-    return buttonStyle() + QStringLiteral("QPushButton:checked { background: %1; color: %2; }")
-                               .arg(palette::highlightOrange().name(), palette::text().name());
+    return buttonStyle() + QStringLiteral("QPushButton:checked { background: %1; color: black; }")
+                               .arg(palette::highlightOrange().name());
 }
 
 QString hexText(const QColor& colour) { return colour.name(QColor::HexRgb).toUpper(); }
@@ -372,6 +379,7 @@ void KeyboardViewUserLight::buildMarkingControls() {
         button->setStyleSheet(buttonStyle());
         button->setGeometry(kListBoxX + (i % 2) * (kMarkButtonWidth + kButtonGap),
                             kMarkButtonsY + (i / 2) * kMarkRowStep, kMarkButtonWidth, kButtonHeight);
+        keepTitleInside(button);
         // Shift held while clicking adds the group to the marks.
         connect(button, &QPushButton::clicked, this, [mark = b.mark] {
             mark(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
@@ -403,6 +411,10 @@ void KeyboardViewUserLight::buildPaintTools() {
             .arg(palette::fieldBackground().name(), palette::text().name(),
                  palette::controlBorder().name()));
     userlight_edit_hex->setText(hexText(currentColour()));
+    // Wide enough for the widest colour in the desktop's text size.
+    const int hexWidth = QFontMetrics(userlight_edit_hex->font()).horizontalAdvance(kWidestHex) +
+                         kHexFieldPadding;
+    userlight_edit_hex->resize(std::max(kHexFieldWidth, hexWidth), userlight_edit_hex->height());
     connect(userlight_edit_hex, &QLineEdit::textEdited, this, &KeyboardViewUserLight::hexColorEdited);
     connect(userlight_edit_hex, &QLineEdit::editingFinished, this, [this] {
         // A text that is no colour gives way to the current colour.
@@ -431,6 +443,7 @@ void KeyboardViewUserLight::buildPaintTools() {
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(toolButtonStyle());
         button->setGeometry(x, kToolsY, toolWidth, kActionButtonHeight);
+        keepTitleInside(button);
         x += toolWidth + kToolButtonGap;
         *t.button = button;
     }

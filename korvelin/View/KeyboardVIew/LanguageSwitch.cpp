@@ -6,6 +6,7 @@
 #include "View/KeyboardVIew/KeyboardViewMacro.h"
 #include "View/KeyboardVIew/KeyboardViewText.h"
 #include "View/KeyboardVIew/KeyboardViewUserLight.h"
+#include "View/KeyboardVIew/QtTexts.h"
 #include "View/KeyboardVIew/control/AccessibleText.h"
 
 // Puts the texts of the current language on the window: the title, then each page in turn
@@ -13,6 +14,7 @@
 // rebuilt by their pages, which selects their rows: the profile list before the effect list.
 
 void KeyboardViewController::LanguageSwicth() {
+    useQtTexts(curLanguage());
     keyboardTitle = uiText(kTitleTextKey);
     window()->setWindowTitle(keyboardTitle);
     for (KeyboardPage* page :

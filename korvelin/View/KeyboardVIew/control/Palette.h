@@ -20,6 +20,10 @@ inline QColor selectionOrange() { return QColor(198, 79, 0); }
 inline QColor hoverTint() { return QColor(250, 214, 188); }
 // Hovered key with an assignment: a lighter highlight.
 inline QColor highlightOrangeHover() { return QColor(222, 101, 20); }
+// Text in the highlight's hue on the backgrounds (the chosen one of options shown as plain
+// titles): light enough for 5.2:1 on pageBackground and 6:1 on windowBackground, where the
+// highlight itself has 3.3:1.
+inline QColor highlightText() { return QColor(240, 120, 40); }
 // Ring of the selected key: stands out from white and orange keys alike.
 inline QColor selectionRing() { return QColor(75, 165, 201); }
 inline QColor selectionRingInner() { return QColor(0x1c, 0x1d, 0x21); }
@@ -93,6 +97,7 @@ inline QString styleSheet(const char* sheet) {
         {QLatin1StringView("highlightOrange"), &highlightOrange},
         {QLatin1StringView("highlightOrangeHover"), &highlightOrangeHover},
         {QLatin1StringView("selectionOrange"), &selectionOrange},
+        {QLatin1StringView("highlightText"), &highlightText},
         {QLatin1StringView("windowBackground"), &windowBackground},
         {QLatin1StringView("pageBackground"), &pageBackground},
         {QLatin1StringView("text"), &text},
