@@ -57,10 +57,10 @@ public:
 // when it was due, is built again from the store and sent on its return. The store records each
 // download from its start to its whole end, so what a run leaves unfinished is sent at the next
 // run's first connection. A download's record is written with the edit that asks for it, and
-// cleared lazily: the records of downloads that went through are cleared in one commit once no
-// download is queued and no group of edits is open (EditHistory::beginGroup), or with the next
-// record written, or by waitForDownloads and at the end. A run that ends before that sends them
-// once more at the next start.
+// the records of the downloads that went through are cleared together: in one commit per event
+// that takes results, held back while a group of edits is open (EditHistory::beginGroup), or
+// with the next record written, by waitForDownloads and at the end. A run that ends before that
+// sends them once more at the next start.
 //
 // Threads: every member is called on one thread (the window's), the one CoreHost::post runs on.
 // The sender shares only the transport, which is made for it; its results come back through post.
@@ -207,7 +207,7 @@ private:
     bool recordStarted(std::span<const DownloadRecord> started);
     // Clears the records of the downloads that went through, in one commit.
     void clearFinishedRecords();
-    // Does so after the current event, when no download is queued and no group of edits is open.
+    // Does so after the current event unless a group of edits is open.
     void clearFinishedRecordsLater();
     // Sender thread: hands a sent download's result to the core's thread.
     void downloadSent(const DownloadQueue::Result& result);

@@ -128,9 +128,8 @@ void KeyboardCore::clearFinishedRecordsLater() {
     clearPosted_ = true;
     host_.post([this] {
         clearPosted_ = false;
-        // Else the end of the queue or of the group asks again.
-        if (queuedDownloads_.empty() && !history_.grouping()) {
-            clearFinishedRecords();
+        if (!history_.grouping()) {
+            clearFinishedRecords();  // else the group's end asks again
         }
     });
 }
@@ -227,8 +226,11 @@ void KeyboardCore::runSentDownloads() {
             host_.changeNotTaken();
         }
     }
+    // One commit for the results of this event; none while a drag goes on.
+    if (!history_.grouping()) {
+        clearFinishedRecords();
+    }
     if (queuedDownloads_.empty()) {
-        clearFinishedRecordsLater();
         std::vector<std::function<void()>> waiting;
         waiting.swap(afterDownloads_);
         for (const auto& call : waiting) {
@@ -291,9 +293,7 @@ bool KeyboardCore::waitForDownloads(std::chrono::milliseconds timeout) {
     releaseDownloads();
     const bool idle = !downloadQueue_ || downloadQueue_->waitUntilIdle(timeout);
     runSentDownloads();
-    if (queuedDownloads_.empty()) {
-        clearFinishedRecords();
-    }
+    clearFinishedRecords();
     return idle;
 }
 
