@@ -91,7 +91,9 @@ public:
     // downloads they ask for (see trackDownload) are committed together, or none of it. The
     // downloads are built and queued once it is kept. Anything but done from `steps` undoes it
     // all and queues nothing; done with a commit that fails gives notStored. An edit inside an
-    // edit joins it; without an open store `steps` runs alone.
+    // edit joins it; without an open store `steps` runs alone. Not to be called inside a
+    // transaction of the store's own (DeviceSQLite::runAllOrNothing): its commit would not be
+    // the last word on what the downloads carry.
     EditResult edit(const std::function<EditResult()>& steps);
 
     // ---- Store (KeyboardCore.cpp) ----
