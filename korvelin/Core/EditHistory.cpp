@@ -84,6 +84,7 @@ void EditHistory::endGroup() {
     }
     if (--groupDepth_ == 0) {
         endStep();
+        core_.clearFinishedRecordsLater();  // held back while the group was open
     }
 }
 

@@ -87,6 +87,7 @@ public:
     // Every change until the matching endGroup makes one step. Groups nest.
     void beginGroup();
     void endGroup();
+    bool grouping() const { return groupDepth_ > 0; }
     // Ends the step being recorded now; it would end after the current event.
     void endStep();
     // Names the step being recorded (the last name given wins). A step without one is named

@@ -145,38 +145,42 @@ bool KeyAssignmentModel::valid(std::int64_t profile, const KeyAssignment& assign
 }
 
 EditResult KeyAssignmentModel::assign(std::int64_t profile, const KeyAssignment& assignment) {
-    if (!valid(profile, assignment)) {
-        return EditResult::invalid;
-    }
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    const KeyLayer other = otherLayer(assignment.layer);
-    const std::optional<KeyAssignment> before =
-        this->assignment(profile, assignment.layer, assignment.keyCode);
-    std::vector<ProfileKey> records{toRecord(profile, assignment)};
-    bool otherChanged = false;
-    if (assignment.isFnKey()) {
-        KeyAssignment copy = assignment;
-        copy.layer = other;
-        records.push_back(toRecord(profile, copy));
-        otherChanged = true;
-    } else if (before && before->isFnKey()) {
-        const std::optional<KeyAssignment> there = this->assignment(profile, other, assignment.keyCode);
-        if (there && there->isFnKey()) {
-            records.push_back(toRecord(profile, KeyAssignment::defaultFor(assignment.keyCode, other)));
-            otherChanged = true;
+    return core_.edit([&] {
+        if (!valid(profile, assignment)) {
+            return EditResult::invalid;
         }
-    }
-    if (!store->saveKeyProfiles(records)) {
-        return EditResult::notStored;
-    }
-    download(profile, assignment.layer);
-    if (otherChanged) {
-        download(profile, other);
-    }
-    return EditResult::done;
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        const KeyLayer other = otherLayer(assignment.layer);
+        const std::optional<KeyAssignment> before =
+            this->assignment(profile, assignment.layer, assignment.keyCode);
+        std::vector<ProfileKey> records{toRecord(profile, assignment)};
+        bool otherChanged = false;
+        if (assignment.isFnKey()) {
+            KeyAssignment copy = assignment;
+            copy.layer = other;
+            records.push_back(toRecord(profile, copy));
+            otherChanged = true;
+        } else if (before && before->isFnKey()) {
+            const std::optional<KeyAssignment> there =
+                this->assignment(profile, other, assignment.keyCode);
+            if (there && there->isFnKey()) {
+                records.push_back(
+                    toRecord(profile, KeyAssignment::defaultFor(assignment.keyCode, other)));
+                otherChanged = true;
+            }
+        }
+        if (!store->saveKeyProfiles(records)) {
+            return EditResult::notStored;
+        }
+        download(profile, assignment.layer);
+        if (otherChanged) {
+            download(profile, other);
+        }
+        return EditResult::done;
+    });
 }
 
 EditResult KeyAssignmentModel::reset(std::int64_t profile, KeyLayer layer, std::int64_t keyCode) {

@@ -40,6 +40,7 @@ KeyboardCore::~KeyboardCore() { endDownloadQueue(); }
 
 void KeyboardCore::openStore(const std::string& factoryLanguage) {
     history_.clear();
+    clearFinishedRecords();
     store_.reset();  // one connection to the file at a time
     store_ = std::make_unique<DeviceSQLite>(storeFile_, factoryLanguage);
     history_.attach();

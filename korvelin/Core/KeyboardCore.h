@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,16 @@ public:
 //
 // Downloads: each `download*` call builds its reports now, on the calling thread, from the store
 // as it is, and queues them to the sender thread, which sends them with the protocol's pauses
-// while the caller goes on. Without a transport (no keyboard connected in this run) nothing is
+// while the caller goes on; inside an edit (see edit) they are built and queued once the edit is
+// committed. Without a transport (no keyboard connected in this run) nothing is
 // built. A download the keyboard did not get whole, because it went away part-way or was away
 // when it was due, is built again from the store and sent on its return. The store records each
 // download from its start to its whole end, so what a run leaves unfinished is sent at the next
-// run's first connection.
+// run's first connection. A download's record is written with the edit that asks for it, and
+// the records of the downloads that went through are cleared together: in one commit per event
+// that takes results, held back while a group of edits is open (EditHistory::beginGroup), or
+// with the next record written, by waitForDownloads and at the end. A run that ends before that
+// sends them once more at the next start.
 //
 // Threads: every member is called on one thread (the window's), the one CoreHost::post runs on.
 // The sender shares only the transport, which is made for it; its results come back through post.
@@ -81,6 +87,14 @@ public:
     StoreMaintenance& maintenance() { return maintenance_; }
     // The edits made through the models, to take back and make again.
     EditHistory& history() { return history_; }
+    // Runs one edit of a model as one transaction: what `steps` write and the records of the
+    // downloads they ask for (see trackDownload) are committed together, or none of it. The
+    // downloads are built and queued once it is kept. Anything but done from `steps` undoes it
+    // all and queues nothing; done with a commit that fails gives notStored. An edit inside an
+    // edit joins it; without an open store `steps` runs alone. Not to be called inside a
+    // transaction of the store's own (DeviceSQLite::runAllOrNothing): its commit would not be
+    // the last word on what the downloads carry.
+    EditResult edit(const std::function<EditResult()>& steps);
 
     // ---- Store (KeyboardCore.cpp) ----
     // Opens the store file again (one connection at a time); a new file gets the factory contents
@@ -156,16 +170,22 @@ public:
     // Sends the cut downloads again (the keyboard is back), in the order attempted; those cut
     // once more stay.
     void resendCutDownloads();
-    // Blocks until every queued download was sent (at most `timeout`) and takes their results;
-    // true when none is left. For tests and tools that check the keyboard after an edit.
+    // Blocks until every queued download was sent (at most `timeout`) and takes their results,
+    // and clears the records of those that went through; true when none is left. For tests and
+    // tools that check the keyboard and the store after an edit.
     [[nodiscard]] bool waitForDownloads(std::chrono::milliseconds timeout);
     // Runs `call` once every download queued so far has its result (at once when none waits).
     void afterDownloads(std::function<void()> call);
 
 private:
-    friend class EditHistory;  // ends its steps after the event through host_.post
+    friend class EditHistory;  // ends its steps after the event through host_.post; ends groups
 
     using DownloadBuild = std::function<void(const KeyboardLink&)>;
+    // A download an open edit asked for, queued once the edit is committed.
+    struct AskedDownload {
+        DownloadRecord record;
+        DownloadBuild build;
+    };
     // A download the keyboard has not got in full yet: queued to the sender, or kept because it
     // went away part-way, was away when the download was due, or a former run ended before the
     // download finished. Kept ones: one entry per image (see sameKeyboardImage), in the order of
@@ -179,8 +199,18 @@ private:
     };
 
     // Records the download as started, builds it and queues it to the sender; while the keyboard
-    // is away it is kept to be sent on its return instead.
+    // is away it is kept to be sent on its return instead. Inside an edit it waits for the edit's
+    // commit, which carries its record.
     void trackDownload(DownloadRecord record, DownloadBuild build);
+    // Builds and queues a download whose record was written (or could not be).
+    void sendTracked(const DownloadRecord& record, DownloadBuild build);
+    // Writes `started` as begun, with the clearing of the finished records not superseded by
+    // them; true when written (the caller forgets the finished ones once that is committed).
+    bool recordStarted(std::span<const DownloadRecord> started);
+    // Clears the records of the downloads that went through, in one commit.
+    void clearFinishedRecords();
+    // Does so after the current event unless a group of edits is open.
+    void clearFinishedRecordsLater();
     // Sender thread: hands a sent download's result to the core's thread.
     void downloadSent(const DownloadQueue::Result& result);
     // Takes the results handed over: one delivered clears its image's entries older than it;
@@ -222,6 +252,13 @@ private:
     std::deque<DownloadQueue::Result> sentDownloads_;
     // Calls waiting for the queued downloads to be sent.
     std::vector<std::function<void()>> afterDownloads_;
+    // Downloads that went through whole whose records are still in the store; none of them has a
+    // newer download of its image queued or kept.
+    std::vector<DownloadRecord> finishedRecords_;
+    bool clearPosted_ = false;
+    // While an edit runs: the downloads it asked for, in order.
+    bool editOpen_ = false;
+    std::vector<AskedDownload> editDownloads_;
 
     KeyAssignmentModel keys_{*this};
     MacroBook macros_{*this};

@@ -20,12 +20,12 @@ std::optional<KeyboardCore::DownloadBuild> KeyboardCore::buildFor(const Download
         return [this, layer = record.target](const KeyboardLink& link) {
             SendKeyMacroData(link, currentProfile_, layer);
         };
-    case DownloadKind::MacroTable:
-        return [](const KeyboardLink& link) { SaveMacroToKeyboard(link); };
+    case DownloadKind::MacroTable: return [](const KeyboardLink& link) { SaveMacroToKeyboard(link); };
     case DownloadKind::LightMode:
         // The profile current when it is built, also when it is built again after a cut.
         return [this](const KeyboardLink& link) {
-            SendLightModeData(link, currentProfile_, link.deviceDB->getLightModeSelectIndex(currentProfile_));
+            SendLightModeData(link, currentProfile_,
+                              link.deviceDB->getLightModeSelectIndex(currentProfile_));
         };
     case DownloadKind::UserLightMode:
         return [](const KeyboardLink& link) { SendUserLightModeData(link); };
@@ -33,7 +33,8 @@ std::optional<KeyboardCore::DownloadBuild> KeyboardCore::buildFor(const Download
         if (!schemeExists(record.target)) {
             return std::nullopt;
         }
-        return [scheme = record.target](const KeyboardLink& link) { SendUserLightLedData(link, scheme); };
+        return
+            [scheme = record.target](const KeyboardLink& link) { SendUserLightLedData(link, scheme); };
     case DownloadKind::SystemSettings:
         return [](const KeyboardLink& link) {
             SendSystemFunctionData(link, storedGameModeBoxes(*link.deviceDB));
@@ -72,20 +73,91 @@ void KeyboardCore::downloadSystemSettings() {
     trackDownload({DownloadKind::SystemSettings, 0}, *buildFor({DownloadKind::SystemSettings, 0}));
 }
 
+EditResult KeyboardCore::edit(const std::function<EditResult()>& steps) {
+    if (editOpen_ || !storeOpen()) {
+        return steps();
+    }
+    editOpen_ = true;
+    const std::optional<std::int64_t> lighting = lastLighting_;
+    EditResult result = EditResult::notStored;
+    const bool kept = store_->runAllOrNothing([&] {
+        result = steps();
+        if (result != EditResult::done) {
+            return false;
+        }
+        std::vector<DownloadRecord> started;
+        for (const AskedDownload& asked : editDownloads_) {
+            started.push_back(asked.record);
+        }
+        return recordStarted(started);
+    });
+    editOpen_ = false;
+    std::vector<AskedDownload> asked;
+    asked.swap(editDownloads_);
+    if (!kept) {
+        lastLighting_ = lighting;  // nothing of it is sent
+        return result == EditResult::done ? EditResult::notStored : result;
+    }
+    finishedRecords_.clear();
+    for (AskedDownload& download : asked) {
+        sendTracked(download.record, std::move(download.build));
+    }
+    return EditResult::done;
+}
+
+bool KeyboardCore::recordStarted(std::span<const DownloadRecord> started) {
+    // A started download's record is its own now: it must stay until that download is through.
+    for (const DownloadRecord& record : started) {
+        std::erase_if(finishedRecords_,
+                      [&](const DownloadRecord& r) { return sameKeyboardImage(r, record); });
+    }
+    return store_->recordDownloads(finishedRecords_, started);
+}
+
+void KeyboardCore::clearFinishedRecords() {
+    // A record that cannot be cleared only sends the download once more at the next start.
+    if (store_ && !finishedRecords_.empty() && store_->recordDownloads(finishedRecords_, {})) {
+        finishedRecords_.clear();
+    }
+}
+
+void KeyboardCore::clearFinishedRecordsLater() {
+    if (clearPosted_ || finishedRecords_.empty()) {
+        return;
+    }
+    clearPosted_ = true;
+    host_.post([this] {
+        clearPosted_ = false;
+        if (!history_.grouping()) {
+            clearFinishedRecords();  // else the group's end asks again
+        }
+    });
+}
+
 void KeyboardCore::trackDownload(DownloadRecord record, DownloadBuild build) {
     if (!transport_ || !store_) {
         return;
     }
-    const bool present = keyboardPresent();
-    if (!present && !keepSkippedDownloads_) {
+    if (!keyboardPresent() && !keepSkippedDownloads_) {
         return;  // it would send nothing, and carries nothing new
     }
-    const std::uint64_t attempt = nextAttempt_++;
-    if (!store_->recordDownloadStarted(record)) {
+    if (editOpen_) {
+        editDownloads_.push_back({record, std::move(build)});
+        return;
+    }
+    if (recordStarted(std::span(&record, 1))) {
+        finishedRecords_.clear();
+    } else {
         // It is sent all the same; only a resend after the program's end depends on the record.
         std::cerr << "korvelin: a download could not be recorded in the store; if the program "
                      "ends before it is sent, it is not sent again at the next start\n";
     }
+    sendTracked(record, std::move(build));
+}
+
+void KeyboardCore::sendTracked(const DownloadRecord& record, DownloadBuild build) {
+    const bool present = keyboardPresent();
+    const std::uint64_t attempt = nextAttempt_++;
     if (!present) {
         keepCutDownload({record, std::move(build), attempt, connection_});
         host_.changeWaitsForKeyboard();
@@ -114,7 +186,8 @@ void KeyboardCore::trackDownload(DownloadRecord record, DownloadBuild build) {
     if (queued->replaced) {
         queuedDownloads_.erase(*queued->replaced);
     }
-    queuedDownloads_.emplace(queued->ticket, CutDownload{record, std::move(build), attempt, connection_});
+    queuedDownloads_.emplace(queued->ticket,
+                             CutDownload{record, std::move(build), attempt, connection_});
 }
 
 void KeyboardCore::downloadSent(const DownloadQueue::Result& result) {
@@ -153,6 +226,10 @@ void KeyboardCore::runSentDownloads() {
             host_.changeNotTaken();
         }
     }
+    // One commit for the results of this event; none while a drag goes on.
+    if (!history_.grouping()) {
+        clearFinishedRecords();
+    }
     if (queuedDownloads_.empty()) {
         std::vector<std::function<void()>> waiting;
         waiting.swap(afterDownloads_);
@@ -168,21 +245,20 @@ void KeyboardCore::finishDownload(const DownloadRecord& record, std::uint64_t at
         return sameKeyboardImage(d.record, record) && d.attempt < attempt;
     });
     const auto sameImage = [&](const DownloadRecord& other) { return sameKeyboardImage(other, record); };
-    const bool newerWaits =
-        std::any_of(cutDownloads_.begin(), cutDownloads_.end(),
-                    [&](const CutDownload& d) { return sameImage(d.record); }) ||
-        std::any_of(queuedDownloads_.begin(), queuedDownloads_.end(),
-                    [&](const auto& q) { return sameImage(q.second.record); });
-    // A record that cannot be cleared only sends the download once more at the next start.
-    if (!newerWaits && store_) {
-        static_cast<void>(store_->recordDownloadFinished(record));
+    const bool newerWaits = std::any_of(cutDownloads_.begin(), cutDownloads_.end(),
+                                        [&](const CutDownload& d) { return sameImage(d.record); }) ||
+                            std::any_of(queuedDownloads_.begin(), queuedDownloads_.end(),
+                                        [&](const auto& q) { return sameImage(q.second.record); });
+    // Cleared later, with others (see clearFinishedRecordsLater).
+    if (!newerWaits && std::none_of(finishedRecords_.begin(), finishedRecords_.end(), sameImage)) {
+        finishedRecords_.push_back(record);
     }
 }
 
 void KeyboardCore::keepCutDownload(CutDownload download) {
-    const auto same = std::find_if(cutDownloads_.begin(), cutDownloads_.end(), [&](const CutDownload& d) {
-        return sameKeyboardImage(d.record, download.record);
-    });
+    const auto same =
+        std::find_if(cutDownloads_.begin(), cutDownloads_.end(),
+                     [&](const CutDownload& d) { return sameKeyboardImage(d.record, download.record); });
     if (same != cutDownloads_.end()) {
         if (same->attempt > download.attempt) {
             return;  // a newer attempt for this image is kept already
@@ -217,6 +293,7 @@ bool KeyboardCore::waitForDownloads(std::chrono::milliseconds timeout) {
     releaseDownloads();
     const bool idle = !downloadQueue_ || downloadQueue_->waitUntilIdle(timeout);
     runSentDownloads();
+    clearFinishedRecords();
     return idle;
 }
 
@@ -235,6 +312,7 @@ void KeyboardCore::endDownloadQueue() {
     const std::vector<DownloadRecord> dropped = downloadQueue_->finish(DownloadQueue::kQuitWait);
     downloadQueue_.reset();
     runSentDownloads();
+    clearFinishedRecords();
     // What did not go out stays recorded in the store and is sent at the next start.
     const std::size_t left = dropped.size() + queuedDownloads_.size();
     queuedDownloads_.clear();

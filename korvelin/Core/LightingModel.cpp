@@ -1,5 +1,5 @@
-#include "Core/LightRecord.h"
 #include "Core/LightingModel.h"
+#include "Core/LightRecord.h"
 
 #include <cstddef>
 
@@ -10,7 +10,6 @@
 namespace korvelin {
 
 namespace {
-
 
 bool inEffectRange(std::int64_t effect) { return effect >= 0 && effect < LightingModel::kEffectCount; }
 
@@ -63,18 +62,20 @@ EditResult LightingModel::restoreMissingRecords() {
 }
 
 EditResult LightingModel::selectEffect(std::int64_t effect, ChosenBy chosenBy) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    if (!settings(effect)) {
-        return EditResult::invalid;
-    }
-    if (!store->selectLightMode(core_.currentProfile(), effect)) {
-        return EditResult::notStored;
-    }
-    send(chosenBy);
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        if (!settings(effect)) {
+            return EditResult::invalid;
+        }
+        if (!store->selectLightMode(core_.currentProfile(), effect)) {
+            return EditResult::notStored;
+        }
+        send(chosenBy);
+        return EditResult::done;
+    });
 }
 
 void LightingModel::send(ChosenBy chosenBy) {
@@ -85,35 +86,38 @@ void LightingModel::send(ChosenBy chosenBy) {
 }
 
 EditResult LightingModel::change(std::int64_t effect, const LightingSettings& next) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    const std::int64_t profile = core_.currentProfile();
-    lightData record;
-    if (next.effect != effect || !inEffectRange(effect) ||
-        !store->queryLightInfo(profile, effect, record)) {
-        return EditResult::invalid;
-    }
-    const LightingSettings read = settingsOf(effect, record);
-    const bool valid =
-        setChanged(record, lightrecord::kRed, next.red, read.red, kColourMax) &&
-        setChanged(record, lightrecord::kGreen, next.green, read.green, kColourMax) &&
-        setChanged(record, lightrecord::kBlue, next.blue, read.blue, kColourMax) &&
-        setChanged(record, lightrecord::kBrightness, next.brightness, read.brightness, kLevelMax) &&
-        setChanged(record, lightrecord::kSpeed, next.speed, read.speed, kLevelMax) &&
-        setChanged(record, lightrecord::kDirection, next.direction, read.direction, kDirectionDown);
-    if (!valid) {
-        return EditResult::invalid;
-    }
-    if (next.randomColour != read.randomColour) {
-        record.data[lightrecord::kRandomColour] = next.randomColour ? lightrecord::kRandomColourOn : lightrecord::kRandomColourOff;
-    }
-    if (!store->modifyLightData(profile, effect, record.data)) {
-        return EditResult::notStored;
-    }
-    send(ChosenBy::user);
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        const std::int64_t profile = core_.currentProfile();
+        lightData record;
+        if (next.effect != effect || !inEffectRange(effect) ||
+            !store->queryLightInfo(profile, effect, record)) {
+            return EditResult::invalid;
+        }
+        const LightingSettings read = settingsOf(effect, record);
+        const bool valid =
+            setChanged(record, lightrecord::kRed, next.red, read.red, kColourMax) &&
+            setChanged(record, lightrecord::kGreen, next.green, read.green, kColourMax) &&
+            setChanged(record, lightrecord::kBlue, next.blue, read.blue, kColourMax) &&
+            setChanged(record, lightrecord::kBrightness, next.brightness, read.brightness, kLevelMax) &&
+            setChanged(record, lightrecord::kSpeed, next.speed, read.speed, kLevelMax) &&
+            setChanged(record, lightrecord::kDirection, next.direction, read.direction, kDirectionDown);
+        if (!valid) {
+            return EditResult::invalid;
+        }
+        if (next.randomColour != read.randomColour) {
+            record.data[lightrecord::kRandomColour] = next.randomColour ? lightrecord::kRandomColourOn
+                                                                        : lightrecord::kRandomColourOff;
+        }
+        if (!store->modifyLightData(profile, effect, record.data)) {
+            return EditResult::notStored;
+        }
+        send(ChosenBy::user);
+        return EditResult::done;
+    });
 }
 
 }  // namespace korvelin

@@ -190,19 +190,24 @@ std::vector<MacroEvent> MacroBook::events(std::int64_t id) const {
 }
 
 MacroAdded MacroBook::add(const std::string& name) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return {EditResult::notStored, 0};
-    }
-    if (!validName(name) || list().size() >= kMaxMacros || !memoryUseWithNewMacro().fits()) {
-        return {EditResult::invalid, 0};
-    }
-    const std::int64_t id = store->addMacroProfile(name);
-    if (id <= 0) {
-        return {EditResult::notStored, 0};
-    }
-    download();
-    return {EditResult::done, id};
+    std::int64_t made = 0;
+    const EditResult result = core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        if (!validName(name) || list().size() >= kMaxMacros || !memoryUseWithNewMacro().fits()) {
+            return EditResult::invalid;
+        }
+        const std::int64_t id = store->addMacroProfile(name);
+        if (id <= 0) {
+            return EditResult::notStored;
+        }
+        download();
+        made = id;
+        return EditResult::done;
+    });
+    return {result, result == EditResult::done ? made : 0};
 }
 
 EditResult MacroBook::rename(std::int64_t id, const std::string& name) {
@@ -217,122 +222,133 @@ EditResult MacroBook::rename(std::int64_t id, const std::string& name) {
 }
 
 EditResult MacroBook::setPlayMode(std::int64_t id, const MacroPlayMode& mode) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    if (!validPlayMode(mode) || !macro(id)) {
-        return EditResult::invalid;
-    }
-    if (!store->modifyMacroInfo(toStore(id, mode))) {
-        return EditResult::notStored;
-    }
-    download();
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        if (!validPlayMode(mode) || !macro(id)) {
+            return EditResult::invalid;
+        }
+        if (!store->modifyMacroInfo(toStore(id, mode))) {
+            return EditResult::notStored;
+        }
+        download();
+        return EditResult::done;
+    });
 }
 
 EditResult MacroBook::saveEvents(std::int64_t id, const MacroPlayMode& mode,
                                  const std::vector<MacroEvent>& events) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    if (!validPlayMode(mode) || !std::all_of(events.begin(), events.end(), validEvent)) {
-        return EditResult::invalid;
-    }
-    const StoredMacros stored = storedMacros(id);
-    if (!stored.position) {
-        return EditResult::invalid;
-    }
-    std::vector<std::vector<protocol::MacroRecord>> changed = stored.records;
-    changed[*stored.position] = records(events);
-    const protocol::MacroMemoryUse after = protocol::macroMemoryUse(changed);
-    if (!after.fits() && grows(protocol::macroMemoryUse(stored.records), after)) {
-        return EditResult::invalid;
-    }
-    std::vector<RecordInfo> rows;
-    rows.reserve(events.size());
-    for (const MacroEvent& event : events) {
-        RecordInfo row;
-        row.recordType = static_cast<std::int64_t>(event.kind);
-        row.recordValue = event.value;
-        row.recordDesc = event.description;
-        rows.push_back(std::move(row));
-    }
-    if (!store->saveMacroRecords(toStore(id, mode), rows)) {
-        return EditResult::notStored;
-    }
-    download();
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        if (!validPlayMode(mode) || !std::all_of(events.begin(), events.end(), validEvent)) {
+            return EditResult::invalid;
+        }
+        const StoredMacros stored = storedMacros(id);
+        if (!stored.position) {
+            return EditResult::invalid;
+        }
+        std::vector<std::vector<protocol::MacroRecord>> changed = stored.records;
+        changed[*stored.position] = records(events);
+        const protocol::MacroMemoryUse after = protocol::macroMemoryUse(changed);
+        if (!after.fits() && grows(protocol::macroMemoryUse(stored.records), after)) {
+            return EditResult::invalid;
+        }
+        std::vector<RecordInfo> rows;
+        rows.reserve(events.size());
+        for (const MacroEvent& event : events) {
+            RecordInfo row;
+            row.recordType = static_cast<std::int64_t>(event.kind);
+            row.recordValue = event.value;
+            row.recordDesc = event.description;
+            rows.push_back(std::move(row));
+        }
+        if (!store->saveMacroRecords(toStore(id, mode), rows)) {
+            return EditResult::notStored;
+        }
+        download();
+        return EditResult::done;
+    });
 }
 
 EditResult MacroBook::remove(std::int64_t id) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    const std::vector<Macro> macros = list();
-    const auto removed =
-        std::find_if(macros.begin(), macros.end(), [id](const Macro& m) { return m.id == id; });
-    if (removed == macros.end()) {
-        return EditResult::invalid;
-    }
-    // This macro and those after it: the keys that play them point into the table by position.
-    std::vector<std::int64_t> moved;
-    for (auto it = removed; it != macros.end(); ++it) {
-        moved.push_back(it->id);
-    }
-    std::vector<std::int64_t> layers;
-    for (const std::int64_t layer : kKeyLayers) {
-        std::vector<ProfileKey> keys;
-        if (!store->queryKeysProfile(core_.currentProfile(), layer, keys)) {
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
             return EditResult::notStored;
         }
-        if (std::any_of(keys.begin(), keys.end(), [&moved](const ProfileKey& key) {
-                return key.macroType == protocol::kTypeMacro &&
-                       std::find(moved.begin(), moved.end(), key.macroValue) != moved.end();
-            })) {
-            layers.push_back(layer);
+        const std::vector<Macro> macros = list();
+        const auto removed =
+            std::find_if(macros.begin(), macros.end(), [id](const Macro& m) { return m.id == id; });
+        if (removed == macros.end()) {
+            return EditResult::invalid;
         }
-    }
-    if (!store->deleteMacroProfile(id)) {
-        return EditResult::notStored;
-    }
-    download();
-    for (const std::int64_t layer : layers) {
-        core_.downloadKeyTable(core_.currentProfile(), layer);
-    }
-    return EditResult::done;
+        // This macro and those after it: the keys that play them point into the table by position.
+        std::vector<std::int64_t> moved;
+        for (auto it = removed; it != macros.end(); ++it) {
+            moved.push_back(it->id);
+        }
+        std::vector<std::int64_t> layers;
+        for (const std::int64_t layer : kKeyLayers) {
+            std::vector<ProfileKey> keys;
+            if (!store->queryKeysProfile(core_.currentProfile(), layer, keys)) {
+                return EditResult::notStored;
+            }
+            if (std::any_of(keys.begin(), keys.end(), [&moved](const ProfileKey& key) {
+                    return key.macroType == protocol::kTypeMacro &&
+                           std::find(moved.begin(), moved.end(), key.macroValue) != moved.end();
+                })) {
+                layers.push_back(layer);
+            }
+        }
+        if (!store->deleteMacroProfile(id)) {
+            return EditResult::notStored;
+        }
+        download();
+        for (const std::int64_t layer : layers) {
+            core_.downloadKeyTable(core_.currentProfile(), layer);
+        }
+        return EditResult::done;
+    });
 }
 
 MacroAdded MacroBook::duplicate(std::int64_t id, const std::string& name) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return {EditResult::notStored, 0};
-    }
-    const std::optional<Macro> original = macro(id);
-    if (!original || !validName(name) || list().size() >= kMaxMacros ||
-        !memoryUseWithCopyOf(id).fits()) {
-        return {EditResult::invalid, 0};
-    }
-    std::vector<RecordInfo> rows;
-    for (const MacroEvent& event : events(id)) {
-        RecordInfo row;
-        row.recordType = static_cast<std::int64_t>(event.kind);
-        row.recordValue = event.value;
-        row.recordDesc = event.description;
-        rows.push_back(std::move(row));
-    }
-    std::int64_t copy = 0;
-    const bool stored = store->runAllOrNothing([&] {
-        copy = store->addMacroProfile(name);
-        return copy > 0 && store->saveMacroRecords(toStore(copy, original->playMode), rows);
+    std::int64_t made = 0;
+    const EditResult result = core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        const std::optional<Macro> original = macro(id);
+        if (!original || !validName(name) || list().size() >= kMaxMacros ||
+            !memoryUseWithCopyOf(id).fits()) {
+            return EditResult::invalid;
+        }
+        std::vector<RecordInfo> rows;
+        for (const MacroEvent& event : events(id)) {
+            RecordInfo row;
+            row.recordType = static_cast<std::int64_t>(event.kind);
+            row.recordValue = event.value;
+            row.recordDesc = event.description;
+            rows.push_back(std::move(row));
+        }
+        std::int64_t copy = 0;
+        const bool stored = store->runAllOrNothing([&] {
+            copy = store->addMacroProfile(name);
+            return copy > 0 && store->saveMacroRecords(toStore(copy, original->playMode), rows);
+        });
+        if (!stored) {
+            return EditResult::notStored;
+        }
+        download();
+        made = copy;
+        return EditResult::done;
     });
-    if (!stored) {
-        return {EditResult::notStored, 0};
-    }
-    download();
-    return {EditResult::done, copy};
+    return {result, result == EditResult::done ? made : 0};
 }
 
 EditResult MacroBook::setDelay(std::int64_t id, std::size_t index, std::int64_t ms) {

@@ -94,17 +94,19 @@ EditResult SchemeModel::remove(std::int64_t scheme) {
 }
 
 EditResult SchemeModel::select(std::int64_t scheme, ChosenBy chosenBy) {
-    if (core_.store() == nullptr) {
-        return EditResult::notStored;
-    }
-    if (!exists(scheme)) {
-        return EditResult::invalid;
-    }
-    core_.downloadUserLightColors(scheme);
-    if (chosenBy == ChosenBy::user) {
-        core_.setActiveLight(scheme);
-    }
-    return EditResult::done;
+    return core_.edit([&] {
+        if (core_.store() == nullptr) {
+            return EditResult::notStored;
+        }
+        if (!exists(scheme)) {
+            return EditResult::invalid;
+        }
+        core_.downloadUserLightColors(scheme);
+        if (chosenBy == ChosenBy::user) {
+            core_.setActiveLight(scheme);
+        }
+        return EditResult::done;
+    });
 }
 
 EditResult SchemeModel::apply(std::int64_t scheme, std::span<const KeyColour> colours) {
@@ -141,10 +143,12 @@ EditResult SchemeModel::reset(std::int64_t scheme) {
 }
 
 EditResult SchemeModel::storeAndSend(std::int64_t scheme, std::span<const UserLightLEDData> records) {
-    if (!core_.store()->saveUserLightLEDData(records)) {
-        return EditResult::notStored;
-    }
-    return select(scheme, ChosenBy::user);
+    return core_.edit([&] {
+        if (!core_.store()->saveUserLightLEDData(records)) {
+            return EditResult::notStored;
+        }
+        return select(scheme, ChosenBy::user);
+    });
 }
 
 }  // namespace korvelin

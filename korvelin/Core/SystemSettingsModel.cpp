@@ -34,45 +34,51 @@ GameModeSwitches SystemSettingsModel::gameMode() const {
 }
 
 EditResult SystemSettingsModel::setGameMode(bool on) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr ||
-        !store->setConfigData(setting::kSettingsProfile, setting::kGameMode, on ? setting::kOn : setting::kOff)) {
-        return EditResult::notStored;
-    }
-    download();
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr || !store->setConfigData(setting::kSettingsProfile, setting::kGameMode,
+                                                      on ? setting::kOn : setting::kOff)) {
+            return EditResult::notStored;
+        }
+        download();
+        return EditResult::done;
+    });
 }
 
 EditResult SystemSettingsModel::setGameModeBlock(GameModeBlock block, bool on) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr) {
-        return EditResult::notStored;
-    }
-    if (gameMode().gameMode &&
-        !store->setConfigData(setting::kSettingsProfile, blockKey(block), on ? setting::kOn : setting::kOff)) {
-        return EditResult::notStored;
-    }
-    download();
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr) {
+            return EditResult::notStored;
+        }
+        if (gameMode().gameMode && !store->setConfigData(setting::kSettingsProfile, blockKey(block),
+                                                         on ? setting::kOn : setting::kOff)) {
+            return EditResult::notStored;
+        }
+        download();
+        return EditResult::done;
+    });
 }
 
 FnMode SystemSettingsModel::fnMode() const {
     DeviceSQLite* store = core_.store();
-    return store != nullptr &&
-                   store->getConfigData(setting::kSettingsProfile, setting::kFnFunction) == setting::kFnToggle
+    return store != nullptr && store->getConfigData(setting::kSettingsProfile, setting::kFnFunction) ==
+                                   setting::kFnToggle
                ? FnMode::toggle
                : FnMode::momentary;
 }
 
 EditResult SystemSettingsModel::setFnMode(FnMode mode) {
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr ||
-        !store->setConfigData(setting::kSettingsProfile, setting::kFnFunction,
-                              mode == FnMode::toggle ? setting::kFnToggle : setting::kFnMomentary)) {
-        return EditResult::notStored;
-    }
-    download();
-    return EditResult::done;
+    return core_.edit([&] {
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr ||
+            !store->setConfigData(setting::kSettingsProfile, setting::kFnFunction,
+                                  mode == FnMode::toggle ? setting::kFnToggle : setting::kFnMomentary)) {
+            return EditResult::notStored;
+        }
+        download();
+        return EditResult::done;
+    });
 }
 
 int SystemSettingsModel::lightSleep() const {
@@ -90,16 +96,18 @@ int SystemSettingsModel::lightSleep() const {
 }
 
 EditResult SystemSettingsModel::setLightSleep(int type) {
-    if (type < 0 || type >= kLightSleepTypes) {
-        return EditResult::invalid;
-    }
-    DeviceSQLite* store = core_.store();
-    if (store == nullptr ||
-        !store->setConfigData(setting::kSettingsProfile, setting::kSleepLight, std::to_string(type))) {
-        return EditResult::notStored;
-    }
-    download();
-    return EditResult::done;
+    return core_.edit([&] {
+        if (type < 0 || type >= kLightSleepTypes) {
+            return EditResult::invalid;
+        }
+        DeviceSQLite* store = core_.store();
+        if (store == nullptr || !store->setConfigData(setting::kSettingsProfile, setting::kSleepLight,
+                                                      std::to_string(type))) {
+            return EditResult::notStored;
+        }
+        download();
+        return EditResult::done;
+    });
 }
 
 std::optional<std::string> SystemSettingsModel::language() const {

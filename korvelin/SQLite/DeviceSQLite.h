@@ -212,6 +212,11 @@ public:
     [[nodiscard]] bool recordDownloadStarted(const DownloadRecord& record);
     // Clears the record for the same image as `record`; true also when there was none.
     [[nodiscard]] bool recordDownloadFinished(const DownloadRecord& record);
+    // Clears the records for the images of `finished`, then records each of `started` as the
+    // newest in place of one for the same image, all in one write (none when nothing changes);
+    // all or nothing. Inside runAllOrNothing it is kept or undone with the enclosing step.
+    [[nodiscard]] bool recordDownloads(std::span<const DownloadRecord> finished,
+                                       std::span<const DownloadRecord> started);
 
 private:
     // Creates the ten tables when missing and the factory contents of a new database.

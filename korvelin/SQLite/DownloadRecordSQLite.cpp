@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,16 +71,26 @@ std::vector<DownloadRecord> DeviceSQLite::queryUnfinishedDownloads() {
 }
 
 bool DeviceSQLite::recordDownloadStarted(const DownloadRecord& record) {
-    return db && changeRecords(*db, [&](std::vector<DownloadRecord>& records) {
-               std::erase_if(records,
-                             [&](const DownloadRecord& r) { return sameKeyboardImage(r, record); });
-               records.push_back(record);
-           });
+    return recordDownloads({}, std::span(&record, 1));
 }
 
 bool DeviceSQLite::recordDownloadFinished(const DownloadRecord& record) {
+    return recordDownloads(std::span(&record, 1), {});
+}
+
+bool DeviceSQLite::recordDownloads(std::span<const DownloadRecord> finished,
+                                   std::span<const DownloadRecord> started) {
     return db && changeRecords(*db, [&](std::vector<DownloadRecord>& records) {
-               std::erase_if(records,
-                             [&](const DownloadRecord& r) { return sameKeyboardImage(r, record); });
+               const auto clear = [&](const DownloadRecord& image) {
+                   std::erase_if(records,
+                                 [&](const DownloadRecord& r) { return sameKeyboardImage(r, image); });
+               };
+               for (const DownloadRecord& record : finished) {
+                   clear(record);
+               }
+               for (const DownloadRecord& record : started) {
+                   clear(record);
+                   records.push_back(record);
+               }
            });
 }

@@ -54,6 +54,37 @@ TEST_F(StoreTest, UnfinishedDownloadsKeepTheNewestOfEachImageInTheOrderStarted) 
                     .empty());
 }
 
+// Downloads that went through and those starting are written in one step: the finished ones
+// are cleared first, so an image finished and started again stays recorded, as the newest.
+TEST_F(StoreTest, FinishedAndStartedDownloadsAreRecordedTogether) {
+    struct Case {
+        std::vector<DownloadRecord> stored;
+        std::vector<DownloadRecord> finished;
+        std::vector<DownloadRecord> started;
+        std::vector<DownloadRecord> after;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, {}},
+        {{kMacros, kLighting}, {kMacros, kLighting}, {}, {}},
+        {{kMacros, kLighting, kSystem},
+         {kLighting},
+         {kTopKeys, kFnKeys},
+         {kMacros, kSystem, kTopKeys, kFnKeys}},
+        {{kLighting, kSystem}, {kLighting}, {kLighting}, {kSystem, kLighting}},
+        {{colours(3), kMacros}, {colours(5)}, {colours(7)}, {kMacros, colours(7)}},
+        {{kTopKeys}, {kFnKeys, kSystem}, {kTopKeys}, {kTopKeys}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatDownloadRecords(c.stored) + " / " + formatDownloadRecords(c.finished) +
+                     " / " + formatDownloadRecords(c.started));
+        DeviceSQLite store(storetest::kFileName);
+        ASSERT_TRUE(store.setConfigData(setting::kSettingsProfile, setting::kUnfinishedDownloads,
+                                        formatDownloadRecords(c.stored)));
+        EXPECT_TRUE(store.recordDownloads(c.finished, c.started));
+        EXPECT_EQ(DeviceSQLite(storetest::kFileName).queryUnfinishedDownloads(), c.after);
+    }
+}
+
 TEST_F(StoreTest, UnfinishedDownloadsSurviveTheConnectionAndUnreadableItemsArePassedOver) {
     {
         DeviceSQLite store(storetest::kFileName);
@@ -98,6 +129,7 @@ TEST_F(StoreTest, UnfinishedDownloadsWithoutAConnectionAreNotKept) {
     ASSERT_FALSE(store.isOpen());
     EXPECT_FALSE(store.recordDownloadStarted(kMacros));
     EXPECT_FALSE(store.recordDownloadFinished(kMacros));
+    EXPECT_FALSE(store.recordDownloads(std::vector{kLighting}, std::vector{kMacros}));
     EXPECT_TRUE(store.queryUnfinishedDownloads().empty());
 }
 

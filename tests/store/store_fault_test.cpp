@@ -98,6 +98,14 @@ const FaultCase kFaults[] = {
          return s.addUserLightLEDData({0, 1, 4, 0x00FF00});
      },
      0, ""},
+    {"DownloadRecordsStopped",
+     R"(BEFORE UPDATE ON "t_configdata" WHEN NEW."key" = 'unfinished_downloads' BEGIN SELECT RAISE(ABORT, 'injected'); END)",
+     [](DeviceSQLite& s) {
+         const DownloadRecord lighting{DownloadKind::LightMode, 0};
+         const DownloadRecord macros{DownloadKind::MacroTable, 0};
+         return int64_t{s.recordDownloads(std::span(&lighting, 1), std::span(&macros, 1))};
+     },
+     0, ""},
 };
 
 class FaultTest : public StoreTest, public ::testing::WithParamInterface<FaultCase> {
@@ -110,6 +118,7 @@ protected:
         ASSERT_EQ(store_->addProfile("Second"), 2);
         ASSERT_TRUE(store_->writeLightProfile(2));
         ASSERT_TRUE(store_->updateConfigData(1, "language", "2052"));
+        ASSERT_TRUE(store_->recordDownloadStarted({DownloadKind::LightMode, 0}));
         ASSERT_EQ(store_->addMacroProfile("M"), 1);
         ASSERT_TRUE(store_->saveMacroRecords({1, 0, 0, 0, ""}, {{0, 0, 2, 0, 5, "B"}}));
         ASSERT_NE(store_->addKeyProfile({0, 0, 1, 4, 4, 1, 1, 1, "M"}), 0);
