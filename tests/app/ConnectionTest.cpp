@@ -466,6 +466,33 @@ TEST_F(ConnectionTest, UnpluggedWhileTheFirstConnectionLoads) {
     }
 }
 
+// Unplugged and back while the first connection loads: the loading ends connected, and what
+// was cut while the keyboard was away goes out again once the connection's downloads are done.
+TEST_F(ConnectionTest, UnpluggedAndBackWhileTheFirstConnectionLoads) {
+    startAndStopLoading([this] { return storeOpened(); });
+    source_->unplug();
+    ASSERT_TRUE(passUntil([this] { return !controller_->kbHIDdevice; }));
+    source_->replug();
+    ASSERT_TRUE(passUntil([this] { return controller_->kbHIDdevice.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+    EXPECT_FALSE(controller_->connecting());
+    // Each image the keyboard needs arrives, the cut ones after the connection's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return controller_->core().store()->queryUnfinishedDownloads().empty() &&
+                   keyboard_->memory().keyTable[0].has_value() &&
+                   keyboard_->memory().lightMode.has_value() &&
+                   keyboard_->memory().systemSettings.has_value();
+        },
+        kWaitMs));
+    std::vector<std::string> downloads = downloadsOf(*settled());
+    std::sort(downloads.begin(), downloads.end());
+    downloads.erase(std::unique(downloads.begin(), downloads.end()), downloads.end());
+    EXPECT_EQ(downloads, (std::vector<std::string>{"keys top", "lighting", "system"}));
+    EXPECT_TRUE(settled()->problems().empty());
+    EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
+}
+
 // A korvelinctl command handed to the window while the first connection loads is refused as
 // by a busy window, before or after the store opened; nothing is stored or sent for it.
 TEST_F(ConnectionTest, ACommandHandedWhileTheFirstConnectionLoadsIsRefused) {

@@ -132,6 +132,9 @@ void KeyboardViewController::abandonConnection() {
 
 void KeyboardViewController::finishConnection() {
     connecting_ = false;
+    // What the loading wrote over its passes (records it made up, selections it marked) is no
+    // edit of the user's: the history starts empty, as with the store just opened.
+    core_->history().clear();
     // Unplugged during the loading, the keyboard is away now; plugged in again meanwhile, what
     // was cut goes out again once the connection's own downloads have their results.
     initFinish = kbHIDdevice.has_value();
