@@ -176,6 +176,12 @@ public:
     [[nodiscard]] bool waitForDownloads(std::chrono::milliseconds timeout);
     // Runs `call` once every download queued so far has its result (at once when none waits).
     void afterDownloads(std::function<void()> call);
+    // Holds the sender over any number of events until releaseHeldDownloads(), so that work
+    // spread over several passes of the event loop sends its downloads as one batch (a download
+    // queued twice meanwhile goes out once). waitForDownloads waits in vain while held.
+    void holdDownloads();
+    void releaseHeldDownloads();
+    bool downloadsHeld() const { return downloadsHeld_; }
 
 private:
     friend class EditHistory;  // ends its steps after the event through host_.post; ends groups
@@ -245,7 +251,8 @@ private:
     std::uint64_t nextAttempt_ = 1;
     // Counts the keyboard's arrivals in this run.
     std::uint64_t connection_ = 0;
-    bool batchOpen_ = false;  // the sender is held until the current event has run
+    bool batchOpen_ = false;      // the sender is held until the current event has run
+    bool downloadsHeld_ = false;  // holdDownloads() holds the sender until releaseHeldDownloads()
     bool keepSkippedDownloads_ = true;
     // Results handed over by the sender, oldest first; guarded by sentMutex_.
     std::mutex sentMutex_;

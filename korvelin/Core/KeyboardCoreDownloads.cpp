@@ -284,7 +284,23 @@ void KeyboardCore::resendCutDownloads() {
 
 void KeyboardCore::releaseDownloads() {
     batchOpen_ = false;
+    if (downloadQueue_ && !downloadsHeld_) {
+        downloadQueue_->release();
+    }
+}
+
+void KeyboardCore::holdDownloads() {
+    downloadsHeld_ = true;
+    // A queue made later is held by the first download queued into it (trackDownload).
     if (downloadQueue_) {
+        downloadQueue_->hold();
+    }
+}
+
+void KeyboardCore::releaseHeldDownloads() {
+    downloadsHeld_ = false;
+    // An event's own batch is released once that event has run.
+    if (!batchOpen_ && downloadQueue_) {
         downloadQueue_->release();
     }
 }

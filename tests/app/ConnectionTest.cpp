@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -46,8 +48,10 @@
 #include "View/KeyboardVIew/control/KeyboardView.h"
 #include "View/KeyboardVIew/control/NotificationNames.h"
 #include "View/MainView/CustomKeyWindowController.h"
+#include "View/MainView/HandedCommands.h"
 #include "VirtualConfigKeyboard.h"
 #include "VirtualKeyboardSource.h"
+#include "ctl/CtlHandover.h"
 
 namespace {
 
@@ -55,6 +59,8 @@ constexpr int kWaitMs = 20000;
 // The window's lines for a change that waits for the keyboard and one it did not take.
 constexpr int kTextSentOnReturn = 820;
 constexpr int kTextNotTaken = 821;
+// The answer to a command handed to a window that cannot take it now.
+constexpr int kTextWindowBusy = 901;
 // Key code of the A key, and its slot in the key table.
 constexpr std::int64_t kKeyCodeA = 4;
 constexpr std::size_t kKeyIndexA = 56;
@@ -107,6 +113,27 @@ protected:
 
     // Lets queued hand-overs run.
     static void settle() { QTest::qWait(50); }
+
+    // Runs the event loop one pass at a time until `done` holds, so that a state between two
+    // passes of the first connection's loading can be reached (QTest::qWaitFor runs passes
+    // until none is left).
+    static bool passUntil(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!done()) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
+    // Starts the window with the keyboard plugged in and stops in the first connection's
+    // loading once `reached` holds.
+    void startAndStopLoading(const std::function<bool()>& reached) {
+        start(true);
+        ASSERT_TRUE(passUntil([&] { return controller_->connecting() && reached(); }));
+    }
+    bool storeOpened() const { return controller_->core().storeOpen(); }
 
     // The mouse moves onto `at` and clicks there.
     static void click(QWidget* widget, QPointF at) {
@@ -326,6 +353,193 @@ TEST_F(ConnectionTest, FirstConnectionOpensTheStoreAndDownloadsInOrder) {
         EXPECT_FALSE(g_show_homepage);
         controller_.reset();
     }
+}
+
+// The first connection loads the pages over several passes of the event loop; the keyboard
+// gets nothing until all is loaded, then the connection's downloads as one batch.
+TEST_F(ConnectionTest, TheFirstConnectionLoadsInPassesAndSendsItsDownloadsOnceLoaded) {
+    startAndStopLoading([this] { return storeOpened(); });
+    EXPECT_FALSE(controller_->initFinish);
+    bool sentWhileLoading = false;
+    ASSERT_TRUE(passUntil([&] {
+        sentWhileLoading = sentWhileLoading ||
+                           (controller_->connecting() && !downloadsOf(*keyboard_).empty());
+        return !controller_->connecting();
+    }));
+    EXPECT_FALSE(sentWhileLoading);
+    EXPECT_TRUE(controller_->initFinish);
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"lighting", "system", "keys top"}));
+    EXPECT_TRUE(settled()->memory().keyTable[0].has_value());
+    EXPECT_TRUE(settled()->problems().empty());
+}
+
+// What the user does while the first connection loads waits for the loading or is refused: a
+// page chosen is shown once loaded, the settings opened stay covered until then, an undo does
+// nothing. The connection sends what it sends without them.
+TEST_F(ConnectionTest, InputWhileTheFirstConnectionLoadsWaitsForTheLoading) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyboardViewController&)> act;
+        std::function<void(KeyboardViewController&)> check;  // once loaded
+    };
+    const std::vector<Case> cases = {
+        {"page button",
+         [](KeyboardViewController& c) {
+             c.macro_btn->click();
+             EXPECT_EQ(c.viewType, KeyboardViewController::kViewTypeCustomKey);
+         },
+         [](KeyboardViewController& c) {
+             EXPECT_EQ(c.viewType, KeyboardViewController::kViewTypeMacro);
+             EXPECT_FALSE(c.macro_view->isHidden());
+             EXPECT_TRUE(c.customkey_view->isHidden());
+         }},
+        {"keyboard picture",
+         [](KeyboardViewController& c) {
+             c.keyboard_connect->click();
+             EXPECT_TRUE(c.nodevice_view->isVisible());
+         },
+         [](KeyboardViewController& c) {
+             EXPECT_FALSE(c.nodevice_view->isVisible());
+             EXPECT_FALSE(g_show_homepage);
+         }},
+        {"undo",
+         // As the undo button and Ctrl+Z do.
+         [](KeyboardViewController& c) { c.undoEdit(); },
+         [](KeyboardViewController& c) {
+             // An undo that ran would have left a step to redo.
+             EXPECT_FALSE(c.core().history().canRedo());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        startAndStopLoading([this] { return storeOpened(); });
+        c.act(*controller_);
+        ASSERT_TRUE(passUntil([this] { return !controller_->connecting(); }));
+        c.check(*controller_);
+        EXPECT_TRUE(controller_->initFinish);
+        EXPECT_EQ(controller_->core().currentProfile(), 1);
+        EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 0);
+        EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"lighting", "system", "keys top"}));
+        EXPECT_TRUE(settled()->problems().empty());
+        controller_.reset();
+    }
+}
+
+// Unplugged while the first connection loads, before or after the store opened: the loading
+// ends with the home view saying no keyboard is there, and the keyboard's return gets what it
+// needs.
+TEST_F(ConnectionTest, UnpluggedWhileTheFirstConnectionLoads) {
+    struct Case {
+        const char* name;
+        bool storeOpenedFirst;
+    };
+    for (const Case& c :
+         {Case{"before the store opened", false}, Case{"after the store opened", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        startAndStopLoading([&] { return storeOpened() == c.storeOpenedFirst; });
+        source_->unplug();
+        ASSERT_TRUE(
+            passUntil([this] { return !controller_->connecting() && !controller_->kbHIDdevice; }));
+        EXPECT_FALSE(controller_->initFinish);
+        EXPECT_TRUE(controller_->nodevice_view->isVisible());
+        EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard_none");
+        EXPECT_TRUE(downloadsOf(*keyboard_).empty());
+
+        source_->replug();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+        settle();
+        std::vector<std::string> downloads = downloadsOf(*settled());
+        std::sort(downloads.begin(), downloads.end());
+        EXPECT_EQ(downloads, (std::vector<std::string>{"keys top", "lighting", "system"}));
+        EXPECT_TRUE(controller_->core().storeOpen());
+        EXPECT_EQ(controller_->keyPage().customkey_keyprofile->selectedRow(), 0);
+        EXPECT_TRUE(settled()->memory().keyTable[0].has_value());
+        EXPECT_TRUE(settled()->memory().lightMode.has_value());
+        EXPECT_TRUE(settled()->problems().empty());
+        controller_.reset();
+    }
+}
+
+// Unplugged and back while the first connection loads: the loading ends connected, and what
+// was cut while the keyboard was away goes out again once the connection's downloads are done.
+TEST_F(ConnectionTest, UnpluggedAndBackWhileTheFirstConnectionLoads) {
+    startAndStopLoading([this] { return storeOpened(); });
+    source_->unplug();
+    ASSERT_TRUE(passUntil([this] { return !controller_->kbHIDdevice; }));
+    source_->replug();
+    ASSERT_TRUE(passUntil([this] { return controller_->kbHIDdevice.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+    EXPECT_FALSE(controller_->connecting());
+    // Each image the keyboard needs arrives, the cut ones after the connection's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return controller_->core().store()->queryUnfinishedDownloads().empty() &&
+                   keyboard_->memory().keyTable[0].has_value() &&
+                   keyboard_->memory().lightMode.has_value() &&
+                   keyboard_->memory().systemSettings.has_value();
+        },
+        kWaitMs));
+    std::vector<std::string> downloads = downloadsOf(*settled());
+    std::sort(downloads.begin(), downloads.end());
+    downloads.erase(std::unique(downloads.begin(), downloads.end()), downloads.end());
+    EXPECT_EQ(downloads, (std::vector<std::string>{"keys top", "lighting", "system"}));
+    EXPECT_TRUE(settled()->problems().empty());
+    EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
+}
+
+// A korvelinctl command handed to the window while the first connection loads is refused as
+// by a busy window, before or after the store opened; nothing is stored or sent for it.
+TEST_F(ConnectionTest, ACommandHandedWhileTheFirstConnectionLoadsIsRefused) {
+    for (const bool storeOpenedFirst : {false, true}) {
+        SCOPED_TRACE(storeOpenedFirst ? "after the store opened" : "before the store opened");
+        QTemporaryDir home;
+        setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+        keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+        startAndStopLoading([&] { return storeOpened() == storeOpenedFirst; });
+        HandedCommands commands(*controller_);
+        std::optional<ctl::Answer> answer;
+        commands.take(
+            QByteArray::fromStdString(ctl::encodeRequest({"gamemode", "on"})),
+            [&](const QByteArray& encoded) { answer = ctl::decodeAnswer(encoded.toStdString()); });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, ctl::kExitUnreachable);
+        // Said in the window's language of the moment.
+        EXPECT_NE(answer->err.find(languageText(kTextWindowBusy)), std::string::npos) << answer->err;
+
+        ASSERT_TRUE(passUntil([this] { return !controller_->connecting(); }));
+        EXPECT_FALSE(controller_->core().system().gameMode().gameMode);
+        EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"lighting", "system", "keys top"}));
+        ASSERT_TRUE(settled()->memory().systemSettings.has_value());
+        EXPECT_FALSE(settled()->memory().systemSettings->gameMode);
+        controller_.reset();
+    }
+}
+
+// The window closed while the first connection loads: what was queued reaches the keyboard
+// whole, the store stays usable, and the next start connects as ever.
+TEST_F(ConnectionTest, ClosedWhileTheFirstConnectionLoads) {
+    startAndStopLoading([this] {
+        return storeOpened() && controller_->keyPage().customkey_keyprofile->selectedRow() == 0;
+    });
+    controller_.reset();
+    EXPECT_TRUE(keyboard_->problems().empty());
+    {
+        DeviceSQLite store(KeyboardViewController::kDeviceDBFileName);
+        ASSERT_TRUE(store.isOpen());
+    }
+
+    keyboard_ = std::make_shared<vkb::VirtualConfigKeyboard>();
+    start(true);
+    connectAndWait();
+    EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"lighting", "system", "keys top"}));
+    EXPECT_TRUE(settled()->memory().keyTable[0].has_value());
+    EXPECT_TRUE(settled()->problems().empty());
 }
 
 // The first connection selects the profile the user selected last and ends on the lighting the

@@ -171,6 +171,8 @@ protected:
             std::make_unique<vkb::VirtualKeyboardSource>(keyboard_), &center_);
         controller_->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return controller_->initFinish; }, kWaitMs));
+        // The connection's downloads are through before an edit is watched.
+        ASSERT_TRUE(controller_->waitForDownloads());
         controller_->keyboard_connect->click();
     }
 

@@ -25,6 +25,28 @@ TEST_F(CoreTest, DownloadsGoOutInTheOrderAskedWithTheNewestOfEachImage) {
     EXPECT_EQ(host_.waitsForKeyboard + host_.notTaken + host_.notStored, 0);
 }
 
+// Held, the sender waits over any number of events: what they queue goes out as one batch once
+// released, a download asked again meanwhile once, in the newer's place. Released while an
+// event is still queueing, that event's batch goes out after it, as ever.
+TEST_F(CoreTest, HeldDownloadsWaitOverEventsAndGoOutAsOneBatch) {
+    core().holdDownloads();
+    core().downloadSystemSettings();
+    host_.runPosted();  // the event has run
+    core().downloadLightMode();
+    host_.runPosted();
+    // The last event: released while it runs.
+    core().downloadSystemSettings();
+    EXPECT_TRUE(testsupport::downloadsOf(keyboard_).empty());
+    EXPECT_TRUE(core().downloadsHeld());
+    core().releaseHeldDownloads();
+    core().downloadKeyTable(1, 0);
+    core().downloadLightMode();  // same event: replaces the one queued before
+    EXPECT_FALSE(core().downloadsHeld());
+    EXPECT_EQ(downloads(), (std::vector<std::string>{"system", "keys top", "lighting"}));
+    EXPECT_TRUE(store().queryUnfinishedDownloads().empty());
+    EXPECT_EQ(host_.waitsForKeyboard + host_.notTaken + host_.notStored, 0);
+}
+
 TEST_F(CoreTest, WhatIsAskedWhileTheKeyboardIsAwayIsKeptAndSentOnItsReturn) {
     keyboard_.unplug();
     core().keyboardLeft();

@@ -130,7 +130,13 @@ public:
     void deviceConnected(const Notification& notification);
     void deviceDisconnected(const Notification& notification);
     void refreshUI();
+    // Starts the first connection: the pages are built and loaded from the store over several
+    // passes of the event loop, one step each, while the downloads they queue are held and go
+    // out as one batch at the end (then initFinish is set and connectDeviceFinished emitted).
+    // Meanwhile page switches, opening the settings and undo wait or are refused.
     void ConnectDevice();
+    // The first connection is loading (between ConnectDevice and connectDeviceFinished).
+    bool connecting() const { return connecting_; }
     void initSQLite() override;
     // The interface language before the first connection: the stored one when the store file
     // holds "1033", "2052" or "1028", English when it holds an empty value (as the connection
@@ -348,6 +354,26 @@ private:
 
     // Closes a question about the keyboard's data as NO and says why (the keyboard went away).
     void closeKeyboardQuestions();
+
+    // ---- The first connection's loading (KeyboardManage.cpp) ----
+    std::vector<std::function<void()>> firstConnectionSteps();
+    // Runs the next step and queues itself for the one after.
+    void runConnectionStep();
+    void abandonConnection();
+    void finishConnection();
+    // LanguageSwicth's work, one call per page, and getAllProfile's, so that a connection can
+    // spread them over several passes.
+    std::vector<std::function<void()>> languageSteps();
+    std::vector<std::function<void()>> profileLoadSteps();
+    bool connecting_ = false;
+    std::deque<std::function<void()>> connectionSteps_;
+    // The downloads a former run left unfinished, read as the store opens.
+    std::vector<DownloadRecord> connectionUnfinished_;
+    // Unplugged and back while loading, after the transport was made.
+    bool replugDuringConnection_ = false;
+    // Asked for while loading: the page to show, and whether the settings were opened.
+    std::optional<int> pendingPage_;
+    bool pendingOpen_ = false;
 
     // ---- korvelin::CoreHost ----
     void post(std::function<void()> call) override;

@@ -124,8 +124,9 @@ void KeyboardViewController::showEditHistory() {
 }
 
 bool KeyboardViewController::editHistoryBusy() const {
-    // A recording or a key capture takes every key; the store is not open without a keyboard.
-    return !core_->storeOpen() ||
+    // A recording or a key capture takes every key; the store is not open without a keyboard;
+    // while the first connection loads, the pages do not show the store yet.
+    return !core_->storeOpen() || connecting_ ||
            (macroPage_ != nullptr && (macroPage_->recording() || macroPage_->insertFieldTakesKeys()));
 }
 

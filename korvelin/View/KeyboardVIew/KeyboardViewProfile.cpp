@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
@@ -18,18 +20,27 @@ void KeyboardViewController::getAllProfile() {
     if (!core_->hasStore()) {
         return;
     }
+    for (const std::function<void()>& step : profileLoadSteps()) {
+        step();
+    }
+}
+
+std::vector<std::function<void()>> KeyboardViewController::profileLoadSteps() {
     // Language first: its switch reloads the profile and lighting lists, whose first
     // selections make the stored profile current and send the lighting mode.
-    restoreLanguage();
-    LanguageSwicth();
-
-    // The Fn switch buttons show the stored Fn-key mode.
-    keyPage().loadFnSwitchMode();
-
-    loadKeyProfile();
-    loadLightModeData();
-    loadUserLightData();
-    loadGameModeData();
+    std::vector<std::function<void()>> steps{[this] { restoreLanguage(); }};
+    for (std::function<void()>& step : languageSteps()) {
+        steps.push_back(std::move(step));
+    }
+    steps.emplace_back([this] {
+        // The Fn switch buttons show the stored Fn-key mode.
+        keyPage().loadFnSwitchMode();
+        loadKeyProfile();
+        loadLightModeData();
+        loadUserLightData();
+    });
+    steps.emplace_back([this] { loadGameModeData(); });
+    return steps;
 }
 
 void KeyboardViewController::selectProfile(std::int64_t profile) {

@@ -397,6 +397,11 @@ void KeyboardViewController::removePreView() {
 }
 
 void KeyboardViewController::switchToPage(int type) {
+    if (connecting_) {
+        // The pages are half loaded: the page chosen is shown once they are loaded.
+        pendingPage_ = type;
+        return;
+    }
     buildPages();
     const PageEntry* next = pageEntry(type);
     if (next == nullptr) {
@@ -438,12 +443,18 @@ void KeyboardViewController::showHomeView() {
 }
 
 void KeyboardViewController::button_action_home() {
+    pendingOpen_ = false;
     showHomeView();
     g_show_homepage = true;
 }
 
 void KeyboardViewController::button_keyboard_connect() {
     if (!kbHIDdevice) {
+        return;
+    }
+    if (connecting_) {
+        // The pages stay covered until they are loaded; then they are shown.
+        pendingOpen_ = true;
         return;
     }
     nodevice_view->hide();
@@ -455,10 +466,16 @@ void KeyboardViewController::refreshUI() {
     checkKeyboardAccess();
     if (kbHIDdevice) {
         setKeyboardConnectImage(QStringLiteral("singledevice_keyboard"));
+        if (connecting_) {
+            // Back while the first connection loads, which then ends as a reconnection would.
+            replugDuringConnection_ = core_->hasTransport();
+            return;
+        }
         const bool reconnection = core_->hasTransport();
+        // The first connection loads over the next passes and sets initFinish when done.
         ConnectDevice();
-        initFinish = true;
         if (reconnection) {
+            initFinish = true;
             // Once what was under way when it went away has its result, so that every download
             // cut goes out again in the order attempted.
             afterDownloads([this] { core_->resendCutDownloads(); });

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include "View/KeyboardVIew/KeyboardAccessPanel.h"
 #include "View/KeyboardVIew/KeyboardViewConfig.h"
 #include "View/KeyboardVIew/KeyboardViewController.h"
@@ -14,20 +17,31 @@
 // rebuilt by their pages, which selects their rows: the profile list before the effect list.
 
 void KeyboardViewController::LanguageSwicth() {
-    useQtTexts(curLanguage());
-    keyboardTitle = uiText(kTitleTextKey);
-    window()->setWindowTitle(keyboardTitle);
-    for (KeyboardPage* page :
-         {static_cast<KeyboardPage*>(&keyPage()), static_cast<KeyboardPage*>(&macroPage()),
-          static_cast<KeyboardPage*>(&lightPage()), static_cast<KeyboardPage*>(&userLightPage()),
-          static_cast<KeyboardPage*>(&configPage())}) {
-        page->applyLanguage();
+    for (const std::function<void()>& step : languageSteps()) {
+        step();
     }
-    // The Fn switch colours follow the stored mode again.
-    keyPage().loadFnSwitchMode();
-    access_panel->applyLanguage();
-    showEditHistory();
-    layoutHomeView();
-    showPageButtonTexts();
-    refreshAccessibleTexts(this);
+}
+
+std::vector<std::function<void()>> KeyboardViewController::languageSteps() {
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([this] {
+        useQtTexts(curLanguage());
+        keyboardTitle = uiText(kTitleTextKey);
+        window()->setWindowTitle(keyboardTitle);
+    });
+    steps.emplace_back([this] { keyPage().applyLanguage(); });
+    steps.emplace_back([this] { macroPage().applyLanguage(); });
+    steps.emplace_back([this] { lightPage().applyLanguage(); });
+    steps.emplace_back([this] { userLightPage().applyLanguage(); });
+    steps.emplace_back([this] { configPage().applyLanguage(); });
+    steps.emplace_back([this] {
+        // The Fn switch colours follow the stored mode again.
+        keyPage().loadFnSwitchMode();
+        access_panel->applyLanguage();
+        showEditHistory();
+        layoutHomeView();
+        showPageButtonTexts();
+        refreshAccessibleTexts(this);
+    });
+    return steps;
 }

@@ -111,6 +111,8 @@ HandedCommands::HandedCommands(KeyboardViewController& window, QObject* parent)
 
 bool HandedCommands::busy() const {
     if (QApplication::activeModalWidget() != nullptr) return true;
+    // The first connection is loading its pages from the store.
+    if (window_.connecting()) return true;
     if (!window_.pagesBuilt()) return false;
     // Built pages only: asking for one builds them all.
     return window_.macroPage().recording() || !window_.keyPage().customKeyWindow.isNull() ||

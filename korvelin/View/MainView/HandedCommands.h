@@ -17,7 +17,8 @@ public:
 
     // Runs the encoded korvelinctl request `request` (see ctl/CtlHandover.h) and gives
     // `answer` the encoded answer: at once for a malformed request, a command the window
-    // cannot take now (a recording, a key capture or a question is open) or a reading
+    // cannot take now (a recording, a key capture or a question is open, the first connection
+    // is loading) or a reading
     // command; after the downloads for a change. Main thread only.
     void take(const QByteArray& request, std::function<void(const QByteArray&)> answer);
 
