@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::cerr << "cannot make " << out.path().toStdString() << '\n';
+        return 1;
+    }
     const bool chinese = argc == 3 && std::string(argv[2]) == "zh";
     ScreenshotWindow shot;
     if (!shot.waitForConnection()) {
