@@ -344,7 +344,7 @@ constexpr LanguageText kTexts2[] = {
     {1060, "Records the keys you press into the selected macro. While recording, every key goes into the macro, Tab, Enter and Esc included; stop with Ctrl+Shift+Esc or this button."},
     {1061, "Insert position"},
     {1062, "Mouse button to insert"},
-    {1063, "With Keyboard chosen, this field takes the next key you press; Ctrl+Shift+Esc moves on to Insert."},
+    {1063, "With Keyboard chosen, click this field or press Enter or Space on it, then press the key to insert; Ctrl+Shift+Esc moves on to Insert."},
     {1064, "Recording: every key goes into the macro. Ctrl+Shift+Esc stops."},
     {1065, "Recording stopped"},
     {1066, "Press the keys of the combination. Esc closes the window; Ctrl+Shift+Esc moves on to Save."},

@@ -419,10 +419,18 @@ TEST_F(KeyboardOnly, MacroEventsAreInsertedAndDeletedWithKeysAlone) {
     ASSERT_TRUE(tabTo(page.macro_btn_newmacro));
     press(Qt::Key_Space);
     const std::int64_t id = page.MacroListDatas[0].value(QStringLiteral("macroid")).toLongLong();
-    // "Keyboard" as the kind to insert; the field takes Tab as the key, the chord moves on.
+    // "Keyboard" as the kind to insert. Reached by Tab the field lets Tab through, so a walk
+    // through the page never sticks in it; Space makes it take keys (its own release chooses
+    // nothing); then it takes Tab as the key, and the chord moves on.
     ASSERT_TRUE(tabTo(page.keyboardevent_radiobutton));
     press(Qt::Key_Space);
     ASSERT_TRUE(tabTo(page.insertevent_edit));
+    pressPhysical(kUsageTab, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_NE(QApplication::focusWidget(), page.insertevent_edit.data());
+    EXPECT_TRUE(page.insertevent_edit->text().isEmpty());
+    ASSERT_TRUE(tabTo(page.insertevent_edit, true));
+    pressPhysical(kUsageSpace, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(page.insertevent_edit->text().isEmpty());
     pressPhysical(kUsageTab, Qt::Key_Tab, QStringLiteral("\t"));
     EXPECT_EQ(QApplication::focusWidget(), page.insertevent_edit.data());
     pressExitChord();

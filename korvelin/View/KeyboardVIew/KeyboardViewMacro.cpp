@@ -33,8 +33,8 @@
 #include "View/KeyboardVIew/control/MacroMemoryGauge.h"
 #include "View/KeyboardVIew/control/Palette.h"
 #include "View/KeyboardVIew/control/PlaceholderColour.h"
-#include "View/KeyboardVIew/control/TitleFit.h"
 #include "View/KeyboardVIew/control/TagTextField.h"
+#include "View/KeyboardVIew/control/TitleFit.h"
 
 // Macro page: the macro and event lists, recording through the local key monitor, inserting
 // and deleting events, the delay modes, and the downloads that follow every stored change.
@@ -553,6 +553,29 @@ bool KeyboardViewMacro::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
+    if (watched == insertevent_edit) {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            // Reached by Tab the field lets Tab through, so a walk through the page never
+            // sticks in it; a click takes keys at once.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            insertFieldArmed_ = reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason;
+            break;
+        }
+        case QEvent::FocusOut: insertFieldArmed_ = false; break;
+        case QEvent::MouseButtonPress: insertFieldArmed_ = true; break;
+        case QEvent::KeyPress:
+            if (insertEventType == kInsertKeyboard && !insertFieldArmed_) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                    insertFieldArmed_ = true;
+                    return true;
+                }
+            }
+            break;
+        default: break;
+        }
+    }
     if (watched == record_tableview && event->type() == QEvent::KeyPress && !recording()) {
         // Enter edits the current event as a double click does; Delete deletes it.
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -590,7 +613,7 @@ void KeyboardViewMacro::stopRecordingByKeys() {
 }
 
 bool KeyboardViewMacro::insertFieldTakesKeys() const {
-    return insertEventType == kInsertKeyboard && insertevent_edit->hasFocus();
+    return insertEventType == kInsertKeyboard && insertevent_edit->hasFocus() && insertFieldArmed_;
 }
 
 // ---- Lists ----
@@ -930,9 +953,12 @@ void KeyboardViewMacro::fillMacroRecord(QKeyEvent*) {
             // The first key of what may be the exit chord: what it would undo.
             insertKeyBeforeChord_ = {insertKeyUsage, insertevent_edit->text()};
         }
-        // The key to insert; a key this keyboard lacks chooses nothing.
-        insertKeyUsage = name ? usage : 0;
-        insertevent_edit->setText(name.value_or(QString()));
+        // The key to insert, chosen by its press (the release of the key that made the field
+        // take keys chooses nothing); a key this keyboard lacks chooses nothing.
+        if (lastKeyOperate == "down") {
+            insertKeyUsage = name ? usage : 0;
+            insertevent_edit->setText(name.value_or(QString()));
+        }
         return;
     }
     if (macroRecordType != MacroRecordState::recording || !name) {

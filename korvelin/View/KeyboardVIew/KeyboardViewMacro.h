@@ -193,8 +193,9 @@ public:
     // kept (capped at kMaxFieldDelayMs); anything else is refused with a message and the field
     // shows its last kept text again (the insert field may also be left empty).
     void controlTextDidChange(int tag, const QString& text);
-    // Whether keys go to the insert field now: it has the focus and "Keyboard" is the kind to
-    // insert.
+    // Whether keys go to the insert field now: "Keyboard" is the kind to insert, and the field
+    // has the focus and was clicked, or Enter or Space was pressed on it (Tab passes through a
+    // field it has only reached).
     bool insertFieldTakesKeys() const;
 
     // The text a number field keeps: a whole number up to kMaxFieldDelayMs as decimal text,
@@ -305,4 +306,6 @@ private:
     QString keptInsertDelay_;
     // The key to insert (usage, shown text) before the first key of the keys held now.
     std::pair<int, QString> insertKeyBeforeChord_{0, QString()};
+    // The insert field takes keys (see insertFieldTakesKeys); false whenever it has no focus.
+    bool insertFieldArmed_ = false;
 };
