@@ -59,8 +59,6 @@ constexpr int kWaitMs = 20000;
 // The window's lines for a change that waits for the keyboard and one it did not take.
 constexpr int kTextSentOnReturn = 820;
 constexpr int kTextNotTaken = 821;
-// The answer to a command handed to a window that cannot take it now.
-constexpr int kTextWindowBusy = 901;
 // Key code of the A key, and its slot in the key table.
 constexpr std::int64_t kKeyCodeA = 4;
 constexpr std::size_t kKeyIndexA = 56;
@@ -493,9 +491,10 @@ TEST_F(ConnectionTest, UnpluggedAndBackWhileTheFirstConnectionLoads) {
     EXPECT_EQ(controller_->keyboardConnectImage, "singledevice_keyboard");
 }
 
-// A korvelinctl command handed to the window while the first connection loads is refused as
-// by a busy window, before or after the store opened; nothing is stored or sent for it.
-TEST_F(ConnectionTest, ACommandHandedWhileTheFirstConnectionLoadsIsRefused) {
+// A korvelinctl command handed to the window while the first connection loads (a script may
+// start the window and run korvelinctl at once) waits for the loading, before or after the store
+// opened, and then runs: its change is stored and goes out after the connection's downloads.
+TEST_F(ConnectionTest, ACommandHandedWhileTheFirstConnectionLoadsRunsOnceItIsLoaded) {
     for (const bool storeOpenedFirst : {false, true}) {
         SCOPED_TRACE(storeOpenedFirst ? "after the store opened" : "before the store opened");
         QTemporaryDir home;
@@ -507,16 +506,18 @@ TEST_F(ConnectionTest, ACommandHandedWhileTheFirstConnectionLoadsIsRefused) {
         commands.take(
             QByteArray::fromStdString(ctl::encodeRequest({"gamemode", "on"})),
             [&](const QByteArray& encoded) { answer = ctl::decodeAnswer(encoded.toStdString()); });
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->status, ctl::kExitUnreachable);
-        // Said in the window's language of the moment.
-        EXPECT_NE(answer->err.find(languageText(kTextWindowBusy)), std::string::npos) << answer->err;
-
-        ASSERT_TRUE(passUntil([this] { return !controller_->connecting(); }));
+        EXPECT_FALSE(answer) << "answered while loading";
         EXPECT_FALSE(controller_->core().system().gameMode().gameMode);
-        EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"lighting", "system", "keys top"}));
+
+        ASSERT_TRUE(passUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->status, ctl::kExitDone) << answer->err;
+        EXPECT_TRUE(answer->err.empty()) << answer->err;
+        EXPECT_FALSE(controller_->connecting());
+        EXPECT_TRUE(controller_->core().system().gameMode().gameMode);
+        // The command's system settings replace the connection's, which had not started yet.
+        EXPECT_EQ(downloadsOf(*settled()), (std::vector<std::string>{"lighting", "keys top", "system"}));
         ASSERT_TRUE(settled()->memory().systemSettings.has_value());
-        EXPECT_FALSE(settled()->memory().systemSettings->gameMode);
+        EXPECT_TRUE(settled()->memory().systemSettings->gameMode);
         controller_.reset();
     }
 }

@@ -128,6 +128,7 @@ void KeyboardViewController::abandonConnection() {
     connecting_ = false;
     pendingPage_.reset();
     pendingOpen_ = false;
+    emit connectionLoadingEnded();
 }
 
 void KeyboardViewController::finishConnection() {
@@ -153,6 +154,7 @@ void KeyboardViewController::finishConnection() {
         switchToPage(*page);
     }
     emit connectDeviceFinished();
+    emit connectionLoadingEnded();
 }
 
 void KeyboardViewController::initSQLite() {

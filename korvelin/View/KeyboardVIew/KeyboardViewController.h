@@ -298,6 +298,9 @@ public:
 signals:
     // The first connection's loading (ConnectDevice) has finished.
     void connectDeviceFinished();
+    // The first connection's loading is over: loaded (after connectDeviceFinished), or given
+    // up because the keyboard left before the store opened.
+    void connectionLoadingEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Core/KeyboardCore.h"
@@ -107,7 +108,10 @@ ctl::Answer refusal(int status, std::string_view line) {
 }  // namespace
 
 HandedCommands::HandedCommands(KeyboardViewController& window, QObject* parent)
-    : QObject(parent), window_(window) {}
+    : QObject(parent), window_(window) {
+    connect(&window_, &KeyboardViewController::connectionLoadingEnded, this,
+            &HandedCommands::runWaiting);
+}
 
 bool HandedCommands::busy() const {
     if (QApplication::activeModalWidget() != nullptr) return true;
@@ -134,6 +138,20 @@ void HandedCommands::take(const QByteArray& request, std::function<void(const QB
                                                   : "the window runs commands only")));
         return;
     }
+    if (window_.connecting()) {
+        waiting_.push_back({reading.invocation, std::move(answer)});
+        return;
+    }
+    run(reading.invocation, std::move(answer));
+}
+
+void HandedCommands::runWaiting() {
+    for (Waiting& waiting : std::exchange(waiting_, {})) {
+        run(waiting.invocation, std::move(waiting.answer));
+    }
+}
+
+void HandedCommands::run(const ctl::Invocation& command, Answer answer) {
     auto reach = std::make_shared<WindowReach>(window_);
     if (busy()) {
         ctl::tell(reach->err(), reach->language(), ctl::kTextWindowBusy);
@@ -141,7 +159,7 @@ void HandedCommands::take(const QByteArray& request, std::function<void(const QB
         return;
     }
     // The invocation and the reach live until the answer is given.
-    auto invocation = std::make_shared<ctl::Invocation>(reading.invocation);
+    auto invocation = std::make_shared<ctl::Invocation>(command);
     ++running_;
     QPointer<HandedCommands> self(this);
     ctl::execute(*reach, *invocation, [self, reach, invocation, answer = std::move(answer)](int status) {
